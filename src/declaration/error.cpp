@@ -1,0 +1,27 @@
+#include "declaration/error.h"
+
+namespace somvara {
+namespace {
+
+std::string Describe(const std::string& reason, const ErrorPlace& place)
+{
+    std::string text;
+    if (!place.file.empty())
+        text += place.file + ": ";
+    if (!place.sheet.empty() || !place.cell.empty()) {
+        text += place.sheet;
+        if (!place.cell.empty())
+            text += (place.sheet.empty() ? "" : "!") + place.cell;
+        text += ": ";
+    }
+    return text + reason;
+}
+
+}  // namespace
+
+Error::Error(const std::string& reason, ErrorPlace place)
+    : std::runtime_error(Describe(reason, place)), reason_(reason), place_(std::move(place))
+{
+}
+
+}  // namespace somvara

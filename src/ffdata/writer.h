@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+
+#include "declaration/row.h"
+#include "ffdata/header.h"
+
+namespace somvara {
+
+// Reports of the writer: the number of data rows first, then every data row
+// as it is written, counted from 1 within its annex.
+struct ExportProgress {
+    std::function<void(std::size_t total)> started;
+    std::function<void(std::size_t rowNumber)> rowWritten;
+};
+
+// Writes the whole declaration document (BOM, CR LF lines) to `out`.
+// The header page comes from `document` when it holds a payer name, else from `selection`.
+void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelection& selection,
+                      const DocumentHeader& document, const ExportProgress& progress = {});
+
+// Writes the document to `target` through a temporary file in the same folder,
+// so the file appears whole or not at all. Throws Error naming the path and reason.
+void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& lists,
+                          const PayerSelection& selection, const DocumentHeader& document,
+                          const ExportProgress& progress = {});
+
+// programFolder/formos/GPM312.ffdata, creating formos/ when missing; returns the path.
+std::filesystem::path Export2XML(const std::filesystem::path& programFolder, const RowLists& lists,
+                                 const PayerSelection& selection, const DocumentHeader& document,
+                                 const ExportProgress& progress = {});
+
+}  // namespace somvara

@@ -12,7 +12,7 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, Nu
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw Error("cannot open the file: " + std::string(std::strerror(errno)), {path.string()});
+        throw Error("cannot open the file: " + std::string(std::strerror(errno)), ErrorPlace{path.string(), {}, {}});
     std::array<unsigned char, 8> magic{};
     file.read(reinterpret_cast<char*>(magic.data()), magic.size());
     const auto got = static_cast<std::size_t>(file.gcount());
@@ -23,7 +23,7 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, Nu
         return OpenXlsxWorkbook(path, format);
     if (got >= compound.size() && std::memcmp(magic.data(), compound.data(), compound.size()) == 0)
         return OpenXlsWorkbook(path, format);
-    throw Error("not a workbook (neither .xlsx nor .xls)", {path.string()});
+    throw Error("not a workbook (neither .xlsx nor .xls)", ErrorPlace{path.string(), {}, {}});
 }
 
 }  // namespace somvara

@@ -16,6 +16,10 @@ std::string GeneralNumberText(double value, NumberFormat format);
 // as "YYYY-MM-DD", with " HH:MM:SS" when it has a time of day.
 std::string DateText(double serial, bool date1904);
 
+// Whether DateText can show the serial (from day 0 to 9999-12-31); the application
+// shows other serials of a date-formatted cell as plain numbers.
+bool DateSerialInRange(double serial, bool date1904);
+
 // Whether a number format (built-in id or format code) shows dates or times.
 bool IsDateFormat(int numFmtId, std::string_view formatCode);
 

@@ -1,0 +1,183 @@
+#include "workbook/cell_value.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace somvara {
+namespace {
+
+constexpr int kSignificantDigits = 15;
+// last day a serial may name: 9999-12-31
+constexpr double kLastOleDay = 2958466.0;
+constexpr double kDays1904Offset = 1462.0;
+constexpr long long kMillisPerDay = 86'400'000;
+
+void AppendDigits(std::string& out, int value, int width)
+{
+    char buf[16];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    for (int pad = width - static_cast<int>(end - buf); pad > 0; --pad)
+        out += '0';
+    out.append(buf, end);
+}
+
+// days since 1899-12-30 of a serial, with the 1900 system's phantom 29 February
+double OleDays(double serial, bool date1904)
+{
+    if (date1904)
+        return serial + kDays1904Offset;
+    // serials 1 to 59 count from 1900-01-01 as if 1900 were a leap year
+    if (serial >= 1 && serial < 60)
+        return serial + 1;
+    return serial;
+}
+
+}  // namespace
+
+std::string GeneralNumberText(double value, NumberFormat format)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+
+    // "-d.ddddddddddddddde-ddd": 15 significant digits, correctly rounded
+    char buf[40];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                      kSignificantDigits - 1);
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[kSignificantDigits];
+    int count = 0;
+    for (; p < result.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), result.ptr, exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+
+    std::string out;
+    out.reserve(24);
+    if (negative)
+        out += '-';
+    if (exponent >= kSignificantDigits || exponent < -4) {
+        out += digits[0];
+        if (count > 1) {
+            out += format.decimalSeparator;
+            out.append(digits + 1, count - 1);
+        }
+        out += 'E';
+        if (exponent < 0)
+            out += '-';
+        AppendDigits(out, std::abs(exponent), 1);
+    } else if (exponent >= 0) {
+        const int integral = exponent + 1;
+        for (int i = 0; i < integral; ++i)
+            out += i < count ? digits[i] : '0';
+        if (count > integral) {
+            out += format.decimalSeparator;
+            out.append(digits + integral, count - integral);
+        }
+    } else {
+        out += '0';
+        out += format.decimalSeparator;
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out.append(digits, count);
+    }
+    return out;
+}
+
+bool DateSerialInRange(double serial, bool date1904)
+{
+    if (!std::isfinite(serial) || serial < 0)
+        return false;
+    return OleDays(serial, date1904) < kLastOleDay;
+}
+
+std::string DateText(double serial, bool date1904)
+{
+    using namespace std::chrono;
+    std::string out;
+    if (!date1904 && serial >= 60 && serial < 61) {
+        // the 1900 system's day that never was; shown as the application shows it
+        out = "1900-02-29";
+        serial -= 60;
+    }
+    const double days = OleDays(serial, date1904);
+    // round to the millisecond, then show whole seconds
+    long long millis = std::llround(days * static_cast<double>(kMillisPerDay));
+    const long long day = millis / kMillisPerDay;
+    const long long timeOfDay = millis % kMillisPerDay / 1000;
+
+    if (out.empty()) {
+        const year_month_day date{sys_days{year{1899} / December / 30} + std::chrono::days{day}};
+        out.reserve(19);
+        AppendDigits(out, static_cast<int>(date.year()), 4);
+        out += '-';
+        AppendDigits(out, static_cast<int>(static_cast<unsigned>(date.month())), 2);
+        out += '-';
+        AppendDigits(out, static_cast<int>(static_cast<unsigned>(date.day())), 2);
+    }
+    if (timeOfDay != 0) {
+        out += ' ';
+        AppendDigits(out, static_cast<int>(timeOfDay / 3600), 2);
+        out += ':';
+        AppendDigits(out, static_cast<int>(timeOfDay / 60 % 60), 2);
+        out += ':';
+        AppendDigits(out, static_cast<int>(timeOfDay % 60), 2);
+    }
+    return out;
+}
+
+bool IsDateFormat(int numFmtId, std::string_view formatCode)
+{
+    if (formatCode.empty())
+        return (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47);
+
+    // a date or time part letter outside quotes, brackets and escaped characters
+    for (std::size_t i = 0; i < formatCode.size(); ++i) {
+        const char c = formatCode[i];
+        switch (c) {
+        case '"': {
+            const auto close = formatCode.find('"', i + 1);
+            if (close == std::string_view::npos)
+                return false;
+            i = close;
+            break;
+        }
+        case '[': {
+            const auto close = formatCode.find(']', i + 1);
+            if (close == std::string_view::npos)
+                return false;
+            const auto inside = formatCode.substr(i + 1, close - i - 1);
+            // elapsed time [h] [mm] [ss] is a time; [Red], [$-427], [>100] are not
+            if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos)
+                return true;
+            i = close;
+            break;
+        }
+        case '\\':
+        case '_':
+        case '*':
+            ++i;  // the next character is shown literally or used as padding
+            break;
+        case ';':
+            return false;  // only the first section decides
+        case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y':
+        case 'h': case 'H': case 's': case 'S':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+}  // namespace somvara

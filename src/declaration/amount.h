@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,15 @@ namespace somvara {
 // The number written in the text, or 0 when the text is not a number.
 double ParseAmount(std::string_view text, NumberFormat format = ProcessNumberFormat());
 
+// The same, but no value when the text is not a number.
+std::optional<double> TryParseAmount(std::string_view text, NumberFormat format);
+
 // Rounds to `digits` decimals, rounding up once the rest reaches 0.49 of a unit.
 double MyRoundTo(double value, int digits);
 
-// Two decimals, no grouping, the format's separator; exponent form from 1e14 on.
+// Two decimals, no grouping, the format's separator; at most 14 significant digits,
+// rounded half away from zero. From 1e14 on the exponent form "1,2345678901234E14".
+// A zero (or a value that rounds to zero) has no minus. Throws Error for inf or NaN.
 std::string FormatAmount(double value, NumberFormat format = ProcessNumberFormat());
 
 // Amount of a spreadsheet cell: MyRoundTo(ParseAmount(text), 2).

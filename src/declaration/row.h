@@ -37,7 +37,7 @@ public:
 
 private:
     std::vector<TEilute> rows_;
-    // key hash -> first row with that hash; further rows are chained through next_
+    // key hash -> last row added with that hash; earlier ones are chained through next_
     std::unordered_map<std::size_t, std::size_t> firstByHash_;
     std::vector<std::size_t> next_;
 };

@@ -1,0 +1,242 @@
+#include "declaration/amount.h"
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "declaration/error.h"
+
+namespace somvara {
+namespace {
+
+// the rounding steps are formed with a 64-bit significand where the hardware has one
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+using Wide = long double;
+constexpr Wide kRoundUpFrom = 0.51L;
+#else
+using Wide = double;
+constexpr Wide kRoundUpFrom = 0.51;
+#endif
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Rounds the integer part of `value` to a multiple of 10^k, half away from zero,
+// and returns it divided by 10^k; `value` is non-negative and below 2^64.
+std::uint64_t RoundDividedByPowerOfTen(double value, int k)
+{
+    auto whole = static_cast<std::uint64_t>(value);
+    if (k == 0)
+        return whole + (value - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+    std::uint64_t unit = 1;
+    for (int i = 0; i < k; ++i)
+        unit *= 10;
+    // the fraction below the integer part never lifts a rest that is below half
+    std::uint64_t rest = whole % unit;
+    return whole / unit + (rest >= unit / 2 ? 1 : 0);
+}
+
+// value * 10^d rounded half away from zero, exactly; value non-negative, d in 0..2,
+// value * 10^d below 2^63.
+std::uint64_t RoundTimesPowerOfTen(double value, int d)
+{
+    int exponent = 0;
+    double fraction = std::frexp(value, &exponent);
+    // value = mantissa * 2^(exponent - 53) with an integer mantissa below 2^53
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    int shift = exponent - 53;
+    std::uint64_t scale = d == 0 ? 1 : d == 1 ? 10 : 100;
+    std::uint64_t scaled = mantissa * scale;  // below 2^60
+    if (shift >= 0)
+        return scaled << shift;
+    int down = -shift;
+    if (down >= 64)
+        return 0;  // below a quarter of a unit
+    std::uint64_t whole = scaled >> down;
+    std::uint64_t rest = scaled & ((std::uint64_t{1} << down) - 1);
+    std::uint64_t half = std::uint64_t{1} << (down - 1);
+    return whole + (rest >= half ? 1 : 0);
+}
+
+int DecimalDigits(std::uint64_t n)
+{
+    int digits = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// |value| >= 1e14: fourteen significant digits, trailing zeros dropped, "E" and the
+// power of ten ("1,2345678901234E14", "1E20").
+std::string FormatExponent(bool negative, double magnitude, char separator)
+{
+    std::string digits;
+    int power = 0;
+    if (magnitude < 18446744073709551616.0) {
+        // exact: a tie at the fourteenth digit is possible only in this range
+        auto whole = static_cast<std::uint64_t>(magnitude);
+        int length = DecimalDigits(whole);
+        std::uint64_t rounded = RoundDividedByPowerOfTen(magnitude, length - 14);
+        power = length - 1;
+        if (rounded >= 100000000000000ULL) {  // carried into a fifteenth digit
+            rounded /= 10;
+            ++power;
+        }
+        digits = std::to_string(rounded);
+    } else {
+        char buffer[64];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                    std::chars_format::scientific, 13);
+        std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        std::size_t e = text.find('e');
+        digits = std::string(text.substr(0, 1)) + std::string(text.substr(2, e - 2));
+        std::size_t first = text[e + 1] == '+' ? e + 2 : e + 1;
+        std::from_chars(text.data() + first, text.data() + text.size(), power);
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string out = negative ? "-" : "";
+    out += digits[0];
+    if (digits.size() > 1) {
+        out += separator;
+        out += digits.substr(1);
+    }
+    return out + "E" + std::to_string(power);
+}
+
+}  // namespace
+
+std::optional<double> TryParseAmount(std::string_view text, NumberFormat format)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+
+    std::string plain;  // the number with "." as its separator, for from_chars
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        plain += text[i++];
+    bool anyDigit = false;
+    bool separatorSeen = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (IsDigit(c)) {
+            anyDigit = true;
+            plain += c;
+        } else if (c == format.decimalSeparator && !separatorSeen) {
+            separatorSeen = true;
+            plain += '.';
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        plain += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            plain += text[i++];
+        std::size_t firstDigit = i;
+        while (i < text.size() && IsDigit(text[i]))
+            plain += text[i++];
+        if (i == firstDigit)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+
+    // from_chars reads no leading "+" and no separator at the end of the digits
+    std::string_view number(plain);
+    bool negative = false;
+    if (number.front() == '+' || number.front() == '-') {
+        negative = number.front() == '-';
+        number.remove_prefix(1);
+    }
+    double value = 0;
+    auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                  std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // too small a power gives 0; too large a one is no amount at all
+        std::size_t e = number.find('e');
+        bool tiny = e != std::string_view::npos && number.substr(e + 1).starts_with('-');
+        return tiny ? std::optional<double>(negative ? -0.0 : 0.0) : std::nullopt;
+    }
+    if (result.ec != std::errc() || result.ptr != number.data() + number.size())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+double ParseAmount(std::string_view text, NumberFormat format)
+{
+    return TryParseAmount(text, format).value_or(0.0);
+}
+
+double MyRoundTo(double value, int digits)
+{
+    double f = 1;
+    for (int i = 0; i < std::abs(digits); ++i)
+        f *= 10;
+    if (digits < 0)
+        f = 1 / f;
+
+    double v = static_cast<double>(static_cast<Wide>(value) * f);
+    // a value so large that its scaled form overflows has no decimals left to round
+    if (!std::isfinite(v))
+        return value;
+    double t = static_cast<double>(kRoundUpFrom + static_cast<Wide>(std::fabs(v)));
+    // one unit in the last place short of a whole number counts as that number
+    t = std::bit_cast<double>(std::bit_cast<std::uint64_t>(t) + 1);
+    double n = std::trunc(t);
+    if (v < 0)
+        n = -n;
+    return static_cast<double>(static_cast<Wide>(n) / f);
+}
+
+std::string FormatAmount(double value, NumberFormat format)
+{
+    if (!std::isfinite(value))
+        throw Error("amount out of range");
+    bool negative = std::signbit(value);
+    double magnitude = std::fabs(value);
+    if (magnitude >= 1e14)
+        return FormatExponent(negative, magnitude, format.decimalSeparator);
+
+    // at most fourteen significant digits and at most two decimals
+    int wholeDigits = magnitude < 1 ? 0 : DecimalDigits(static_cast<std::uint64_t>(magnitude));
+    int decimals = std::min(2, 14 - wholeDigits);
+    std::uint64_t scaled = RoundTimesPowerOfTen(magnitude, decimals);
+    std::uint64_t unit = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
+    std::uint64_t whole = scaled / unit;
+    if (whole >= 100000000000000ULL)  // rounding carried into a fifteenth digit
+        return FormatExponent(negative, static_cast<double>(whole), format.decimalSeparator);
+
+    std::string cents;
+    if (decimals > 0) {
+        cents = std::to_string(scaled % unit);
+        cents.insert(0, static_cast<std::size_t>(decimals) - cents.size(), '0');
+    }
+    cents.append(static_cast<std::size_t>(2 - decimals), '0');
+    std::string out = negative && scaled != 0 ? "-" : "";
+    return out + std::to_string(whole) + format.decimalSeparator + cents;
+}
+
+double CellAmount(std::string_view cellText, NumberFormat format)
+{
+    return MyRoundTo(ParseAmount(cellText, format), 2);
+}
+
+double ParseSlotAmount(std::string_view text, NumberFormat format)
+{
+    if (auto value = TryParseAmount(text, format))
+        return *value;
+    return TryParseAmount(text, NumberFormat{','}).value_or(0.0);
+}
+
+}  // namespace somvara

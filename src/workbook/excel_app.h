@@ -18,12 +18,16 @@ public:
 
     void CreateApplication();
     void OpenWorkbook(const std::filesystem::path& path);
+    // Takes an already opened workbook instead of a file (tests serve cells from memory).
+    void UseWorkbook(std::unique_ptr<Workbook> workbook);
     void SelectSheet(int sheetNumber);
     std::string CellText(int row, int column);
     // Closes the workbook without saving; throws when no application was created.
     void QuitApplication();
 
 private:
+    Workbook& OpenedWorkbook();
+
     NumberFormat format_;
     bool created_ = false;
     std::unique_ptr<Workbook> workbook_;

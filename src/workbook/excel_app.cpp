@@ -1,0 +1,54 @@
+#include "workbook/excel_app.h"
+
+#include <utility>
+
+namespace somvara {
+
+std::string SheetNames(int sheetNumber)
+{
+    switch (sheetNumber) {
+    case 1: return "GPM312 L";
+    case 2: return "GPM312 U";
+    default: throw Error("no sheet has the number " + std::to_string(sheetNumber));
+    }
+}
+
+void ExcelApp::CreateApplication()
+{
+    workbook_.reset();
+    created_ = true;
+}
+
+void ExcelApp::OpenWorkbook(const std::filesystem::path& path)
+{
+    if (!created_)
+        throw Error("no spreadsheet application was created", ErrorPlace{path.string(), {}, {}});
+    workbook_ = OpenWorkbookFile(path, format_);
+}
+
+void ExcelApp::UseWorkbook(std::unique_ptr<Workbook> workbook)
+{
+    if (!created_)
+        throw Error("no spreadsheet application was created");
+    workbook_ = std::move(workbook);
+}
+
+Workbook& ExcelApp::OpenedWorkbook()
+{
+    if (!workbook_)
+        throw Error("no workbook is open");
+    return *workbook_;
+}
+
+void ExcelApp::SelectSheet(int sheetNumber) { OpenedWorkbook().SelectSheet(SheetNames(sheetNumber)); }
+
+std::string ExcelApp::CellText(int row, int column) { return OpenedWorkbook().CellText(row, column); }
+
+void ExcelApp::QuitApplication()
+{
+    if (!created_)
+        throw Error("no spreadsheet application was created");
+    workbook_.reset();
+}
+
+}  // namespace somvara

@@ -47,10 +47,12 @@ void AppendSlots(TEilutes& list, const TEilute& row, int lastSlot)
 
 void TEilutes::push_back(const TEilute& row)
 {
+    // hashed before the copy: `row` may be a row of this list
+    std::size_t hash = KeyHash(row);
     std::size_t index = rows_.size();
     rows_.push_back(row);
     // the new row heads its hash chain; summing does not depend on the chain's order
-    auto [head, inserted] = firstByHash_.try_emplace(KeyHash(row), index);
+    auto [head, inserted] = firstByHash_.try_emplace(hash, index);
     next_.push_back(inserted ? kNoRow : head->second);
     head->second = index;
 }

@@ -162,11 +162,13 @@ TEST(MergeRow, EveryEqualRowOfADocumentIsSummed)
     list.push_back(Row("1", "A", "1,00"));
     list.push_back(Row("2", "B", "1,00"));
     list.push_back(Row("1", "A", "2,00"));
+    list.push_back(list[0]);  // a row of the list itself, while the list grows
     EXPECT_TRUE(MergeRowL(list, Row("1", "A", "0,50"), kComma));
-    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].slot(8), "1,50");
     EXPECT_EQ(list[1].slot(8), "1,00");
     EXPECT_EQ(list[2].slot(8), "2,50");
+    EXPECT_EQ(list[3].slot(8), "1,50");
 }
 
 TEST(MergeRow, OverflowingSumLeavesTheListUnchanged)

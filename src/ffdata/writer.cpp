@@ -1,0 +1,214 @@
+#include "ffdata/writer.h"
+
+#include <string>
+#include <string_view>
+
+#include "declaration/text.h"
+#include "ffdata/atomic_file.h"
+
+namespace somvara {
+namespace {
+
+constexpr std::size_t kRowsPerLPage = 10;
+constexpr std::size_t kRowsPerUPage = 5;
+constexpr std::string_view kEol = "\r\n";
+
+std::size_t Pages(std::size_t rows, std::size_t perPage) { return (rows + perPage - 1) / perPage; }
+
+class DocumentStream {
+public:
+    explicit DocumentStream(std::ostream& out) : out_(out) {}
+
+    void Line(int indent, std::string_view text)
+    {
+        line_.assign(static_cast<std::size_t>(indent), ' ');
+        line_ += text;
+        line_ += kEol;
+        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    }
+
+    void Field(int indent, std::string_view name, std::string_view value)
+    {
+        line_.assign(static_cast<std::size_t>(indent), ' ');
+        line_ += "<Field Name=\"";
+        line_ += name;
+        line_ += "\">";
+        line_ += value;
+        line_ += "</Field>";
+        line_ += kEol;
+        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    }
+
+    void Group(std::string_view groupName, std::string_view pageName)
+    {
+        Line(4, "<Group Name=\"" + std::string(groupName) + "\">");
+        Line(6, "<ListPages>");
+        Line(8, "<ListPage>" + std::string(pageName) + "</ListPage>");
+        Line(6, "</ListPages>");
+        Line(4, "</Group>");
+    }
+
+private:
+    std::ostream& out_;
+    std::string line_;
+};
+
+// the documents always carry a decimal comma
+std::string WithDecimalComma(std::string text)
+{
+    for (char& c : text)
+        if (c == '.')
+            c = ',';
+    return text;
+}
+
+struct HeaderValues {
+    std::string id;
+    std::string name;
+    std::string year;
+};
+
+HeaderValues HeaderPageValues(const PayerSelection& selection, const DocumentHeader& document)
+{
+    // a header read back from a document is written exactly as that document held it
+    if (document.mmPavad.has_value())
+        return {std::string(Trim(document.mmId.value_or(""))), std::string(Trim(*document.mmPavad)),
+                std::string(Trim(document.mmMetai.value_or("")))};
+    return {EscapeForDocument(Trim(selection.payerCode.value_or(""))),
+            EscapeForDocument(UpperAscii(Trim(selection.payerName))),
+            EscapeForDocument(Trim(selection.year))};
+}
+
+struct Annex {
+    const TEilutes& rows;
+    std::string_view pageName;
+    std::string_view fieldsCount;
+    std::size_t rowsPerPage;
+    char prefix;
+    int columns;
+};
+
+// slot written into column c of an annex row, 0 for a column that is always empty
+int SlotOfColumn(char prefix, int column)
+{
+    if (column <= 10)
+        return column;
+    if (prefix == 'U' && column >= 12)
+        return column - 1;
+    return 0;
+}
+
+void WriteAnnexPages(DocumentStream& doc, const Annex& annex, std::size_t& pageNumber,
+                     const HeaderValues& window, const ExportProgress& progress)
+{
+    std::size_t r = 0;
+    std::size_t pages = Pages(annex.rows.size(), annex.rowsPerPage);
+    for (std::size_t page = 0; page < pages; ++page) {
+        ++pageNumber;
+        doc.Line(4, "<Page PageDefName=\"" + std::string(annex.pageName) + "\" PageNumber=\"" +
+                        std::to_string(pageNumber) + "\">");
+        doc.Line(6, "<Fields Count=\"" + std::string(annex.fieldsCount) + "\">");
+        for (std::size_t n = 1; n <= annex.rowsPerPage; ++n) {
+            const TEilute* row = r < annex.rows.size() ? &annex.rows[r] : nullptr;
+            if (row != nullptr) {
+                ++r;
+                if (progress.rowWritten)
+                    progress.rowWritten(r);
+            }
+            for (int column = 1; column <= annex.columns; ++column) {
+                std::string name = annex.prefix + std::to_string(column) + "-" + std::to_string(n);
+                int slot = SlotOfColumn(annex.prefix, column);
+                if (row == nullptr || slot == 0)
+                    doc.Field(8, name, "");
+                else if (slot == 8 || slot == 10)
+                    doc.Field(8, name, WithDecimalComma(row->slot(slot)));
+                else
+                    doc.Field(8, name, row->slot(slot));
+            }
+        }
+        doc.Field(8, "B_MM_ID", window.id);
+        doc.Field(8, "B_ML_Metai", window.year);
+        doc.Field(8, "B_FormNr", "");
+        doc.Field(8, "B_FormVerNr", "");
+        doc.Field(8, "LapoNr", std::to_string(pageNumber - 1));
+        doc.Line(6, "</Fields>");
+        doc.Line(4, "</Page>");
+    }
+}
+
+}  // namespace
+
+void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelection& selection,
+                      const DocumentHeader& document, const ExportProgress& progress)
+{
+    const std::size_t rowsL = lists.EilutesL.size();
+    const std::size_t rowsU = lists.EilutesU.size();
+    if (progress.started)
+        progress.started(rowsL + rowsU);
+    const std::size_t pagesL = Pages(rowsL, kRowsPerLPage);
+    const std::size_t pagesU = Pages(rowsU, kRowsPerUPage);
+    const HeaderValues header = HeaderPageValues(selection, document);
+    // the closing fields of the annex pages always take the current selection
+    const HeaderValues window{EscapeForDocument(Trim(selection.payerCode.value_or(""))), {},
+                              EscapeForDocument(Trim(selection.year))};
+
+    out.write("\xEF\xBB\xBF", 3);
+    DocumentStream doc(out);
+    doc.Line(0, R"(<?xml version="1.0" encoding="UTF-8"?>)");
+    doc.Line(0, R"x(<FFData Version="1" CreatedByApp="ABBYY eFormFiller 2.5 v6 (build 190)" CreatedByLogin="Admin">)x");
+    doc.Line(0, R"(<Form FormDefId="{DD0F88DD-A858-4595-AF2F-3643D0069A39}">)");
+    doc.Line(0, "<DocumentPages>");
+    doc.Line(2, R"(<Group Name="Visa forma">)");
+    doc.Line(4, "<ListPages>");
+    doc.Line(6, "<ListPage>GPM312</ListPage>");
+    doc.Line(4, "</ListPages>");
+    for (std::size_t i = 0; i < pagesL; ++i)
+        doc.Group("Priedas_GPM312L", "GPM312L");
+    for (std::size_t i = 0; i < pagesU; ++i)
+        doc.Group("Priedas_GPM312U", "GPM312U");
+    doc.Line(2, "</Group>");
+    doc.Line(0, "</DocumentPages>");
+    doc.Line(0, "<Pages Count=\"" + std::to_string(1 + pagesL + pagesU) + "\">");
+
+    doc.Line(2, R"(<Page PageDefName="GPM312" PageNumber="1">)");
+    doc.Line(4, R"(<Fields Count="9">)");
+    doc.Field(4, "B_MM_ID", header.id);
+    doc.Field(4, "B_MM_Pavad", header.name);
+    doc.Field(4, "B_ML_Metai", header.year);
+    for (std::string_view empty : {"G4", "G5", "G6", "G7", "B_FormNr", "B_FormVerNr"})
+        doc.Field(4, empty, "");
+    doc.Line(4, "</Fields>");
+    doc.Line(2, "</Page>");
+
+    std::size_t pageNumber = 1;
+    WriteAnnexPages(doc, {lists.EilutesL, "GPM312L", "135", kRowsPerLPage, 'L', 13}, pageNumber,
+                    window, progress);
+    WriteAnnexPages(doc, {lists.EilutesU, "GPM312U", "80", kRowsPerUPage, 'U', 15}, pageNumber,
+                    window, progress);
+
+    doc.Line(0, "</Pages>");
+    doc.Line(0, "</Form>");
+    doc.Line(0, "</FFData>");
+}
+
+void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& lists,
+                          const PayerSelection& selection, const DocumentHeader& document,
+                          const ExportProgress& progress)
+{
+    WriteFileAtomically(target, [&](std::ostream& out) {
+        WriteDeclaration(out, lists, selection, document, progress);
+    });
+}
+
+std::filesystem::path Export2XML(const std::filesystem::path& programFolder, const RowLists& lists,
+                                 const PayerSelection& selection, const DocumentHeader& document,
+                                 const ExportProgress& progress)
+{
+    const std::filesystem::path folder = programFolder / "formos";
+    CreateFolder(folder);
+    const std::filesystem::path target = folder / "GPM312.ffdata";
+    WriteDeclarationFile(target, lists, selection, document, progress);
+    return target;
+}
+
+}  // namespace somvara

@@ -1,0 +1,188 @@
+#include "workbook/xls_records.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "workbook/xls_container.h"
+#include "workbook/xls_text.h"
+
+namespace somvara {
+
+std::uint16_t ReadU16(std::span<const std::uint8_t> body, std::size_t at)
+{
+    if (at + 2 > body.size())
+        throw XlsCorrupt("a record is shorter than its contents");
+    return static_cast<std::uint16_t>(body[at] | (body[at + 1] << 8));
+}
+
+std::uint32_t ReadU32(std::span<const std::uint8_t> body, std::size_t at)
+{
+    if (at + 4 > body.size())
+        throw XlsCorrupt("a record is shorter than its contents");
+    return static_cast<std::uint32_t>(body[at]) | (static_cast<std::uint32_t>(body[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(body[at + 2]) << 16) | (static_cast<std::uint32_t>(body[at + 3]) << 24);
+}
+
+double ReadDouble(std::span<const std::uint8_t> body, std::size_t at)
+{
+    const std::uint64_t bits = ReadU32(body, at) | (static_cast<std::uint64_t>(ReadU32(body, at + 4)) << 32);
+    return std::bit_cast<double>(bits);
+}
+
+XlsRecordReader::XlsRecordReader(GsfInput* stream)
+    : stream_(stream), size_(static_cast<std::uint64_t>(std::max<gsf_off_t>(gsf_input_size(stream), 0)))
+{
+    body_.resize(0xFFFF);
+}
+
+void XlsRecordReader::Seek(std::uint64_t offset)
+{
+    // gsf_input_seek returns TRUE on failure
+    if (offset > size_ || gsf_input_seek(stream_, static_cast<gsf_off_t>(offset), G_SEEK_SET))
+        throw XlsCorrupt("a record position lies outside the workbook stream");
+    unread_ = false;
+    valid_ = false;
+}
+
+bool XlsRecordReader::Next()
+{
+    if (unread_) {
+        unread_ = false;
+        return valid_;
+    }
+    valid_ = false;
+    const auto position = gsf_input_tell(stream_);
+    if (position < 0)
+        throw XlsCorrupt("the workbook stream cannot be read");
+    offset_ = static_cast<std::uint64_t>(position);
+    if (offset_ + 4 > size_)
+        return false;
+    std::uint8_t header[4];
+    if (!gsf_input_read(stream_, sizeof header, header))
+        throw XlsCorrupt("the workbook stream cannot be read");
+    type_ = static_cast<std::uint16_t>(header[0] | (header[1] << 8));
+    length_ = static_cast<std::size_t>(header[2] | (header[3] << 8));
+    if (offset_ + 4 + length_ > size_)
+        throw XlsCorrupt("a record runs past the end of the workbook stream");
+    if (length_ > 0 && !gsf_input_read(stream_, length_, body_.data()))
+        throw XlsCorrupt("the workbook stream cannot be read");
+    valid_ = true;
+    return true;
+}
+
+XlsContinuedReader::XlsContinuedReader(XlsRecordReader& records, std::size_t offset)
+    : records_(records), data_(records.Body()), pos_(std::min(offset, data_.size()))
+{
+}
+
+bool XlsContinuedReader::Refill()
+{
+    while (pos_ == data_.size()) {
+        if (!records_.Next())
+            return false;
+        if (records_.Type() != biff::kContinue) {
+            records_.Unread();
+            return false;
+        }
+        data_ = records_.Body();
+        pos_ = 0;
+    }
+    return true;
+}
+
+void XlsContinuedReader::RequireMore()
+{
+    if (!Refill())
+        throw XlsCorrupt("a string runs past the end of its record");
+}
+
+bool XlsContinuedReader::AtEnd()
+{
+    return !Refill();
+}
+
+std::uint8_t XlsContinuedReader::U8()
+{
+    RequireMore();
+    return data_[pos_++];
+}
+
+std::uint16_t XlsContinuedReader::U16()
+{
+    const std::uint16_t low = U8();
+    return static_cast<std::uint16_t>(low | (U8() << 8));
+}
+
+std::uint32_t XlsContinuedReader::U32()
+{
+    const std::uint32_t low = U16();
+    return low | (static_cast<std::uint32_t>(U16()) << 16);
+}
+
+void XlsContinuedReader::Skip(std::uint64_t count)
+{
+    while (count > 0) {
+        RequireMore();
+        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(count, data_.size() - pos_));
+        pos_ += step;
+        count -= step;
+    }
+}
+
+std::string XlsContinuedReader::Chars(std::size_t cch, bool wide)
+{
+    std::string text;
+    text.reserve(cch);
+    char16_t pendingHigh = 0;
+    auto put = [&](char16_t unit) {
+        if (pendingHigh) {
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                AppendUtf8(text, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                pendingHigh = 0;
+                return;
+            }
+            AppendUtf8(text, 0xFFFD);
+            pendingHigh = 0;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            pendingHigh = unit;
+        else if (unit >= 0xDC00 && unit <= 0xDFFF)
+            AppendUtf8(text, 0xFFFD);
+        else
+            AppendUtf8(text, unit);
+    };
+    while (cch > 0) {
+        if (pos_ == data_.size()) {
+            RequireMore();
+            wide = (data_[pos_++] & 0x01) != 0;
+            continue;
+        }
+        const std::size_t width = wide ? 2 : 1;
+        const std::size_t available = std::min(cch, (data_.size() - pos_) / width);
+        if (available == 0)
+            throw XlsCorrupt("a string character is split between records");
+        for (std::size_t i = 0; i < available; ++i) {
+            const std::uint8_t* at = data_.data() + pos_ + i * width;
+            put(wide ? static_cast<char16_t>(at[0] | (at[1] << 8)) : static_cast<char16_t>(at[0]));
+        }
+        pos_ += available * width;
+        cch -= available;
+    }
+    if (pendingHigh)
+        AppendUtf8(text, 0xFFFD);
+    return text;
+}
+
+std::string ReadXlsString(XlsContinuedReader& reader, int countBytes)
+{
+    const std::size_t cch = countBytes == 1 ? reader.U8() : reader.U16();
+    const std::uint8_t options = reader.U8();
+    const std::uint16_t runs = (options & 0x08) ? reader.U16() : 0;
+    const std::uint32_t phonetic = (options & 0x04) ? reader.U32() : 0;
+    std::string text = reader.Chars(cch, (options & 0x01) != 0);
+    reader.Skip(4ull * runs + phonetic);
+    return text;
+}
+
+}  // namespace somvara

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gsf/gsf.h>
+
+namespace somvara {
+
+namespace biff {
+inline constexpr std::uint16_t kBof = 0x0809;
+inline constexpr std::uint16_t kEof = 0x000A;
+inline constexpr std::uint16_t kContinue = 0x003C;
+}  // namespace biff
+
+// Walks the BIFF records of the workbook stream: a 4-byte header (type, length), then the body.
+class XlsRecordReader {
+public:
+    explicit XlsRecordReader(GsfInput* stream);
+
+    std::uint64_t StreamSize() const { return size_; }
+
+    // Positions the reader at a record header; throws XlsCorrupt beyond the stream.
+    void Seek(std::uint64_t offset);
+
+    // Reads the next record; false at the end of the stream.
+    bool Next();
+    // Makes the next Next() give the current record again.
+    void Unread() { unread_ = true; }
+
+    std::uint16_t Type() const { return type_; }
+    std::uint64_t Offset() const { return offset_; }
+    std::span<const std::uint8_t> Body() const { return {body_.data(), length_}; }
+
+private:
+    GsfInput* stream_;
+    std::uint64_t size_;
+    std::uint64_t offset_ = 0;
+    std::uint16_t type_ = 0;
+    std::size_t length_ = 0;
+    bool unread_ = false;
+    bool valid_ = false;
+    std::vector<std::uint8_t> body_;
+};
+
+// Reads a record body byte by byte, going on into the CONTINUE records after it:
+// strings of the shared string table and of formula results may be split that way.
+class XlsContinuedReader {
+public:
+    // Starts at `offset` of the current record of `records`.
+    XlsContinuedReader(XlsRecordReader& records, std::size_t offset);
+
+    std::uint8_t U8();
+    std::uint16_t U16();
+    std::uint32_t U32();
+    void Skip(std::uint64_t count);
+
+    // The characters of a string (`cch` of them) as UTF-8; at every CONTINUE boundary
+    // inside them a fresh option byte says whether the rest is compressed or UTF-16.
+    std::string Chars(std::size_t cch, bool wide);
+
+    // Whether the record and its CONTINUE records are all read.
+    bool AtEnd();
+
+private:
+    bool Refill();
+    void RequireMore();
+
+    XlsRecordReader& records_;
+    std::span<const std::uint8_t> data_;
+    std::size_t pos_;
+};
+
+// Reads one Unicode string (count of `countBytes` bytes, option byte, rich-text and
+// phonetic extras skipped) as UTF-8.
+std::string ReadXlsString(XlsContinuedReader& reader, int countBytes);
+
+std::uint16_t ReadU16(std::span<const std::uint8_t> body, std::size_t at);
+std::uint32_t ReadU32(std::span<const std::uint8_t> body, std::size_t at);
+double ReadDouble(std::span<const std::uint8_t> body, std::size_t at);
+
+}  // namespace somvara

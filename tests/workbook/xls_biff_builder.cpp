@@ -1,0 +1,160 @@
+#include "xls_biff_builder.h"
+
+#include <bit>
+#include <stdexcept>
+
+#include <gsf/gsf.h>
+
+namespace somvara::testing {
+
+Bytes U16(std::uint16_t value)
+{
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+}
+
+Bytes U32(std::uint32_t value)
+{
+    return Join({U16(static_cast<std::uint16_t>(value)), U16(static_cast<std::uint16_t>(value >> 16))});
+}
+
+Bytes F64(double value)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return Join({U32(static_cast<std::uint32_t>(bits)), U32(static_cast<std::uint32_t>(bits >> 32))});
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+Bytes Record(std::uint16_t type, const Bytes& body)
+{
+    return Join({U16(type), U16(static_cast<std::uint16_t>(body.size())), body});
+}
+
+Bytes Bof(std::uint16_t kind, std::uint16_t version)
+{
+    return Record(0x0809, Join({U16(version), U16(kind), U16(0x0DBB), U16(0x07CC), U32(0), U32(0x0006)}));
+}
+
+Bytes Eof()
+{
+    return Record(0x000A, {});
+}
+
+Bytes XlsString(std::u16string_view text, bool wide, int countBytes)
+{
+    Bytes out = countBytes == 1 ? Bytes{static_cast<std::uint8_t>(text.size())}
+                                : U16(static_cast<std::uint16_t>(text.size()));
+    out.push_back(wide ? 1 : 0);
+    for (char16_t unit : text) {
+        out.push_back(static_cast<std::uint8_t>(unit));
+        if (wide)
+            out.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return out;
+}
+
+namespace {
+Bytes CellStart(std::uint16_t row, std::uint16_t column, std::uint16_t xf)
+{
+    return Join({U16(row), U16(column), U16(xf)});
+}
+}  // namespace
+
+Bytes NumberCell(std::uint16_t row, std::uint16_t column, double value, std::uint16_t xf)
+{
+    return Record(0x0203, Join({CellStart(row, column, xf), F64(value)}));
+}
+
+Bytes RkCell(std::uint16_t row, std::uint16_t column, std::uint32_t rk, std::uint16_t xf)
+{
+    return Record(0x027E, Join({CellStart(row, column, xf), U32(rk)}));
+}
+
+Bytes LabelSstCell(std::uint16_t row, std::uint16_t column, std::uint32_t index)
+{
+    return Record(0x00FD, Join({CellStart(row, column, 0), U32(index)}));
+}
+
+Bytes LabelCell(std::uint16_t row, std::uint16_t column, std::u16string_view text)
+{
+    return Record(0x0204, Join({CellStart(row, column, 0), XlsString(text, true)}));
+}
+
+Bytes BoolErrCell(std::uint16_t row, std::uint16_t column, std::uint8_t value, bool isError)
+{
+    return Record(0x0205, Join({CellStart(row, column, 0), Bytes{value, static_cast<std::uint8_t>(isError)}}));
+}
+
+Bytes FormulaCell(std::uint16_t row, std::uint16_t column, const Bytes& result)
+{
+    return Record(0x0006, Join({CellStart(row, column, 0), result, U16(0), U32(0), U16(0)}));
+}
+
+Bytes FormulaSpecial(std::uint8_t kind, std::uint8_t value)
+{
+    return Bytes{kind, 0, value, 0, 0, 0, 0xFF, 0xFF};
+}
+
+Bytes StringRecord(std::u16string_view text)
+{
+    return Record(0x0207, XlsString(text, true));
+}
+
+Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<SheetSpec>& sheets)
+{
+    // BOUNDSHEET: offset (4), state, kind, short name
+    auto boundSheet = [](std::uint32_t offset, std::u16string_view name) {
+        return Record(0x0085, Join({U32(offset), Bytes{0, 0}, XlsString(name, true, 1)}));
+    };
+    std::size_t globalsSize = Bof(0x0005).size() + Eof().size();
+    for (const Bytes& record : globalRecords)
+        globalsSize += record.size();
+    for (const SheetSpec& sheet : sheets)
+        globalsSize += boundSheet(0, sheet.name).size();
+
+    Bytes globals = Bof(0x0005);
+    Bytes substreams;
+    for (const Bytes& record : globalRecords)
+        globals.insert(globals.end(), record.begin(), record.end());
+    for (const SheetSpec& sheet : sheets) {
+        const Bytes bound = boundSheet(static_cast<std::uint32_t>(globalsSize + substreams.size()), sheet.name);
+        globals.insert(globals.end(), bound.begin(), bound.end());
+        Bytes body = Bof(0x0010);
+        for (const Bytes& record : sheet.records)
+            body.insert(body.end(), record.begin(), record.end());
+        const Bytes end = Eof();
+        body.insert(body.end(), end.begin(), end.end());
+        substreams.insert(substreams.end(), body.begin(), body.end());
+    }
+    const Bytes end = Eof();
+    globals.insert(globals.end(), end.begin(), end.end());
+    globals.insert(globals.end(), substreams.begin(), substreams.end());
+    return globals;
+}
+
+Bytes CompoundFile(const std::vector<std::pair<std::string, Bytes>>& streams)
+{
+    gsf_init();
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* ole = gsf_outfile_msole_new(memory);
+    for (const auto& [name, data] : streams) {
+        GsfOutput* child = gsf_outfile_new_child(ole, name.c_str(), FALSE);
+        if (!gsf_output_write(child, data.size(), data.data()) || !gsf_output_close(child))
+            throw std::runtime_error("cannot write the test compound document");
+        g_object_unref(child);
+    }
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+    Bytes out(bytes, bytes + gsf_output_size(memory));
+    g_object_unref(memory);
+    return out;
+}
+
+}  // namespace somvara::testing

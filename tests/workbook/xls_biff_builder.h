@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace somvara::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes U16(std::uint16_t value);
+Bytes U32(std::uint32_t value);
+Bytes F64(double value);
+Bytes Join(std::initializer_list<Bytes> parts);
+
+Bytes Record(std::uint16_t type, const Bytes& body);
+Bytes Bof(std::uint16_t kind, std::uint16_t version = 0x0600);
+Bytes Eof();
+
+// String bodies: a count of `countBytes` bytes, an option byte, the characters;
+// `wide` stores them as UTF-16 (each char of `text` is one code unit).
+Bytes XlsString(std::u16string_view text, bool wide, int countBytes = 2);
+
+// Cell records; rows and columns count from 0.
+Bytes NumberCell(std::uint16_t row, std::uint16_t column, double value, std::uint16_t xf = 0);
+Bytes RkCell(std::uint16_t row, std::uint16_t column, std::uint32_t rk, std::uint16_t xf = 0);
+Bytes LabelSstCell(std::uint16_t row, std::uint16_t column, std::uint32_t index);
+Bytes LabelCell(std::uint16_t row, std::uint16_t column, std::u16string_view text);
+Bytes BoolErrCell(std::uint16_t row, std::uint16_t column, std::uint8_t value, bool isError);
+// A formula with an 8-byte cached result and no expression.
+Bytes FormulaCell(std::uint16_t row, std::uint16_t column, const Bytes& result);
+Bytes FormulaSpecial(std::uint8_t kind, std::uint8_t value);  // 0 text, 1 bool, 2 error, 3 empty
+Bytes StringRecord(std::u16string_view text);
+
+// A workbook stream: global records, then one substream per sheet; BOUNDSHEET
+// offsets are filled in.
+struct SheetSpec {
+    std::u16string name;
+    std::vector<Bytes> records;  // between the sheet's BOF and EOF
+};
+Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<SheetSpec>& sheets);
+
+// A compound document holding the given streams, written with libgsf.
+Bytes CompoundFile(const std::vector<std::pair<std::string, Bytes>>& streams);
+
+}  // namespace somvara::testing

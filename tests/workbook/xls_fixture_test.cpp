@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "workbook/formats.h"
+#include "workbook/xls_workbook.h"
+
+namespace somvara {
+namespace {
+
+const std::string kDataDir = SOMVARA_TEST_DATA_DIR "/workbook/data/";
+
+struct Expected {
+    std::string text;
+    bool isError = false;  // text is then the error value
+};
+// sheet -> (row, column) -> expectation
+using ExpectedCells = std::map<std::string, std::map<std::pair<int, int>, Expected>>;
+
+std::pair<int, int> ParseCellName(const std::string& name)
+{
+    int column = 0;
+    std::size_t i = 0;
+    for (; i < name.size() && std::isupper(static_cast<unsigned char>(name[i])); ++i)
+        column = column * 26 + (name[i] - 'A' + 1);
+    return {std::stoi(name.substr(i)), column};
+}
+
+// cells.tsv is written with the separator ","; numbers take the asked one
+ExpectedCells ReadExpectations(char separator)
+{
+    std::ifstream file(kDataDir + "cells.tsv");
+    std::string line;
+    std::getline(file, line);  // header
+    const std::regex number(R"(-?[0-9]+(,[0-9]+)?(E-?[0-9]+)?)");
+    ExpectedCells cells;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        std::string sheet, cell, text;
+        std::getline(fields, sheet, '\t');
+        std::getline(fields, cell, '\t');
+        std::getline(fields, text);
+        Expected expected;
+        if (text.rfind("ERROR ", 0) == 0) {
+            expected = {text.substr(6), true};
+        } else {
+            if (std::regex_match(text, number))
+                std::replace(text.begin(), text.end(), ',', separator);
+            expected = {text, false};
+        }
+        cells[sheet][ParseCellName(cell)] = expected;
+    }
+    return cells;
+}
+
+std::string CellName(int row, int column)
+{
+    return std::string(1, static_cast<char>('A' + column - 1)) + std::to_string(row);
+}
+
+void CheckCell(Workbook& workbook, const std::string& sheet, int row, int column, const Expected* expected)
+{
+    const std::string place = sheet + "!" + CellName(row, column);
+    if (expected && expected->isError) {
+        try {
+            workbook.CellText(row, column);
+            ADD_FAILURE() << place << " gave no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.reason(), expected->text) << place;
+            EXPECT_EQ(e.place().sheet, sheet);
+            EXPECT_EQ(e.place().cell, CellName(row, column));
+            EXPECT_NE(std::string(e.what()).find(place + ": " + expected->text), std::string::npos) << e.what();
+        }
+        return;
+    }
+    EXPECT_EQ(workbook.CellText(row, column), expected ? expected->text : "") << place;
+}
+
+constexpr int kLastRow = 14;
+constexpr int kLastColumn = 24;
+
+class XlsFixture : public ::testing::TestWithParam<char> {};
+
+TEST_P(XlsFixture, EveryCellGivesItsListedTextAndOthersAreEmpty)
+{
+    const ExpectedCells cells = ReadExpectations(GetParam());
+    auto workbook = OpenXlsWorkbook(kDataDir + "cells.xls", NumberFormat{GetParam()});
+    ASSERT_EQ(workbook->SheetNames(), (std::vector<std::string>{"GPM312 L", "GPM312 U", "Klaidos"}));
+    for (const auto& [sheet, expected] : cells) {
+        workbook->SelectSheet(sheet);
+        for (int row = 1; row <= kLastRow; ++row)
+            for (int column = 1; column <= kLastColumn; ++column) {
+                const auto found = expected.find({row, column});
+                CheckCell(*workbook, sheet, row, column, found == expected.end() ? nullptr : &found->second);
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, XlsFixture, ::testing::Values(',', '.'));
+
+TEST(XlsFixture, RowsReadBackwardsAndAcrossSheetsGiveTheSameTexts)
+{
+    const ExpectedCells cells = ReadExpectations(',');
+    auto workbook = OpenXlsWorkbook(kDataDir + "cells.xls", NumberFormat{','});
+    for (int row = kLastRow; row >= 1; --row) {
+        for (const char* sheet : {"GPM312 U", "GPM312 L"}) {
+            workbook->SelectSheet(sheet);
+            const auto& expected = cells.at(sheet);
+            for (int column = kLastColumn; column >= 1; --column) {
+                const auto found = expected.find({row, column});
+                CheckCell(*workbook, sheet, row, column, found == expected.end() ? nullptr : &found->second);
+            }
+        }
+    }
+}
+
+TEST(XlsFixture, SheetsAreFoundIgnoringLetterCase)
+{
+    auto workbook = OpenXlsWorkbook(kDataDir + "cells.xls", NumberFormat{','});
+    workbook->SelectSheet("gpm312 u");
+    EXPECT_EQ(workbook->CellText(6, 2), "John Smith");
+    workbook->SelectSheet("KLAIDOS");
+    EXPECT_THROW(workbook->CellText(1, 1), Error);
+    try {
+        workbook->SelectSheet("GPM312 X");
+        FAIL() << "no error for a missing sheet";
+    } catch (const SheetNotFound& e) {
+        EXPECT_EQ(e.place().file, kDataDir + "cells.xls");
+        EXPECT_EQ(e.place().sheet, "GPM312 X");
+    }
+}
+
+}  // namespace
+}  // namespace somvara

@@ -1,6 +1,7 @@
 #include "workbook/xls_container.h"
 
 #include <glib-object.h>
+#include <gsf/gsf-infile-impl.h>
 
 #include <mutex>
 #include <string_view>
@@ -11,7 +12,15 @@ namespace {
 void InitGsfOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        // damaged files make libgsf complain on stderr; they reach the user as our errors instead
+        const auto quiet = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
+        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                                        G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, levels, quiet, nullptr);
+    });
 }
 
 std::string TakeMessage(GError* error, std::string_view fallback)
@@ -50,8 +59,16 @@ GsfInput* OpenChild(GsfInfile* ole, std::string_view name)
     const int count = gsf_infile_num_children(ole);
     for (int i = 0; i < count; ++i) {
         const char* child = gsf_infile_name_by_index(ole, i);
-        if (child && SameAsciiName(child, name))
-            return gsf_infile_child_by_index(ole, i);
+        if (!child || !SameAsciiName(child, name))
+            continue;
+        // through the class, as gsf_infile_child_by_index prints its failure on stderr
+        GError* error = nullptr;
+        GsfInput* input = GSF_INFILE_CLASS(G_OBJECT_GET_CLASS(ole))->child_by_index(ole, i, &error);
+        if (!input)
+            throw XlsCorrupt("the workbook stream cannot be read: " + TakeMessage(error, "unknown reason"));
+        if (error)
+            g_error_free(error);
+        return input;
     }
     return nullptr;
 }

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "workbook/xls_workbook.h"
+
+namespace somvara {
+namespace {
+
+const std::string kName = "cells.xls";
+
+std::vector<std::uint8_t> FixtureBytes()
+{
+    std::ifstream file(SOMVARA_TEST_DATA_DIR "/workbook/data/cells.xls", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Opens and reads every sheet as the sheet readers do; any fault must come as
+// an Error naming the file. Gives how many cells read without an error.
+int ReadEverything(const std::vector<std::uint8_t>& bytes)
+{
+    int read = 0;
+    try {
+        auto workbook = OpenXlsWorkbookFromMemory(bytes, kName, NumberFormat{','});
+        for (const std::string& sheet : workbook->SheetNames()) {
+            workbook->SelectSheet(sheet);
+            for (int row = 1; row <= 14; ++row)
+                for (int column = 1; column <= 22; ++column) {
+                    try {
+                        workbook->CellText(row, column);
+                        ++read;
+                    } catch (const Error& e) {
+                        EXPECT_EQ(e.place().file, kName) << e.what();
+                        EXPECT_EQ(e.place().sheet, sheet) << e.what();
+                    }
+                }
+        }
+    } catch (const Error& e) {
+        EXPECT_EQ(e.place().file, kName) << e.what();
+    }
+    return read;
+}
+
+TEST(XlsHostile, EveryPrefixOfAWorkbookGivesACleanErrorOrItsCells)
+{
+    const auto bytes = FixtureBytes();
+    ASSERT_EQ(bytes.size(), 7680u);
+    for (std::size_t size = 0; size < bytes.size(); size += 7)
+        ReadEverything({bytes.begin(), bytes.begin() + static_cast<long>(size)});
+    EXPECT_EQ(ReadEverything(bytes), 3 * 14 * 22 - 2);
+}
+
+TEST(XlsHostile, EverySingleByteCorruptionGivesACleanErrorOrCells)
+{
+    const auto bytes = FixtureBytes();
+    for (std::size_t at = 0; at < bytes.size(); at += 5) {
+        auto corrupt = bytes;
+        corrupt[at] ^= at % 2 ? 0xFF : 0x80;
+        ReadEverything(corrupt);
+    }
+}
+
+}  // namespace
+}  // namespace somvara

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "declaration/error.h"
+
+struct zip;
+struct zip_file;
+
+namespace somvara {
+
+// Bounds on what a package may make us inflate; parts beyond them are refused.
+struct XlsxLimits {
+    std::uint64_t sheetPartBytes = std::uint64_t{4} << 30;
+    std::uint64_t sharedStringsBytes = std::uint64_t{256} << 20;
+    std::uint64_t otherPartBytes = std::uint64_t{64} << 20;
+    // uncompressed:compressed beyond this is a zip bomb, once a part passes ratioFloorBytes
+    std::uint64_t maxRatio = 500;
+    std::uint64_t ratioFloorBytes = std::uint64_t{16} << 20;
+};
+
+class XlsxPackage;
+
+// One part of the package, inflated forward in chunks with the limits enforced on the
+// bytes actually produced, not only on the sizes the zip directory claims.
+class PartStream {
+public:
+    PartStream(const XlsxPackage& package, std::string name, std::uint64_t maxBytes);
+    ~PartStream();
+    PartStream(const PartStream&) = delete;
+    PartStream& operator=(const PartStream&) = delete;
+
+    // Fills up to `size` bytes; 0 at the end of the part.
+    std::size_t Read(char* buffer, std::size_t size);
+
+    const std::string& name() const { return name_; }
+
+private:
+    const XlsxPackage& package_;
+    std::string name_;
+    zip_file* file_ = nullptr;
+    std::uint64_t expected_ = 0;
+    std::uint64_t allowed_ = 0;
+    std::uint64_t produced_ = 0;
+};
+
+// A zip package opened from a file or from bytes in memory.
+class XlsxPackage {
+public:
+    XlsxPackage(const std::string& path, XlsxLimits limits);
+    // `data` must outlive the package; `displayName` goes into error places.
+    XlsxPackage(std::string_view data, std::string displayName, XlsxLimits limits);
+    XlsxPackage(const XlsxPackage&) = delete;
+    XlsxPackage& operator=(const XlsxPackage&) = delete;
+
+    bool HasPart(std::string_view name) const;
+    const XlsxLimits& limits() const { return limits_; }
+    const std::string& fileName() const { return fileName_; }
+
+    [[noreturn]] void Fail(const std::string& reason) const;
+
+private:
+    friend class PartStream;
+    std::int64_t Locate(std::string_view name) const;
+    void CheckNotEmpty() const;
+
+    struct Discard {
+        void operator()(zip* archive) const;
+    };
+    std::unique_ptr<zip, Discard> archive_;
+    std::string fileName_;
+    XlsxLimits limits_;
+};
+
+// Where a relationship target points, as a part name without the leading "/":
+// relative targets from the folder of `sourcePart`, absolute ones from the root.
+std::string ResolvePartTarget(std::string_view sourcePart, std::string_view target);
+
+// The relationships part of a part: "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
+std::string RelationshipsPartOf(std::string_view part);
+
+}  // namespace somvara

@@ -1,0 +1,313 @@
+#include "workbook/xlsx_workbook.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+
+#include "workbook/cell_value.h"
+#include "workbook/formats.h"
+#include "workbook/xlsx_shared_strings.h"
+#include "workbook/xlsx_sheet.h"
+#include "workbook/xlsx_styles.h"
+#include "workbook/xlsx_workbook_part.h"
+
+namespace somvara {
+namespace {
+
+// Next code point of UTF-8 text, lower-cased where a simple one-to-one case pair
+// exists; a byte that starts no valid sequence stands for itself.
+char32_t NextFolded(std::string_view text, std::size_t& at)
+{
+    const auto byte = static_cast<unsigned char>(text[at]);
+    char32_t code = byte;
+    std::size_t length = 1;
+    if (byte >= 0xC0 && byte < 0xE0 && at + 1 < text.size() && (text[at + 1] & 0xC0) == 0x80) {
+        code = (byte & 0x1Fu) << 6 | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
+        length = 2;
+    }
+    at += length;
+    if (code >= 'A' && code <= 'Z')
+        return code + 32;
+    if ((code >= 0xC0 && code <= 0xDE && code != 0xD7) || (code >= 0x410 && code <= 0x42F))
+        return code + 32;
+    if (code >= 0x400 && code <= 0x40F)
+        return code + 80;
+    // Latin Extended-A pairs: upper case even below 0x138, odd from 0x139 to 0x148,
+    // even again to 0x177, odd from 0x179 to 0x17E (Lithuanian letters among them)
+    if ((code >= 0x100 && code <= 0x137 && code % 2 == 0) || (code >= 0x139 && code <= 0x148 && code % 2 == 1) ||
+        (code >= 0x14A && code <= 0x177 && code % 2 == 0) || (code >= 0x179 && code <= 0x17E && code % 2 == 1))
+        return code + 1;
+    return code;
+}
+
+// The general form of a number written the way it is stored, without parsing it:
+// a plain decimal of at most 15 significant digits that the general format shows
+// digit for digit ("38001010000", "-12.5", "0.0025").
+bool PlainGeneralText(std::string_view raw, char separator, std::string& out)
+{
+    std::size_t at = raw.size() > 0 && raw[0] == '-' ? 1 : 0;
+    const std::size_t digitsStart = at;
+    std::size_t point = std::string_view::npos;
+    for (std::size_t i = at; i < raw.size(); ++i) {
+        if (raw[i] == '.') {
+            if (point != std::string_view::npos)
+                return false;
+            point = i;
+        } else if (raw[i] < '0' || raw[i] > '9') {
+            return false;
+        }
+    }
+    const std::size_t integralEnd = point == std::string_view::npos ? raw.size() : point;
+    const std::size_t integralDigits = integralEnd - digitsStart;
+    if (integralDigits == 0 || integralDigits > 15 || (raw[digitsStart] == '0' && integralDigits > 1))
+        return false;
+    std::size_t significant = raw[digitsStart] == '0' ? 0 : integralDigits;
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = raw.substr(point + 1);
+        if (fraction.empty() || fraction.back() == '0')
+            return false;
+        if (significant == 0) {
+            const std::size_t zeros = fraction.find_first_not_of('0');
+            // 0.0001 is the smallest shown without an exponent
+            if (zeros > 3)
+                return false;
+            significant = fraction.size() - zeros;
+        } else {
+            significant += fraction.size();
+        }
+    } else if (significant == 0 && digitsStart == 1) {
+        return false;  // "-0"
+    }
+    if (significant > 15)
+        return false;
+    out.assign(raw);
+    if (point != std::string_view::npos)
+        out[point] = separator;
+    return true;
+}
+
+bool ParseNumber(std::string_view raw, double& value)
+{
+    const char* begin = raw.data();
+    const char* end = begin + raw.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+// "2023-03-15" or "2023-03-15T12:30:00(.000)" as a serial of the workbook's date system
+bool ParseIsoDate(std::string_view raw, bool date1904, double& serial)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double second = 0;
+    auto number = [&](std::size_t from, std::size_t length, int& out) {
+        if (raw.size() < from + length)
+            return false;
+        const auto r = std::from_chars(raw.data() + from, raw.data() + from + length, out);
+        return r.ec == std::errc() && r.ptr == raw.data() + from + length;
+    };
+    if (!number(0, 4, year) || raw.size() < 10 || raw[4] != '-' || !number(5, 2, month) || raw[7] != '-' ||
+        !number(8, 2, day))
+        return false;
+    if (raw.size() > 10) {
+        if (raw[10] != 'T' || !number(11, 2, hour) || raw.size() < 16 || raw[13] != ':' || !number(14, 2, minute))
+            return false;
+        if (raw.size() > 16) {
+            std::string_view rest = raw.substr(16);
+            if (rest.back() == 'Z')
+                rest.remove_suffix(1);
+            if (rest.empty() || rest[0] != ':')
+                return false;
+            const auto r = std::from_chars(rest.data() + 1, rest.data() + rest.size(), second);
+            if (r.ec != std::errc() || r.ptr != rest.data() + rest.size())
+                return false;
+        }
+    }
+    using namespace std::chrono;
+    const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                              std::chrono::day{static_cast<unsigned>(day)}};
+    if (!date.ok() || hour > 23 || minute > 59 || second < 0 || second >= 60)
+        return false;
+    double days = (sys_days{date} - sys_days{std::chrono::year{1899} / December / 30}).count();
+    if (date1904)
+        days -= 1462;
+    else if (days < 61 && days >= 2)
+        days -= 1;  // the 1900 system counts a 29 February that never was
+    serial = days + (hour * 3600 + minute * 60 + second) / 86400.0;
+    return days >= 0;
+}
+
+class XlsxWorkbook final : public Workbook {
+public:
+    XlsxWorkbook(std::string data, std::string displayName, NumberFormat format, XlsxLimits limits)
+        : data_(std::move(data)), package_(std::string_view(data_), std::move(displayName), limits), format_(format)
+    {
+        Load();
+    }
+    XlsxWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits)
+        : package_(path, limits), format_(format)
+    {
+        Load();
+    }
+
+    std::vector<std::string> SheetNames() const override
+    {
+        std::vector<std::string> names;
+        for (const auto& sheet : info_.sheets)
+            names.push_back(sheet.name);
+        return names;
+    }
+
+    void SelectSheet(std::string_view name) override
+    {
+        rows_.reset();
+        sheetName_.clear();
+        for (const auto& sheet : info_.sheets) {
+            if (!SheetNamesMatch(sheet.name, name))
+                continue;
+            sheetName_ = sheet.name;
+            if (sheet.part.empty())
+                throw Error("the workbook names no part for this sheet", Place());
+            try {
+                rows_ = std::make_unique<XlsxSheetRows>(package_, sheet.part);
+            } catch (const Error& error) {
+                Rethrow(error, {});
+            }
+            return;
+        }
+        throw SheetNotFound("no sheet named \"" + std::string(name) + "\"", ErrorPlace{package_.fileName(), {}, {}});
+    }
+
+    std::string CellText(int row, int column) override
+    {
+        if (!rows_)
+            throw Error("no sheet is selected", ErrorPlace{package_.fileName(), {}, {}});
+        if (row < 1 || column < 1)
+            throw Error("no cell at row " + std::to_string(row) + ", column " + std::to_string(column), Place());
+        if (row > kMaxSheetRows || column > kMaxSheetColumns)
+            return {};
+        const XlsxCell* cell = nullptr;
+        try {
+            cell = rows_->Find(row, column);
+        } catch (const Error& error) {
+            Rethrow(error, {});
+        }
+        if (cell == nullptr)
+            return {};
+        return Text(*cell, row, column);
+    }
+
+private:
+    void Load()
+    {
+        info_ = ReadWorkbookInfo(package_);
+        if (!info_.sharedStringsPart.empty() && package_.HasPart(info_.sharedStringsPart))
+            strings_.Load(package_, info_.sharedStringsPart);
+        if (!info_.stylesPart.empty() && package_.HasPart(info_.stylesPart))
+            styles_.Load(package_, info_.stylesPart);
+    }
+
+    ErrorPlace Place(std::string cell = {}) const { return ErrorPlace{package_.fileName(), sheetName_, std::move(cell)}; }
+
+    [[noreturn]] void Rethrow(const Error& error, std::string cell) const { throw Error(error.reason(), Place(std::move(cell))); }
+
+    [[noreturn]] void Fail(const std::string& reason, int row, int column) const
+    {
+        throw Error(reason, Place(ColumnName(column) + std::to_string(row)));
+    }
+
+    std::string NumberText(double value, std::uint32_t style, int row, int column) const
+    {
+        if (style >= styles_.size() && style != 0)
+            Fail("cell format " + std::to_string(style) + " is not in the workbook's styles", row, column);
+        if (style < styles_.size() && styles_.IsDate(style) && DateSerialInRange(value, info_.date1904))
+            return DateText(value, info_.date1904);
+        return GeneralNumberText(value, format_);
+    }
+
+    std::string Text(const XlsxCell& cell, int row, int column)
+    {
+        const std::string_view raw = rows_->RawValue(cell);
+        switch (cell.kind) {
+        case XlsxCellKind::Number: {
+            std::string text;
+            const bool plainStyle = cell.style < styles_.size() ? !styles_.IsDate(cell.style) : cell.style == 0;
+            if (plainStyle && PlainGeneralText(raw, format_.decimalSeparator, text))
+                return text;
+            double value = 0;
+            if (!ParseNumber(raw, value))
+                Fail("not a number: \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
+            return NumberText(value, cell.style, row, column);
+        }
+        case XlsxCellKind::SharedString: {
+            std::size_t index = 0;
+            const auto result = std::from_chars(raw.data(), raw.data() + raw.size(), index);
+            if (result.ec != std::errc() || result.ptr != raw.data() + raw.size())
+                Fail("bad shared string index \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
+            if (index >= strings_.size())
+                Fail("shared string " + std::to_string(index) + " is not in the table of " +
+                         std::to_string(strings_.size()),
+                     row, column);
+            return std::string(strings_[index]);
+        }
+        case XlsxCellKind::Text:
+            return std::string(rows_->TextValue(cell));
+        case XlsxCellKind::Boolean:
+            if (raw == "1" || raw == "true")
+                return "TRUE";
+            if (raw == "0" || raw == "false")
+                return "FALSE";
+            Fail("not a boolean: \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
+        case XlsxCellKind::ErrorValue:
+            // an error value is the workbook's content, not damage to the file
+            throw Error(std::string(raw.substr(0, 64)), ErrorPlace{{}, sheetName_, ColumnName(column) + std::to_string(row)});
+        case XlsxCellKind::IsoDate: {
+            double serial = 0;
+            if (!ParseIsoDate(raw, info_.date1904, serial))
+                Fail("not a date: \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
+            return NumberText(serial, cell.style, row, column);
+        }
+        }
+        return {};
+    }
+
+    std::string data_;
+    XlsxPackage package_;
+    NumberFormat format_;
+    XlsxWorkbookInfo info_;
+    XlsxSharedStrings strings_;
+    XlsxStyles styles_;
+    std::string sheetName_;
+    std::unique_ptr<XlsxSheetRows> rows_;
+};
+
+}  // namespace
+
+bool SheetNamesMatch(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size())
+        if (NextFolded(a, i) != NextFolded(b, j))
+            return false;
+    return i == a.size() && j == b.size();
+}
+
+std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::string data, std::string displayName, NumberFormat format,
+                                                     XlsxLimits limits)
+{
+    return std::make_unique<XlsxWorkbook>(std::move(data), std::move(displayName), format, limits);
+}
+
+std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits)
+{
+    return std::make_unique<XlsxWorkbook>(path, format, limits);
+}
+
+std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path, NumberFormat format)
+{
+    return OpenXlsxWorkbookFile(path.string(), format, XlsxLimits{});
+}
+
+}  // namespace somvara

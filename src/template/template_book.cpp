@@ -140,6 +140,8 @@ TemplateBook::TemplateBook(const std::filesystem::path& path) : path_(path)
     format_set_font_color(number_, 0x7F7F7F);
     text_ = workbook_add_format(workbook_);
     format_set_num_format(text_, "@");
+    general_ = workbook_add_format(workbook_);
+    format_set_num_format(general_, "General");
     amount_ = workbook_add_format(workbook_);
     format_set_num_format(amount_, "0.00");
 
@@ -201,6 +203,11 @@ void TemplateBook::Text(lxw_worksheet* sheet, int row, int column, const char* t
 void TemplateBook::Amount(lxw_worksheet* sheet, int row, int column, double amount)
 {
     worksheet_write_number(sheet, Row0(row), Col0(column), amount, amount_);
+}
+
+void TemplateBook::Number(lxw_worksheet* sheet, int row, int column, double number)
+{
+    worksheet_write_number(sheet, Row0(row), Col0(column), number, general_);
 }
 
 void TemplateBook::Close()

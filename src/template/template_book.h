@@ -21,6 +21,8 @@ public:
     // Data cells, rows and columns counted from 1 as the sheet shows them.
     void Text(lxw_worksheet* sheet, int row, int column, const char* text);
     void Amount(lxw_worksheet* sheet, int row, int column, double amount);
+    // A number in the general format, as a code or identifier typed without the text format.
+    void Number(lxw_worksheet* sheet, int row, int column, double number);
 
     // Writes the file; throws std::runtime_error naming the path when it cannot.
     void Close();
@@ -39,6 +41,7 @@ private:
     lxw_format* number_ = nullptr;
     lxw_format* text_ = nullptr;
     lxw_format* amount_ = nullptr;
+    lxw_format* general_ = nullptr;
 };
 
 }  // namespace somvara

@@ -1,11 +1,13 @@
 #include "workbook/sheet_reader.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "declaration/amount.h"
 #include "declaration/text.h"
+#include "workbook/sheet_lines.h"
 
 namespace somvara {
 namespace {
@@ -26,10 +28,7 @@ struct SheetLayout {
 constexpr SheetLayout kLayoutL{0, 0, 3, 5, 8, 16, 17, MergeRowL, AppendRowL};
 constexpr SheetLayout kLayoutU{3, 4, 7, 6, 13, 21, 22, MergeRowU, AppendRowU};
 
-constexpr int kFirstRow = 6;
 constexpr int kNameColumn = 2;
-constexpr int kMaxColumn = 22;
-constexpr int kEmptyLinesToStop = 10;
 
 struct AmountCase {
     const char* classLetter;
@@ -65,24 +64,18 @@ void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEil
                NumberFormat format, const LineProgress& progress)
 {
     excel.SelectSheet(sheetNumber);
-    const int lastColumn = layout.secondAmountColumn;
-    std::array<std::string, kMaxColumn + 1> cells;
+    // every column is read for every line, so an error cell never goes unnoticed
+    SheetLines lines(excel, kNameColumn, layout.secondAmountColumn);
     std::string code;
     std::string dMark;
-    int empties = 0;
-    bool stop = false;
-    for (int r = kFirstRow; !stop; ++r) {
+    int r = 0;
+    std::span<const std::string> cells;
+    while (lines.Next(r, cells)) {
         if (progress)
-            progress(r - kFirstRow + 1);
-        // every column is read for every line, so an error cell never goes unnoticed
-        for (int c = kNameColumn; c <= lastColumn; ++c)
-            cells[static_cast<std::size_t>(c)] = excel.CellText(r, c);
-        auto cell = [&](int c) { return Trim(cells[static_cast<std::size_t>(c)]); };
+            progress(r - kFirstLineRow + 1);
+        auto cell = [&](int c) { return Trim(cells[static_cast<std::size_t>(c - kNameColumn)]); };
 
         const std::string name = UpperAscii(cell(kNameColumn));
-        empties = name.empty() ? empties + 1 : 0;
-        if (empties >= kEmptyLinesToStop)
-            stop = true;
         if (name.empty())
             continue;
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "workbook/excel_app.h"
+
+namespace somvara {
+
+// Sheet row of the first line.
+constexpr int kFirstLineRow = 6;
+
+// Reads the cell texts of the lines of the selected sheet on a helper thread, ahead of
+// their use, from row 6 until ten nameless lines in a row (the tenth still delivered).
+// The workbook is parsed on one core while the caller builds rows on the other; at most
+// a few batches of lines wait in between, so memory does not grow with the sheet.
+class SheetLines {
+public:
+    // Column `firstColumn` holds the name; lines hold the texts of firstColumn..lastColumn.
+    SheetLines(ExcelApp& excel, int firstColumn, int lastColumn);
+    ~SheetLines();
+    SheetLines(const SheetLines&) = delete;
+    SheetLines& operator=(const SheetLines&) = delete;
+
+    // The next line's row and cell texts (untrimmed); false after the last line.
+    // An error of the workbook comes out here, after the lines read before it.
+    bool Next(int& row, std::span<const std::string>& cells);
+
+private:
+    struct Batch {
+        int firstRow = 0;
+        int lines = 0;
+        std::vector<std::string> cells;
+        std::exception_ptr error;
+        bool last = false;
+    };
+
+    void Produce();
+    bool Push(Batch batch);
+
+    ExcelApp& excel_;
+    const int firstColumn_;
+    const std::size_t width_;
+
+    std::mutex mutex_;
+    std::condition_variable filled_;
+    std::condition_variable drained_;
+    std::deque<Batch> queue_;
+    bool cancelled_ = false;
+
+    Batch current_;
+    int next_ = 0;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+}  // namespace somvara

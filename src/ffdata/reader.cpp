@@ -168,11 +168,12 @@ void ImportFFDataText(std::string_view text, RowLists& lists, DocumentHeader& he
         text.remove_prefix(3);
     DocumentReader reader(lists, header);
     while (!text.empty()) {
-        std::size_t end = text.find_first_of("\r\n");
-        if (end == std::string_view::npos) {
+        auto lineEnd = std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+        if (lineEnd == text.end()) {
             reader.Line(text);
             break;
         }
+        std::size_t end = static_cast<std::size_t>(lineEnd - text.begin());
         reader.Line(text.substr(0, end));
         std::size_t next = end + 1;
         if (text[end] == '\r' && next < text.size() && text[next] == '\n')

@@ -100,6 +100,16 @@ XlsContainer XlsContainer::FromMemory(std::span<const std::uint8_t> bytes)
     return XlsContainer(GsfPtr<GsfInput>(input));
 }
 
+XlsContainer XlsContainer::FromStreamBytes(std::span<const std::uint8_t> bytes)
+{
+    InitGsfOnce();
+    XlsContainer container;
+    container.stream_.reset(gsf_input_memory_new_clone(bytes.data(), static_cast<gsf_off_t>(bytes.size())));
+    if (!container.stream_)
+        throw XlsCorrupt("cannot read the workbook from memory");
+    return container;
+}
+
 XlsContainer::XlsContainer(GsfPtr<GsfInput> source) : source_(std::move(source))
 {
     GError* error = nullptr;

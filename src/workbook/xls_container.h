@@ -28,10 +28,13 @@ class XlsContainer {
 public:
     static XlsContainer FromFile(const std::filesystem::path& path);
     static XlsContainer FromMemory(std::span<const std::uint8_t> bytes);
+    // A bare workbook stream without its compound document.
+    static XlsContainer FromStreamBytes(std::span<const std::uint8_t> bytes);
 
     GsfInput* WorkbookStream() const { return stream_.get(); }
 
 private:
+    XlsContainer() = default;
     explicit XlsContainer(GsfPtr<GsfInput> source);
 
     GsfPtr<GsfInput> source_;

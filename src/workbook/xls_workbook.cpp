@@ -219,4 +219,10 @@ std::unique_ptr<Workbook> OpenXlsWorkbookFromMemory(std::span<const std::uint8_t
     return Open([&] { return XlsContainer::FromMemory(bytes); }, fileName, format);
 }
 
+std::unique_ptr<Workbook> OpenXlsStreamFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,
+                                                  NumberFormat format)
+{
+    return Open([&] { return XlsContainer::FromStreamBytes(bytes); }, fileName, format);
+}
+
 }  // namespace somvara

@@ -14,4 +14,8 @@ namespace somvara {
 std::unique_ptr<Workbook> OpenXlsWorkbookFromMemory(std::span<const std::uint8_t> bytes,
                                                     const std::string& fileName, NumberFormat format);
 
+// Reads a bare BIFF8 workbook stream (the "Workbook" stream's bytes), as fuzzing feeds it.
+std::unique_ptr<Workbook> OpenXlsStreamFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,
+                                                  NumberFormat format);
+
 }  // namespace somvara

@@ -5,14 +5,23 @@
 
 #include "workbook/xls_workbook.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// libgsf leaks a directory entry of some damaged compound documents; not ours to report
+extern "C" void __lsan_disable();
+extern "C" void __lsan_enable();
+#else
+static void __lsan_disable() {}
+static void __lsan_enable() {}
+#endif
+
 namespace somvara {
 namespace {
 
 const std::string kName = "cells.xls";
 
-std::vector<std::uint8_t> FixtureBytes()
+std::vector<std::uint8_t> FixtureBytes(const std::string& name = "cells.xls")
 {
-    std::ifstream file(SOMVARA_TEST_DATA_DIR "/workbook/data/cells.xls", std::ios::binary);
+    std::ifstream file(SOMVARA_TEST_DATA_DIR "/workbook/data/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
@@ -59,6 +68,21 @@ TEST(XlsHostile, EverySingleByteCorruptionGivesACleanErrorOrCells)
         corrupt[at] ^= at % 2 ? 0xFF : 0x80;
         ReadEverything(corrupt);
     }
+}
+
+TEST(XlsHostile, ADirectoryLibgsfCannotWalkGivesAClearError)
+{
+    // found by fuzzing: a damaged directory tree hides the workbook stream
+    const auto bytes = FixtureBytes("damaged_directory.xls");
+    __lsan_disable();
+    try {
+        OpenXlsWorkbookFromMemory(bytes, kName, NumberFormat{','});
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.reason(), "the compound document holds no workbook");
+        EXPECT_EQ(e.place().file, kName);
+    }
+    __lsan_enable();
 }
 
 }  // namespace

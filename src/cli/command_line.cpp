@@ -1,0 +1,148 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace somvara {
+
+const char* const kHelpText =
+    "Naudojimas / Usage:\n"
+    "  somvara-cli generate WORKBOOK --payer-name NAME --payer-code CODE --year YEAR\n"
+    "              [--supplement FILE.ffdata] [--decimal-separator SEP] [-o OUT.ffdata]\n"
+    "\n"
+    "Iš užpildyto GPM312 šablono (lapai \"GPM312 L\" ir \"GPM312 U\") sudaro deklaraciją\n"
+    "GPM312.ffdata. Su --supplement pirmiau perskaitomos nurodytos deklaracijos eilutės ir\n"
+    "antraštė, o darbaknygės eilutės pridedamos prie jų.\n"
+    "\n"
+    "Makes the GPM312.ffdata declaration from a filled GPM312 template (sheets \"GPM312 L\"\n"
+    "and \"GPM312 U\"). With --supplement the rows and header of that declaration are read\n"
+    "first and the workbook's lines are added to them.\n"
+    "\n"
+    "  --payer-name NAME         mokėtojo pavadinimas / payer's name\n"
+    "  --payer-code CODE         mokėtojo kodas / payer's code\n"
+    "  --year YEAR               mokestinis laikotarpis / tax year (YYYY)\n"
+    "  --supplement FILE         papildoma deklaracija / declaration to supplement\n"
+    "  --decimal-separator SEP   \",\" arba \".\"; numatytasis – lokalės / \",\" or \".\"; default: the locale's\n"
+    "  -o, --output FILE         rezultatas / output (default GPM312.ffdata)\n"
+    "  -h, --help                ši pagalba / this help\n"
+    "\n"
+    "Išėjimo kodai / exit codes: 0 įrašyta / written; 1 įrašų nerasta / no rows;\n"
+    "2 blogi argumentai / usage error; 3 failo klaida / workbook or file error.\n";
+
+namespace {
+
+enum class Option { PayerName, PayerCode, Year, Supplement, DecimalSeparator, Output };
+
+const std::map<std::string, Option>& OptionNames()
+{
+    static const std::map<std::string, Option> names = {
+        {"--payer-name", Option::PayerName},
+        {"--payer-code", Option::PayerCode},
+        {"--year", Option::Year},
+        {"--supplement", Option::Supplement},
+        {"--decimal-separator", Option::DecimalSeparator},
+        {"-o", Option::Output},
+        {"--output", Option::Output},
+    };
+    return names;
+}
+
+bool IsYear(const std::string& text)
+{
+    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+void Store(GenerateOptions& options, Option option, const std::string& name, const std::string& value)
+{
+    switch (option) {
+    case Option::PayerName: options.payerName = value; break;
+    case Option::PayerCode: options.payerCode = value; break;
+    case Option::Year:
+        if (!IsYear(value))
+            throw UsageError("metai turi būti keturi skaitmenys (the year must be four digits): " + value);
+        options.year = value;
+        break;
+    case Option::Supplement:
+        if (value.empty())
+            throw UsageError("tuščias " + name + " failo vardas (empty file name)");
+        options.supplement = value;
+        break;
+    case Option::DecimalSeparator:
+        if (value != "," && value != ".")
+            throw UsageError("dešimtainis skyriklis turi būti \",\" arba \".\" "
+                             "(the decimal separator must be \",\" or \".\"): " + value);
+        options.decimalSeparator = value[0];
+        break;
+    case Option::Output:
+        if (value.empty())
+            throw UsageError("tuščias " + name + " failo vardas (empty file name)");
+        options.output = value;
+        break;
+    }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args)
+{
+    CommandLine command;
+    if (std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; }) !=
+        args.end()) {
+        command.help = true;
+        return command;
+    }
+    if (args.empty())
+        throw UsageError("nenurodyta komanda (no command given)");
+    if (args[0] != "generate")
+        throw UsageError("nežinoma komanda (unknown command): " + args[0]);
+
+    GenerateOptions& options = command.generate;
+    std::map<Option, bool> seen;
+    bool workbookSeen = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            std::string value;
+            bool inlineValue = false;
+            if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg.resize(eq);
+                inlineValue = true;
+            }
+            const auto found = OptionNames().find(arg);
+            if (found == OptionNames().end())
+                throw UsageError("nežinoma parinktis (unknown option): " + arg);
+            if (!inlineValue) {
+                if (i + 1 >= args.size())
+                    throw UsageError("parinkčiai " + arg + " trūksta reikšmės (missing value)");
+                value = args[++i];
+            }
+            if (seen[found->second])
+                throw UsageError("parinktis nurodyta du kartus (option given twice): " + arg);
+            seen[found->second] = true;
+            Store(options, found->second, arg, value);
+            continue;
+        }
+        if (workbookSeen)
+            throw UsageError("nurodyta daugiau nei viena darbaknygė (more than one workbook): " + arg);
+        if (arg.empty())
+            throw UsageError("tuščias darbaknygės vardas (empty workbook name)");
+        options.workbook = arg;
+        workbookSeen = true;
+    }
+    if (!workbookSeen)
+        throw UsageError("nenurodyta darbaknygė (no workbook given)");
+    for (const auto& [name, option] :
+         {std::pair{"--payer-name", Option::PayerName}, {"--payer-code", Option::PayerCode}, {"--year", Option::Year}})
+        if (!seen[option])
+            throw UsageError(std::string("trūksta parinkties (missing option) ") + name);
+    return command;
+}
+
+}  // namespace somvara

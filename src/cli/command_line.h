@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace somvara {
+
+// A command line that cannot be run; the text says what is wrong.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct GenerateOptions {
+    std::filesystem::path workbook;
+    std::string payerName;
+    std::string payerCode;
+    std::string year;
+    std::optional<std::filesystem::path> supplement;
+    std::optional<char> decimalSeparator;
+    std::filesystem::path output = "GPM312.ffdata";
+};
+
+struct CommandLine {
+    bool help = false;
+    GenerateOptions generate;
+};
+
+// Throws UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+extern const char* const kHelpText;
+
+}  // namespace somvara

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "workbook/workbook.h"
+
+namespace somvara::testing {
+
+// A workbook served from a table of cell texts; records how far each sheet was read.
+class FakeWorkbook : public Workbook {
+public:
+    struct Sheet {
+        std::string name;
+        std::map<std::pair<int, int>, std::string> cells;
+        std::set<std::pair<int, int>> errorCells;
+        int lastRowRead = 0;
+
+        // Fills one line: {column, text} pairs.
+        Sheet& Line(int row, std::initializer_list<std::pair<int, std::string>> values)
+        {
+            for (const auto& [column, text] : values)
+                cells[{row, column}] = text;
+            return *this;
+        }
+        Sheet& Error(int row, int column)
+        {
+            errorCells.insert({row, column});
+            return *this;
+        }
+    };
+
+    Sheet& AddSheet(std::string name)
+    {
+        sheets_.push_back(std::make_unique<Sheet>());
+        sheets_.back()->name = std::move(name);
+        return *sheets_.back();
+    }
+
+    std::vector<std::string> SheetNames() const override
+    {
+        std::vector<std::string> names;
+        for (const auto& sheet : sheets_)
+            names.push_back(sheet->name);
+        return names;
+    }
+
+    void SelectSheet(std::string_view name) override
+    {
+        for (auto& sheet : sheets_)
+            if (sheet->name == name) {
+                active_ = sheet.get();
+                return;
+            }
+        throw SheetNotFound("no sheet named " + std::string(name));
+    }
+
+    std::string CellText(int row, int column) override
+    {
+        active_->lastRowRead = std::max(active_->lastRowRead, row);
+        if (active_->errorCells.count({row, column}) != 0)
+            throw somvara::Error("#N/A", ErrorPlace{{}, active_->name, CellName(row, column)});
+        const auto found = active_->cells.find({row, column});
+        return found == active_->cells.end() ? std::string() : found->second;
+    }
+
+    static std::string CellName(int row, int column)
+    {
+        std::string letters;
+        for (int c = column; c > 0; c = (c - 1) / 26)
+            letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+        return letters + std::to_string(row);
+    }
+
+private:
+    std::vector<std::unique_ptr<Sheet>> sheets_;
+    Sheet* active_ = nullptr;
+};
+
+}  // namespace somvara::testing

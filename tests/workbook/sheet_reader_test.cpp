@@ -1,0 +1,378 @@
+#include "workbook/sheet_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_workbook.h"
+#include "workbook/import.h"
+
+namespace somvara {
+namespace {
+
+using testing::FakeWorkbook;
+using Slots = std::vector<std::string>;
+
+constexpr NumberFormat kComma{','};
+
+// Slots from..to of a row, for comparisons that print every value.
+Slots SlotRange(const TEilute& row, int from, int to)
+{
+    Slots slots;
+    for (int n = from; n <= to; ++n)
+        slots.push_back(row.slot(n));
+    return slots;
+}
+
+class SheetReaderTest : public ::testing::Test {
+protected:
+    SheetReaderTest() : book_(std::make_unique<FakeWorkbook>()), fake_(book_.get()) {}
+
+    FakeWorkbook::Sheet& L() { return SheetNamed("GPM312 L"); }
+    FakeWorkbook::Sheet& U() { return SheetNamed("GPM312 U"); }
+
+    void Open()
+    {
+        if (book_) {
+            excel_.CreateApplication();
+            excel_.UseWorkbook(std::move(book_));
+        }
+    }
+
+    TEilutes ReadL()
+    {
+        Open();
+        TEilutes rows;
+        int sheet = 1;
+        ReadSheetL(excel_, sheet, rows, kComma, [this](int line) { progress_.push_back(line); });
+        return rows;
+    }
+
+    TEilutes ReadU()
+    {
+        Open();
+        TEilutes rows;
+        int sheet = 2;
+        ReadSheetU(excel_, sheet, rows, kComma, [this](int line) { progress_.push_back(line); });
+        return rows;
+    }
+
+    FakeWorkbook::Sheet& SheetNamed(const std::string& name)
+    {
+        auto& sheet = sheets_[name];
+        if (sheet == nullptr)
+            sheet = &fake_->AddSheet(name);
+        return *sheet;
+    }
+
+    std::unique_ptr<FakeWorkbook> book_;
+    FakeWorkbook* fake_;
+    std::map<std::string, FakeWorkbook::Sheet*> sheets_;
+    ExcelApp excel_{kComma};
+    std::vector<int> progress_;
+};
+
+TEST_F(SheetReaderTest, TenNamelessLinesEndTheSheetAfterTheTenth)
+{
+    L();
+    EXPECT_TRUE(ReadL().empty());
+    EXPECT_EQ(fake_->SheetNames().size(), 1u);
+    EXPECT_EQ(L().lastRowRead, 15);
+    ASSERT_FALSE(progress_.empty());
+    EXPECT_EQ(progress_.front(), 1);
+    EXPECT_EQ(progress_.back(), 10);
+    EXPECT_EQ(progress_.size(), 10u);
+}
+
+TEST_F(SheetReaderTest, NineNamelessLinesDoNotEndTheSheet)
+{
+    for (int r = 6; r <= 8; ++r)
+        L().Line(r, {{2, "Pirmas " + std::to_string(r)}, {3, std::to_string(r)}, {8, "1"}});
+    // rows 9..17 are nameless, one of them with amounts: it adds nothing and still counts
+    L().Line(12, {{3, "999"}, {8, "50"}, {9, "1"}});
+    L().Line(18, {{2, "Antras"}, {3, "18"}, {8, "2"}});
+    const TEilutes rows = ReadL();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3].slot(3), "ANTRAS");
+    EXPECT_EQ(L().lastRowRead, 28);
+    EXPECT_EQ(progress_.back(), 23);
+}
+
+TEST_F(SheetReaderTest, TenNamelessLinesHideTheBlockBelow)
+{
+    for (int r = 6; r <= 8; ++r)
+        L().Line(r, {{2, "Pirmas " + std::to_string(r)}, {8, "1"}});
+    L().Line(19, {{2, "Paslėptas"}, {8, "2"}});
+    const TEilutes rows = ReadL();
+    EXPECT_EQ(rows.size(), 3u);
+    EXPECT_EQ(L().lastRowRead, 18);
+}
+
+TEST_F(SheetReaderTest, IdentifierIsTheFirstFilledCellOfItsGroup)
+{
+    L().Line(6, {{2, "a"}, {5, " LT5 "}, {7, "LT7"}});
+    L().Line(7, {{2, "b"}, {3, "LT3"}, {6, "LT6"}});
+    L().Line(8, {{2, "c"}, {8, "1"}});
+    L().Line(9, {{2, "d"}, {7, "A&B"}});
+    const TEilutes rows = ReadL();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(SlotRange(rows[0], 1, 2), (Slots{"LT5", "3"}));
+    EXPECT_EQ(SlotRange(rows[1], 1, 2), (Slots{"LT3", "1"}));
+    EXPECT_EQ(SlotRange(rows[2], 1, 2), (Slots{"", ""}));
+    EXPECT_EQ(SlotRange(rows[3], 1, 2), (Slots{"A&amp;B", "5"}));
+}
+
+TEST_F(SheetReaderTest, AnnexIdentifierGroupHasSixColumns)
+{
+    U().Line(6, {{2, "a"}, {3, "not an id"}, {12, "GB12"}});
+    U().Line(7, {{2, "b"}, {7, "DE7"}, {12, "GB12"}});
+    const TEilutes rows = ReadU();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(SlotRange(rows[0], 1, 2), (Slots{"GB12", "6"}));
+    EXPECT_EQ(SlotRange(rows[1], 1, 2), (Slots{"DE7", "1"}));
+}
+
+struct CaseChoice {
+    const char* what;
+    std::vector<std::pair<int, std::string>> cells;  // L columns 8..17
+    Slots slots4to10;
+};
+
+TEST_F(SheetReaderTest, FirstPositiveAmountChoosesClassCodeAndMarks)
+{
+    const std::vector<CaseChoice> cases = {
+        {"case 1 hides case 2", {{8, "100"}, {9, "1"}, {10, "50"}, {11, "2"}, {16, "15"}, {17, "15"}},
+         {"A", "01", "", "", "100,00", "15", "15,00"}},
+        {"0.004 rounds to nothing", {{8, "0,004"}, {9, "1"}, {10, "5"}, {11, "2"}},
+         {"B", "02", "", "", "5,00", "0", "0,00"}},
+        {"0.49 of a cent rounds up, case 3", {{12, "2,3449"}, {13, "12"}},
+         {"A", "12", "N", "", "2,35", "0", "0,00"}},
+        {"case 4", {{14, "7"}, {15, "123"}, {17, "1,05"}}, {"B", "12", "N", "D", "7,00", "0", "1,05"}},
+        {"negative amount never counts", {{8, "-5"}, {9, "1"}, {10, "3"}, {11, "2"}},
+         {"B", "02", "", "", "3,00", "0", "0,00"}},
+        {"point is no separator under comma", {{8, "12.50"}, {9, "1"}, {12, "1"}, {13, "3"}},
+         {"A", "03", "N", "", "1,00", "0", "0,00"}},
+        {"no positive amount", {{8, "0"}, {9, "1"}, {16, "15"}, {17, "7"}},
+         {"", "", "", "", "0", "", "0"}},
+    };
+    int r = 6;
+    for (const auto& c : cases) {
+        L().Line(r, {{2, "Vardas " + std::to_string(r)}});
+        for (const auto& [column, text] : c.cells)
+            L().Line(r, {{column, text}});
+        ++r;
+    }
+    const TEilutes rows = ReadL();
+    ASSERT_EQ(rows.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(SlotRange(rows[i], 4, 10), cases[i].slots4to10) << cases[i].what;
+}
+
+TEST_F(SheetReaderTest, AnnexAmountColumnsAreShifted)
+{
+    U().Line(6, {{2, "a"}, {13, "10"}, {14, "1"}, {17, "20"}, {18, "2"}, {21, "15"}, {22, "1,5"}});
+    U().Line(7, {{2, "b"}, {15, "4"}, {16, "7"}});
+    U().Line(8, {{2, "c"}, {19, "4"}, {20, "9"}, {21, ""}});
+    const TEilutes rows = ReadU();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(SlotRange(rows[0], 4, 10), (Slots{"A", "01", "", "", "10,00", "15", "1,50"}));
+    EXPECT_EQ(SlotRange(rows[1], 4, 10), (Slots{"B", "07", "", "", "4,00", "0", "0,00"}));
+    EXPECT_EQ(SlotRange(rows[2], 4, 10), (Slots{"B", "09", "N", "", "4,00", "0", "0,00"}));
+}
+
+TEST_F(SheetReaderTest, CodeRuleCountsCharactersNotBytes)
+{
+    const std::vector<std::pair<std::string, Slots>> codes = {
+        {"1", {"01", ""}},     {"12", {"12", ""}},     {"123", {"12", "D"}},
+        {"1234", {"1234", ""}}, {"", {"", ""}},         {"Ž", {"0Ž", ""}},
+        {"ĄČĘ", {"ĄČ", "D"}},  {" 7 ", {"07", ""}},    {"&", {"0&amp;", ""}},
+        {"1<2", {"1&lt;", "D"}},
+    };
+    int r = 6;
+    for (const auto& [code, expected] : codes) {
+        L().Line(r, {{2, "Kodas " + std::to_string(r)}, {8, "1"}, {9, code}});
+        ++r;
+    }
+    const TEilutes rows = ReadL();
+    ASSERT_EQ(rows.size(), codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(rows[i].slot(5), codes[i].second[0]) << "code '" << codes[i].first << "'";
+        EXPECT_EQ(rows[i].slot(7), codes[i].second[1]) << "code '" << codes[i].first << "'";
+    }
+}
+
+TEST_F(SheetReaderTest, SlotNineIsTheTextAsTypedOrZero)
+{
+    L().Line(6, {{2, "a"}, {8, "1"}, {16, ""}});
+    L().Line(7, {{2, "b"}, {8, "1"}, {16, " 15 "}});
+    L().Line(8, {{2, "c"}, {8, "1"}, {16, "12.5"}});
+    L().Line(9, {{2, "d"}, {8, "1"}, {16, "a&\"b\""}});
+    const TEilutes rows = ReadL();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].slot(9), "0");
+    EXPECT_EQ(rows[1].slot(9), "15");
+    EXPECT_EQ(rows[2].slot(9), "12.5");
+    EXPECT_EQ(rows[3].slot(9), "a&amp;&quot;b&quot;");
+}
+
+TEST_F(SheetReaderTest, NamesAreTrimmedUpperCasedInAsciiAndEscaped)
+{
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"Uab Rasa & co", "UAB RASA &amp; CO"},
+        {"Žydrūnas", "ŽYDRūNAS"},
+        {"  uab \"Vėjas\"\t", "UAB &quot;VėJAS&quot;"},
+        {"<b>", "&lt;B&gt;"},
+    };
+    int r = 6;
+    for (const auto& [name, expected] : names) {
+        L().Line(r, {{2, name}, {3, std::to_string(r)}, {8, "1"}});
+        ++r;
+    }
+    const TEilutes rows = ReadL();
+    ASSERT_EQ(rows.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(rows[i].slot(3), names[i].second);
+}
+
+TEST_F(SheetReaderTest, EqualLinesAreSummedIntoTheFirstRow)
+{
+    L().Line(6, {{2, "Jonas"}, {3, "380"}, {8, "10,5"}, {9, "1"}, {16, "15"}, {17, "1,58"}});
+    L().Line(7, {{2, "Petras"}, {3, "390"}, {8, "1"}, {9, "1"}});
+    L().Line(8, {{2, " JONAS "}, {3, "380"}, {8, "4,5"}, {9, "01"}, {16, "20"}, {17, "0,67"}});
+    L().Line(9, {{2, "Jonas"}, {3, "380"}, {8, "1"}, {9, "2"}});
+    const TEilutes rows = ReadL();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(SlotRange(rows[0], 1, 10),
+              (Slots{"380", "1", "JONAS", "A", "01", "", "", "15,00", "15", "2,25"}));
+    EXPECT_EQ(rows[1].slot(3), "PETRAS");
+    EXPECT_EQ(rows[2].slot(5), "02");
+}
+
+TEST_F(SheetReaderTest, AnnexExtrasAreEscapedAndKeptFromTheFirstLine)
+{
+    U().Line(6, {{2, "John & Co"}, {3, "GB"}, {4, "London & <Ltd>"}, {5, "1980-01-02"}, {7, "X1"},
+                 {13, "100"}, {14, "1"}});
+    U().Line(7, {{2, "John & co"}, {3, "US"}, {6, "kitas"}, {7, "X1"}, {13, "50"}, {14, "1"}});
+    const TEilutes rows = ReadU();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].slot(3), "JOHN &amp; CO");
+    EXPECT_EQ(rows[0].slot(8), "150,00");
+    EXPECT_EQ(SlotRange(rows[0], 11, 14), (Slots{"GB", "London &amp; &lt;Ltd&gt;", "1980-01-02", ""}));
+}
+
+TEST_F(SheetReaderTest, PaymentRowsLeaveTheExtraSlotsEmpty)
+{
+    L().Line(6, {{2, "a"}, {3, "1"}, {4, "2"}, {5, "3"}, {6, "4"}, {8, "1"}});
+    const TEilutes rows = ReadL();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(SlotRange(rows[0], 11, 14), (Slots{"", "", "", ""}));
+}
+
+TEST_F(SheetReaderTest, ErrorCellEndsTheReadNamingItsPlace)
+{
+    L().Line(6, {{2, "a"}, {8, "1"}});
+    L().Line(7, {{2, "b"}, {8, "1"}});
+    L().Error(8, 10);
+    L().Line(9, {{2, "c"}, {8, "1"}});
+    Open();
+    TEilutes rows;
+    int sheet = 1;
+    try {
+        ReadSheetL(excel_, sheet, rows, kComma);
+        FAIL() << "the error cell was not reported";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.place().sheet, "GPM312 L");
+        EXPECT_EQ(e.place().cell, "J8");
+    }
+    EXPECT_EQ(rows.size(), 2u);
+}
+
+TEST_F(SheetReaderTest, ErrorCellOfANamelessLineIsReportedToo)
+{
+    L().Line(6, {{2, "a"}, {8, "1"}});
+    U().Error(7, 22);
+    EXPECT_EQ(ReadL().size(), 1u);
+    EXPECT_THROW(ReadU(), Error);
+}
+
+class ImportTest : public SheetReaderTest {};
+
+TEST_F(ImportTest, MissingSheetGivesNoRows)
+{
+    L().Line(6, {{2, "a"}, {8, "1"}});
+    Open();
+    RowLists lists;
+    ReadWorkbookSheets(excel_, lists, true, kComma);
+    EXPECT_EQ(lists.EilutesL.size(), 1u);
+    EXPECT_TRUE(lists.EilutesU.empty());
+}
+
+TEST_F(ImportTest, ErrorPartWayIsNotDropped)
+{
+    L().Line(6, {{2, "a"}, {8, "1"}});
+    U().Line(6, {{2, "b"}, {13, "1"}});
+    L().Error(7, 8);
+    Open();
+    RowLists lists;
+    try {
+        ReadWorkbookSheets(excel_, lists, true, kComma);
+        FAIL() << "the error cell was dropped";
+    } catch (const SheetNotFound&) {
+        FAIL() << "reported as a missing sheet";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.place().cell, "H7");
+        EXPECT_EQ(e.place().sheet, "GPM312 L");
+    }
+}
+
+TEST_F(ImportTest, SupplementSumsIntoRowsAlreadyThere)
+{
+    L().Line(6, {{2, "Jonas"}, {3, "380"}, {8, "5"}, {9, "1"}});
+    U().Line(6, {{2, "John"}, {7, "GB1"}, {13, "2"}, {14, "1"}});
+    Open();
+    RowLists lists;
+    TEilute earlier;
+    earlier.slots = {"380", "1", "JONAS", "A", "01", "", "", "10,00", "15", "1,50", "", "", "", ""};
+    lists.EilutesL.push_back(earlier);
+    TEilute other = earlier;
+    other.slot(3) = "KITAS";
+    lists.EilutesU.push_back(other);
+
+    ReadWorkbookSheets(excel_, lists, false, kComma);
+    ASSERT_EQ(lists.EilutesL.size(), 1u);
+    EXPECT_EQ(lists.EilutesL[0].slot(8), "15,00");
+    ASSERT_EQ(lists.EilutesU.size(), 2u);
+    EXPECT_EQ(lists.EilutesU[1].slot(3), "JOHN");
+}
+
+TEST_F(ImportTest, NewDeclarationEmptiesBothListsFirst)
+{
+    U().Line(6, {{2, "John"}, {13, "2"}});
+    Open();
+    RowLists lists;
+    TEilute stale;
+    stale.slot(3) = "SENAS";
+    lists.EilutesL.push_back(stale);
+    lists.EilutesU.push_back(stale);
+    ReadWorkbookSheets(excel_, lists, true, kComma);
+    EXPECT_TRUE(lists.EilutesL.empty());
+    ASSERT_EQ(lists.EilutesU.size(), 1u);
+    EXPECT_EQ(lists.EilutesU[0].slot(3), "JOHN");
+}
+
+TEST(ExcelAppTest, OperationsNeedAnApplication)
+{
+    ExcelApp excel(kComma);
+    EXPECT_THROW(excel.QuitApplication(), Error);
+    EXPECT_THROW(excel.OpenWorkbook("nowhere.xlsx"), Error);
+    excel.CreateApplication();
+    EXPECT_THROW(excel.SelectSheet(1), Error);
+    excel.QuitApplication();
+    EXPECT_EQ(SheetNames(1), "GPM312 L");
+    EXPECT_EQ(SheetNames(2), "GPM312 U");
+}
+
+}  // namespace
+}  // namespace somvara

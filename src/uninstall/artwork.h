@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace somvara::uninstall {
+
+// The uninstaller's own pictures, drawn when they are first needed.
+QPixmap sidePicture();  // 181 x 342, left edge of the welcome and final windows
+QPixmap waitIcon();     // 35 x 36, beside the wait message
+QIcon nextGlyph();
+QIcon cancelGlyph();
+
+}  // namespace somvara::uninstall

@@ -1,0 +1,25 @@
+#include "uninstall/platform_names.h"
+
+namespace somvara::uninstall {
+
+PlatformNames posixNames(const std::string& home) {
+  PlatformNames n;
+  n.separator = "/";
+  // the store keeps the key paths the product is known by everywhere
+  n.shellFoldersKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  n.uninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  n.productSubkey = "Somvara";
+  n.installLocationValue = "InstallLocation";
+  n.fallbackInstallDir = home.empty() ? std::string() : home + "/.local/opt/Orvenda/Somvara";
+  n.executable = "Somvara";
+  n.imageName = "Somvara";
+  n.desktopShortcut = "Somvara.desktop";
+  n.makerMenuFolder = "Orvenda";
+  n.productMenuFolder = "Somvara";
+  n.programShortcut = "Somvara.desktop";
+  n.uninstallShortcut = "Uninstall.desktop";
+  n.uninstaller = "uninstall";
+  return n;
+}
+
+}  // namespace somvara::uninstall

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace somvara::uninstall {
+
+// The fixed names of one platform. Paths are joined with `separator`.
+struct PlatformNames {
+  std::string separator;
+  std::string shellFoldersKey;
+  std::string uninstallKey;
+  std::string productSubkey;
+  std::string installLocationValue;
+  std::string fallbackInstallDir;
+  std::string executable;  // the main program's file in the install folder
+  std::string imageName;   // the main program's process as the process walk names it
+  std::string desktopShortcut;
+  std::string makerMenuFolder;
+  std::string productMenuFolder;
+  std::string programShortcut;
+  std::string uninstallShortcut;
+  std::string uninstaller;
+
+  std::string productKey() const { return uninstallKey + "\\" + productSubkey; }
+};
+
+// Linux and other systems with freedesktop menus and /proc
+PlatformNames posixNames(const std::string& home);
+
+}  // namespace somvara::uninstall

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "uninstall/system.h"
+
+namespace somvara::uninstall {
+
+// The folders of the current user that the Linux backend works from.
+struct UserFolders {
+  std::string home;
+  std::string configHome;  // $XDG_CONFIG_HOME or ~/.config
+  std::string dataHome;    // $XDG_DATA_HOME or ~/.local/share
+
+  static UserFolders fromEnvironment();
+};
+
+// Linux backend: the key store is <configHome>/Orvenda/registry.ini, shell
+// folders come from the store or the freedesktop user folders, processes from
+// /proc, and the command interpreter is /bin/sh.
+class PosixSystem final : public System {
+ public:
+  explicit PosixSystem(UserFolders folders);
+
+  std::string registryPath() const;
+
+  std::string readRegistryText(const std::string& key, const std::string& value,
+                               bool createKey) override;
+  bool deleteRegistryKey(const std::string& parentKey, const std::string& subkey,
+                         bool createParent) override;
+  std::string shellFolder(ShellFolder which) override;
+
+  bool fileExists(const std::string& path) override;
+  bool openExclusive(const std::string& path) override;
+  std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) override;
+  bool deleteFile(const std::string& path) override;
+  bool removeFolder(const std::string& folder) override;
+
+  std::optional<std::vector<ProcessEntry>> processes() override;
+  bool terminateProcess(std::int64_t id) override;
+
+  std::string ownExecutable() override;
+  bool startCommandInterpreter(const SelfDeletion& plan) override;
+
+ private:
+  std::string desktopFromUserDirs() const;
+
+  UserFolders folders_;
+  std::string ownExecutable_;
+};
+
+}  // namespace somvara::uninstall

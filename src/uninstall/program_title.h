@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace somvara::uninstall {
+
+// set once by the welcome window, which is therefore created first
+inline QString ProgramTitle;
+
+inline QString productTitle() { return QStringLiteral("\"Somvara\""); }
+
+}  // namespace somvara::uninstall

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+class QWidget;
+
+namespace somvara::uninstall {
+
+// The Yes/No question. Tests give the answer beforehand, so no box blocks them.
+class Question {
+ public:
+  static bool ask(QWidget* parent, const QString& text);
+
+  static void setNextAnswer(bool yes);
+  static int asked();
+  static QString lastText();
+
+ private:
+  static inline std::optional<bool> nextAnswer_;
+  static inline int asked_ = 0;
+  static inline QString lastText_;
+};
+
+}  // namespace somvara::uninstall

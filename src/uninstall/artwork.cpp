@@ -1,5 +1,6 @@
 #include "uninstall/artwork.h"
 
+#include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -72,8 +73,14 @@ QPixmap sidePicture() {
   }
   drawDocument(p, QRectF(52, 92, 78, 100), QColor(0xfb, 0xfb, 0xf7), QColor(0x2a, 0x3b, 0x55));
   drawRemoveBadge(p, QPointF(124, 186), 21);
+  QFont title(QStringLiteral("Arial"));
+  title.setPixelSize(20);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(QColor(255, 255, 255, 230));
+  p.drawText(QRectF(0, 226, 181, 30), Qt::AlignCenter, QStringLiteral("Somvara"));
   p.setPen(QPen(QColor(255, 255, 255, 90), 1));
-  p.drawLine(QPointF(24, 262), QPointF(157, 262));
+  p.drawLine(QPointF(40, 262), QPointF(141, 262));
   return pm;
 }
 

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Installs into a temporary home with scripts/install, starts the installed
+# uninstaller from its folder under Xvfb, presses Enter on the welcome and on
+# the final window as a person would, and checks that the installation is gone.
+#   end_to_end.sh REPO_FOLDER PROGRAM_FOLDER
+set -euo pipefail
+repo=$1
+programs=$2
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in xvfb-run xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
+done
+
+scenario() {
+  local with_template=$1
+  work=$(mktemp -d "${TMPDIR:-/tmp}/uninstall-e2e-XXXXXX")
+  export HOME=$work/home
+  unset XDG_CONFIG_HOME XDG_DATA_HOME
+  mkdir -p "$HOME"
+
+  # the uninstaller as built; the main programs and the template as built when
+  # they are there, stand-ins otherwise
+  stage=$work/stage
+  mkdir -p "$stage"
+  cp "$programs/uninstall" "$stage/"
+  for program in Somvara somvara-cli; do
+    if [ -f "$programs/$program" ]; then cp "$programs/$program" "$stage/"; else
+      printf '#!/bin/sh\nexit 0\n' >"$stage/$program"; chmod 755 "$stage/$program"; fi
+  done
+  if [ "$with_template" = yes ]; then
+    if [ -d "$programs/sablonas" ]; then cp -R "$programs/sablonas" "$stage/"; else
+      mkdir -p "$stage/sablonas"; echo stand-in >"$stage/sablonas/GPM312.xlsx"; fi
+  fi
+
+  mkdir -p "$HOME/.config/Orvenda"
+  printf '[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kita]\nInstallLocation=/opt/kita\n' \
+    >"$HOME/.config/Orvenda/registry.ini"
+  dest="$HOME/Programos/Somvara; \$(touch INJECTED)"
+  "$repo/scripts/install" --from "$stage" "$dest" >/dev/null 2>&1
+
+  store=$HOME/.config/Orvenda/registry.ini
+  menu=$HOME/.local/share/applications/Orvenda
+  grep -qF 'InstallLocation='"$dest" "$store" || fail "the installer wrote no product key"
+  [ -f "$HOME/Desktop/Somvara.desktop" ] || fail "the installer made no desktop shortcut"
+  [ -f "$menu/Somvara/Uninstall.desktop" ] || fail "the installer made no menu entry for the uninstaller"
+  [ -x "$dest/uninstall" ] || fail "the installer did not install the uninstaller"
+
+  status=0
+  timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$driver" "$dest" "$work/uninstall.log" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$work/uninstall.log" >&2 || true
+    fail "driving the uninstaller failed ($status)"
+  fi
+
+  # the command interpreter removes the uninstaller once it has ended
+  for _ in $(seq 100); do
+    [ -e "$dest/uninstall" ] || break
+    sleep 0.1
+  done
+  [ ! -e "$dest/uninstall" ] || fail "the uninstaller is still there"
+  ! grep -qiF '[SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Somvara]' "$store" || fail "the product key is still there"
+  grep -qF '[SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Kita]' "$store" || fail "another program's key went too"
+  [ ! -e "$HOME/Desktop/Somvara.desktop" ] || fail "the desktop shortcut is still there"
+  [ ! -e "$menu" ] || fail "the menu folder is still there"
+  if [ "$with_template" = yes ]; then
+    # the template folder stays, and with it the install folder
+    left=$(find "$dest" -mindepth 1 -maxdepth 1 ! -name sablonas)
+    [ -z "$left" ] || fail "more than the template folder is left: $left"
+    [ -n "$(ls -A "$dest/sablonas")" ] || fail "the template folder was emptied"
+  else
+    for _ in $(seq 50); do [ -e "$dest" ] || break; sleep 0.1; done
+    [ ! -e "$dest" ] || fail "the install folder is still there: $(ls -A "$dest")"
+  fi
+  [ ! -e "$HOME/INJECTED" ] && [ ! -e "$dest/INJECTED" ] || fail "a path was run as a command"
+  rm -rf "$work"
+  echo "uninstalled (template folder: $with_template)"
+}
+
+work=""
+driver=$(mktemp "${TMPDIR:-/tmp}/uninstall-e2e-drive-XXXXXX")
+trap 'rm -f "$driver"; [ -z "$work" ] || rm -rf "$work"' EXIT
+cat >"$driver" <<'DRIVE'
+set -euo pipefail
+dest=$1
+log=$2
+cd "$dest"
+./uninstall >"$log" 2>&1 &
+pid=$!
+# the welcome and the final window share their caption; the progress window has two blanks
+caption='^"Somvara" pa'
+welcome=$(timeout 20 xdotool search --sync --onlyvisible --name "$caption" | head -n 1)
+[ -n "$welcome" ] || { echo "no welcome window" >&2; exit 1; }
+xdotool key --window "$welcome" Return 2>/dev/null
+final=""
+for _ in $(seq 200); do
+  final=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | grep -vx "$welcome" | head -n 1 || true)
+  [ -n "$final" ] && break
+  sleep 0.1
+done
+[ -n "$final" ] || { echo "no final window" >&2; kill "$pid"; exit 1; }
+# the program ends on the key press, so sending the release may find no window
+xdotool key --window "$final" Return 2>/dev/null || true
+for _ in $(seq 200); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then echo "the uninstaller did not end" >&2; kill "$pid"; exit 1; fi
+wait "$pid"
+DRIVE
+scenario yes
+scenario no

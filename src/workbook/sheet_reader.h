@@ -7,8 +7,9 @@
 
 namespace somvara {
 
-// Called once per sheet line before it is read, with the line number (1 for row 6):
-// the window shows "Patikriname įrašus: N".
+// Called on the caller's thread once per sheet line, before the line is used, with the
+// line number (1 for row 6): the window shows "Patikriname įrašus: N". The workbook itself
+// is read ahead on a helper thread meanwhile, so the callback must not use the ExcelApp.
 using LineProgress = std::function<void(int lineNumber)>;
 
 // Read sheet "GPM312 L" (number 1) / "GPM312 U" (number 2) from row 6 until ten

@@ -297,6 +297,23 @@ TEST_F(SheetReaderTest, ErrorCellOfANamelessLineIsReportedToo)
     EXPECT_THROW(ReadU(), Error);
 }
 
+TEST_F(SheetReaderTest, FailureOfTheCallerStopsTheReadAhead)
+{
+    for (int r = 6; r < 20006; ++r)
+        L().Line(r, {{2, "Vardas"}, {8, "1"}});
+    Open();
+    TEilutes rows;
+    int sheet = 1;
+    auto cancel = [](int line) {
+        if (line == 3)
+            throw std::runtime_error("atšaukta");
+    };
+    EXPECT_THROW(ReadSheetL(excel_, sheet, rows, kComma, cancel), std::runtime_error);
+    EXPECT_EQ(rows.size(), 1u);
+    // the helper thread stopped with a few batches read ahead, not at the end of the sheet
+    EXPECT_LT(L().lastRowRead, 10000);
+}
+
 class ImportTest : public SheetReaderTest {};
 
 TEST_F(ImportTest, MissingSheetGivesNoRows)

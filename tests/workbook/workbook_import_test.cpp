@@ -51,6 +51,27 @@ TEST(WorkbookImportTest, SavedXlsWorkbookGivesItsRows)
                                                   "15,00", "GB", "London &amp; Co &lt;Ltd&gt;", "1980-01-02", ""}));
 }
 
+// The template the build writes beside the programs: a header over every read column,
+// and no lines.
+TEST(TemplateWorkbookTest, EveryColumnHasAHeaderAndTheTemplateHasNoLines)
+{
+    const fs::path path = fs::path(SOMVARA_PROGRAM_DIR) / "sablonas" / "GPM312.xlsx";
+    ExcelApp excel(kComma);
+    excel.CreateApplication();
+    excel.OpenWorkbook(path);
+    for (const auto& [sheet, lastColumn] : {std::pair{1, 17}, std::pair{2, 22}}) {
+        excel.SelectSheet(sheet);
+        for (int column = 2; column <= lastColumn; ++column) {
+            EXPECT_FALSE(excel.CellText(4, column).empty()) << SheetNames(sheet) << " column " << column;
+            EXPECT_EQ(excel.CellText(5, column), std::to_string(column));
+        }
+    }
+    RowLists lists;
+    ReadWorkbookSheets(excel, lists, true, kComma);
+    EXPECT_TRUE(lists.EilutesL.empty());
+    EXPECT_TRUE(lists.EilutesU.empty());
+}
+
 class XlsxImportTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -36,7 +36,7 @@ std::string ErrorValueText(std::uint8_t code)
     case 0x24: return "#NUM!";
     case 0x2A: return "#N/A";
     case 0x2B: return "#GETTING_DATA";
-    default: return "error value " + std::to_string(code);
+    default: return {};
     }
 }
 
@@ -165,8 +165,13 @@ private:
             return globals_.sharedStrings[cell.sharedString];
         case XlsCell::Kind::Bool:
             return cell.code ? "TRUE" : "FALSE";
-        case XlsCell::Kind::Error:
-            throw Error(ErrorValueText(cell.code), place);
+        case XlsCell::Kind::Error: {
+            const std::string value = ErrorValueText(cell.code);
+            if (value.empty())
+                throw Error("unknown error value " + std::to_string(cell.code), place);
+            // the workbook's content, not damage to the file: named by sheet and cell only
+            throw Error(value, ErrorPlace{{}, place.sheet, place.cell});
+        }
         case XlsCell::Kind::Number:
             break;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -73,7 +74,7 @@ void CheckCell(Workbook& workbook, const std::string& sheet, int row, int column
             EXPECT_EQ(e.reason(), expected->text) << place;
             EXPECT_EQ(e.place().sheet, sheet);
             EXPECT_EQ(e.place().cell, CellName(row, column));
-            EXPECT_NE(std::string(e.what()).find(place + ": " + expected->text), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()), place + ": " + expected->text);
         }
         return;
     }
@@ -132,6 +133,17 @@ TEST(XlsFixture, SheetsAreFoundIgnoringLetterCase)
         EXPECT_EQ(e.place().file, kDataDir + "cells.xls");
         EXPECT_EQ(e.place().sheet, "GPM312 X");
     }
+}
+
+TEST(XlsFixture, FormatIsDecidedByTheFirstBytesNotTheName)
+{
+    const auto renamed = std::filesystem::temp_directory_path() / "somvara-xls-named-as.xlsx";
+    std::filesystem::copy_file(kDataDir + "cells.xls", renamed, std::filesystem::copy_options::overwrite_existing);
+    auto workbook = OpenWorkbookFile(renamed, NumberFormat{','});
+    workbook->SelectSheet("GPM312 L");
+    EXPECT_EQ(workbook->CellText(6, 8), "1500,5");
+    workbook.reset();
+    std::filesystem::remove(renamed);
 }
 
 }  // namespace

@@ -158,13 +158,12 @@ TEST(XlsCells, ErrorValuesRaiseAnErrorNamingSheetAndCell)
         const auto error = ErrorOf([&] { workbook->CellText(2, static_cast<int>(i) + 1); });
         ASSERT_TRUE(error) << codes[i].second;
         EXPECT_EQ(error->reason(), codes[i].second);
-        EXPECT_EQ(error->place().file, kName);
         EXPECT_EQ(error->place().sheet, "Lapas");
         EXPECT_EQ(error->place().cell, std::string(1, static_cast<char>('A' + i)) + "2");
     }
     const auto formulaError = ErrorOf([&] { workbook->CellText(3, 28); });
     ASSERT_TRUE(formulaError);
-    EXPECT_EQ(std::string(formulaError->what()), "tiny.xls: Lapas!AB3: #N/A");
+    EXPECT_EQ(std::string(formulaError->what()), "Lapas!AB3: #N/A");
     // the cells beside an error cell still read
     EXPECT_EQ(workbook->CellText(3, 27), "");
 }

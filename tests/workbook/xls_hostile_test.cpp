@@ -40,7 +40,10 @@ int ReadEverything(const std::vector<std::uint8_t>& bytes)
                         workbook->CellText(row, column);
                         ++read;
                     } catch (const Error& e) {
-                        EXPECT_EQ(e.place().file, kName) << e.what();
+                        // error values name only sheet and cell; damage names the file too
+                        if (e.reason().rfind('#', 0) != 0) {
+                            EXPECT_EQ(e.place().file, kName) << e.what();
+                        }
                         EXPECT_EQ(e.place().sheet, sheet) << e.what();
                     }
                 }

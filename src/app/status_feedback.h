@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <cstddef>
+
+class QLabel;
+class QProgressBar;
+
+namespace somvara {
+
+// Status texts and progress of a long command. A workbook of many lines reports
+// every line; repainting for each would dominate the run, so the label and the bar
+// change and pending events are processed at most every 30 ms, and the last text
+// of each phase (a sheet, an annex) is always shown.
+class StatusFeedback {
+public:
+    StatusFeedback(QLabel& label, QProgressBar& bar);
+
+    // Shows the text at once and lets the window repaint.
+    void Show(const QString& text);
+    // "Patikriname įrašus: N" for every sheet line read.
+    void LineRead(int lineNumber);
+    // "Iš viso: N" and the bar's range for the declaration's rows.
+    void ExportStarted(std::size_t total);
+    // "Eksportuojame r įrašą"; the bar moves one step per row.
+    void RowWritten(std::size_t rowNumber);
+    // Shows whatever is still pending.
+    void Flush();
+
+private:
+    enum class Pending { None, Line, Row };
+
+    void Offer(Pending kind, std::size_t number);
+    void ShowPending();
+
+    QLabel& label_;
+    QProgressBar& bar_;
+    QElapsedTimer sinceShown_;
+    Pending pending_ = Pending::None;
+    std::size_t pendingNumber_ = 0;
+    int rowsWritten_ = 0;
+};
+
+}  // namespace somvara

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "app/user_dialogs.h"
+
+namespace somvara::testing {
+
+struct ShownMessage {
+    MessageKind kind;
+    QString text;
+    QString detail;
+};
+
+// Answers the window's questions from queues the test fills, and records what it asked.
+class FakeDialogs : public UserDialogs {
+public:
+    std::vector<ShownMessage> messages;
+    QStringList fileFilters;
+    // each file dialog takes the next answer; none (or an empty queue) is a cancel
+    std::deque<std::function<std::optional<QString>()>> fileAnswers;
+    // drives the shown dialog's widgets; the dialog's own result is returned
+    std::function<void(QDialog&)> answerDialog;
+
+    void ShowMessage(QWidget*, MessageKind kind, const QString& text, const QString& detail) override
+    {
+        messages.push_back({kind, text, detail});
+    }
+
+    std::optional<QString> ChooseOpenFile(QWidget*, const QString& filter) override
+    {
+        fileFilters.append(filter);
+        if (fileAnswers.empty())
+            return std::nullopt;
+        auto answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer();
+    }
+
+    void AnswerFile(const std::optional<QString>& path)
+    {
+        fileAnswers.push_back([path] { return path; });
+    }
+
+    int RunModal(QDialog& dialog) override
+    {
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        if (answerDialog)
+            answerDialog(dialog);
+        if (dialog.isVisible())
+            dialog.reject();
+        return dialog.result();
+    }
+};
+
+class FakeShell : public DesktopShell {
+public:
+    std::vector<QUrl> opened;
+    bool succeeds = true;
+    std::function<void()> whileOpening;
+
+    bool Open(const QUrl& url) override
+    {
+        opened.push_back(url);
+        if (whileOpening)
+            whileOpening();
+        return succeeds;
+    }
+};
+
+}  // namespace somvara::testing

@@ -1,0 +1,281 @@
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "ffdata/reader.h"
+#include "fixture_workbook.h"
+#include "program_fixture.h"
+
+using somvara::MessageKind;
+using somvara::testing::PaymentLine;
+using somvara::testing::Program;
+using somvara::testing::SheetLine;
+
+namespace {
+
+const QString kCli = QStringLiteral(SOMVARA_PROGRAM_DIR "/somvara-cli");
+const QString kDeclaration = QStringLiteral("formos/GPM312.ffdata");
+
+// payment lines of which two merge, and one annex U line
+std::vector<SheetLine> PaymentLines()
+{
+    return {PaymentLine("Jonas Jonaitis", "38001010000", 1200.5, "1"),
+            PaymentLine("ona & \"Ona\"", "48505050000", 300.25, "13"),
+            PaymentLine("Jonas Jonaitis", "38001010000", 99.5, "1")};
+}
+
+std::vector<SheetLine> AnnexLines()
+{
+    return {{{2, std::string("Petras")}, {3, std::string("Vilnius")}, {7, std::string("39912310000")},
+             {13, 50.0}, {14, std::string("5")}}};
+}
+
+// the command-line tool's declaration for the same inputs
+QByteArray CliDeclaration(const QStringList& arguments)
+{
+    if (!QFileInfo::exists(kCli))
+        return {};
+    QTemporaryDir out;
+    QProcess cli;
+    cli.start(kCli, QStringList{"generate"} + arguments + QStringList{"-o", out.filePath("cli.ffdata")});
+    if (!cli.waitForFinished(60000) || cli.exitCode() != 0) {
+        qWarning() << cli.readAllStandardError();
+        return {};
+    }
+    QFile file(out.filePath("cli.ffdata"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void ChooseWorkbook(Program& program, const QString& path)
+{
+    program.dialogs.AnswerFile(path);
+    QTest::mouseClick(program.Button("btn_open"), Qt::LeftButton);
+}
+
+void ExpectIdle(const Program& program, bool workbookChosen)
+{
+    QCOMPARE(program.Text("lb_action"), QString());
+    QCOMPARE(program.Find<QProgressBar>("ProgressBar1")->value(), 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    for (const char* name : {"btn_open", "btn_formos", "btn_close"})
+        QVERIFY2(program.Button(name)->isEnabled(), name);
+    QCOMPARE(program.Button("btn_gpm312")->isEnabled(), workbookChosen);
+    QCOMPARE(program.Button("btn_papildyti")->isEnabled(), workbookChosen);
+}
+
+}  // namespace
+
+class GenerationTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newDeclarationMatchesCommandLine()
+    {
+        Program program;
+        program.WriteFile("asmenys.txt", "UAB \"Alfa\" & Co;123456789\r\n");
+        const QString workbook = program.Path("mokejimai.xlsx");
+        QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines(), AnnexLines()));
+        program.Start();
+        ChooseWorkbook(program, workbook);
+
+        QString statusWhenOpened;
+        int progressWhenOpened = -1;
+        program.shell.whileOpening = [&] {
+            statusWhenOpened = program.Text("lb_action");
+            const auto* bar = program.Find<QProgressBar>("ProgressBar1");
+            progressWhenOpened = bar->value() == bar->maximum() ? bar->value() : -1;
+        };
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(0));
+        QCOMPARE(program.shell.opened.size(), std::size_t(1));
+        QCOMPARE(program.shell.opened[0], QUrl::fromLocalFile(program.Path(kDeclaration)));
+        // the last texts of the writer stay shown until the command ends: 2 L rows, then 1 U row
+        QCOMPARE(statusWhenOpened, QStringLiteral("Eksportuojame 1 įrašą"));
+        QCOMPARE(progressWhenOpened, 3);
+        ExpectIdle(program, true);
+
+        const QByteArray written = program.ReadFile(kDeclaration);
+        const QString year = program.Combo("dt_metai")->currentText();
+        const QByteArray expected = CliDeclaration({workbook, "--payer-name", "UAB \"Alfa\" & Co", "--payer-code",
+                                                    "123456789", "--year", year});
+        if (expected.isEmpty())
+            QSKIP("somvara-cli is not built");
+        QCOMPARE(written, expected);
+
+        // a second run gives the same declaration: the lists are emptied first
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+        QCOMPARE(program.ReadFile(kDeclaration), expected);
+    }
+
+    void unopenedDeclarationIsReported()
+    {
+        Program program;
+        const QString workbook = program.Path("mokejimai.xlsx");
+        QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
+        program.Start();
+        ChooseWorkbook(program, workbook);
+        program.shell.succeeds = false;
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Error);
+        QCOMPARE(program.dialogs.messages[0].text,
+                 QStringLiteral("Neįmanoma atidaryti failo GPM312.ffdata. Patikrinkite ar įdiegta ABBYY "
+                                "FormFiller programa."));
+        QVERIFY(QFileInfo(program.Path(kDeclaration)).size() > 0);
+        ExpectIdle(program, true);
+    }
+
+    void failedCommandsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("detail");  // a part of the detail
+        QTest::newRow("no lines") << "tuscias.xlsx" << int(MessageKind::Information)
+                                  << "\"tuscias.xlsx\" faile įrašų nerasta." << "";
+        QTest::newRow("not a workbook") << "blogas.xlsx" << int(MessageKind::Error)
+                                        << "Blogai užpildytas failas blogas.xlsx" << "blogas.xlsx";
+        QTest::newRow("error value part-way") << "klaida.xlsx" << int(MessageKind::Error)
+                                              << "Blogai užpildytas failas klaida.xlsx" << "GPM312 L!H9";
+    }
+    void failedCommandsWriteNothing()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, detail);
+        Program program;
+        const std::string workbook = program.Path(fileName).toStdString();
+        if (fileName == "tuscias.xlsx")
+            QVERIFY(somvara::testing::WriteWorkbook(workbook, {}));
+        else if (fileName == "klaida.xlsx")
+            QVERIFY(somvara::testing::WriteWorkbookWithErrorCell(workbook, PaymentLines(), 9, 8));
+        else
+            program.WriteFile(fileName, "not a workbook");
+        // an earlier declaration stays as it was
+        QVERIFY(QDir(program.folder.path()).mkdir("formos"));
+        program.WriteFile(kDeclaration, "earlier");
+        program.Start();
+        ChooseWorkbook(program, program.Path(fileName));
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(int(program.dialogs.messages[0].kind), kind);
+        QCOMPARE(program.dialogs.messages[0].text, text);
+        QVERIFY2(program.dialogs.messages[0].detail.contains(detail), qPrintable(program.dialogs.messages[0].detail));
+        QCOMPARE(program.ReadFile(kDeclaration), QByteArray("earlier"));
+        QVERIFY(program.shell.opened.empty());
+        ExpectIdle(program, true);
+    }
+
+    void supplementAddsWorkbookToDeclaration()
+    {
+        Program program;
+        program.WriteFile("asmenys.txt", "UAB Naujas;222\r\nUAB Senas;111\r\n");
+        program.WriteFile("_nustatymai.ini", "[NUSTATYMAI]\nasmuo=1\n");
+        const QString first = program.Path("pirmas.xlsx");
+        const QString second = program.Path("antras.xlsx");
+        QVERIFY(somvara::testing::WriteWorkbook(first.toStdString(), PaymentLines(), AnnexLines()));
+        QVERIFY(somvara::testing::WriteWorkbook(
+            second.toStdString(), {PaymentLine("Jonas Jonaitis", "38001010000", 10, "1"),
+                                   PaymentLine("Rasa", "49001010000", 5, "2")}));
+        program.Start();
+        ChooseWorkbook(program, first);
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+        const QString earlier = program.Path("senas.ffdata");
+        QVERIFY(QFile::rename(program.Path(kDeclaration), earlier));
+
+        // another payer chosen now: the header stays the file's, the annex pages take the window's
+        QTest::keyClick(program.Combo("cb_asmuo"), Qt::Key_Up);
+        QCOMPARE(program.Combo("cb_asmuo")->currentText(), QStringLiteral("UAB Naujas"));
+        ChooseWorkbook(program, second);
+        program.dialogs.AnswerFile(earlier);
+        QTest::mouseClick(program.Button("btn_papildyti"), Qt::LeftButton);
+
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(0));
+        QCOMPARE(program.dialogs.fileFilters.last(), QStringLiteral("FFDATA (*.ffdata)"));
+        QCOMPARE(program.window->Rows().EilutesL.size(), std::size_t(3));  // Jonas summed, Rasa added
+        QCOMPARE(program.window->Rows().EilutesU.size(), std::size_t(1));
+        somvara::RowLists read;
+        somvara::DocumentHeader header;
+        somvara::ImportFFData(somvara::ToPath(program.Path(kDeclaration)), read, header);
+        QCOMPARE(QString::fromStdString(header.mmPavad.value_or("-")), QStringLiteral("UAB SENAS"));
+        QCOMPARE(read.EilutesL.size(), std::size_t(3));
+        const QByteArray document = program.ReadFile(kDeclaration);
+        QCOMPARE(document.count("<Field Name=\"B_MM_ID\">111</Field>"), 1);  // header page
+        QCOMPARE(document.count("<Field Name=\"B_MM_ID\">222</Field>"), 2);  // one L page, one U page
+        ExpectIdle(program, true);
+
+        const QByteArray expected =
+            CliDeclaration({second, "--supplement", earlier, "--payer-name", "UAB Naujas", "--payer-code", "222",
+                            "--year", program.Combo("dt_metai")->currentText()});
+        if (expected.isEmpty())
+            QSKIP("somvara-cli is not built");
+        QCOMPARE(program.ReadFile(kDeclaration), expected);
+    }
+
+    void supplementStopsWithoutDeclaration_data()
+    {
+        QTest::addColumn<QString>("answer");  // empty: the dialog is cancelled
+        QTest::addColumn<QString>("text");
+        QTest::newRow("dialog cancelled") << "" << "";
+        QTest::newRow("unreadable declaration") << "nera.ffdata" << "Blogai užpildytas failas nera.ffdata";
+    }
+    void supplementStopsWithoutDeclaration()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, text);
+        Program program;
+        const QString workbook = program.Path("mokejimai.xlsx");
+        QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
+        program.Start();
+        ChooseWorkbook(program, workbook);
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+        const QByteArray before = program.ReadFile(kDeclaration);
+        const std::size_t rowsBefore = program.window->Rows().EilutesL.size();
+
+        program.dialogs.AnswerFile(answer.isEmpty() ? std::nullopt : std::optional(program.Path(answer)));
+        QTest::mouseClick(program.Button("btn_papildyti"), Qt::LeftButton);
+
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(text.isEmpty() ? 0 : 1));
+        if (!text.isEmpty()) {
+            QCOMPARE(program.dialogs.messages[0].text, text);
+            QVERIFY(!program.dialogs.messages[0].detail.isEmpty());
+        }
+        QCOMPARE(program.ReadFile(kDeclaration), before);
+        QCOMPARE(program.window->Rows().EilutesL.size(), rowsBefore);
+        QCOMPARE(program.shell.opened.size(), std::size_t(1));
+        ExpectIdle(program, true);
+    }
+
+    void workbookClearedDuringCommand()
+    {
+        Program program;
+        const QString workbook = program.Path("mokejimai.xlsx");
+        QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
+        program.Start();
+        ChooseWorkbook(program, workbook);
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+        const QString earlier = program.Path("senas.ffdata");
+        QVERIFY(QFile::rename(program.Path(kDeclaration), earlier));
+
+        // Esc while the declaration is being chosen clears the workbook (close is locked)
+        program.dialogs.fileAnswers.push_back([&]() -> std::optional<QString> {
+            QTest::keyClick(program.window.get(), Qt::Key_Escape);
+            return earlier;
+        });
+        QTest::mouseClick(program.Button("btn_papildyti"), Qt::LeftButton);
+
+        QVERIFY(program.window->isVisible());
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Error);
+        QCOMPARE(program.dialogs.messages[0].text, QStringLiteral("Excel dokumentas nepasirinktas"));
+        QVERIFY(!QFile::exists(program.Path(kDeclaration)));
+        ExpectIdle(program, false);
+    }
+};
+
+QTEST_MAIN(GenerationTest)
+#include "generation_test.moc"

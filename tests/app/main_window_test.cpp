@@ -1,0 +1,203 @@
+#include <QDate>
+#include <QDir>
+#include <QStatusBar>
+
+#include "program_fixture.h"
+
+using somvara::MessageKind;
+using somvara::testing::Program;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layoutAndFirstState()
+    {
+        Program program;
+        program.Start();
+        auto& window = *program.window;
+        QCOMPARE(window.objectName(), QStringLiteral("frm_export_xml"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Somvara"));
+        QCOMPARE(window.size(), QSize(725, 617));
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(255, 251, 240));
+        QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(program.Find<QWidget>("Panel2")->geometry(), QRect(0, 79, 725, 330));
+        QCOMPARE(program.Find<QWidget>("Panel1")->geometry(), QRect(0, 407, 725, 192));
+        QCOMPARE(program.Find<QStatusBar>("StatusBar1")->geometry(), QRect(0, 598, 725, 19));
+        QCOMPARE(program.Button("btn_gpm312")->text(), QStringLiteral("Formuoti formą  (GPM312.ffdata)"));
+        QCOMPARE(program.Button("btn_gpm312")->geometry(), QRect(28, 22, 310, 43));
+        QCOMPARE(program.Button("btn_papildyti")->text(), QStringLiteral("Papildyti formą  (*.ffdata)"));
+        QCOMPARE(program.Button("btn_open")->toolTip(), QStringLiteral("Pasirinkti dokumentą"));
+        QCOMPARE(program.Find<QProgressBar>("ProgressBar1")->geometry(), QRect(28, 276, 667, 16));
+
+        QVERIFY(!program.Button("btn_gpm312")->isEnabled());
+        QVERIFY(!program.Button("btn_papildyti")->isEnabled());
+        for (const char* name : {"btn_new", "btn_koreguoti", "btn_template", "btn_open", "btn_valyti",
+                                 "btn_formos", "btn_close"})
+            QVERIFY2(program.Button(name)->isEnabled(), name);
+        QCOMPARE(program.Text("lb_dok_pav"), QStringLiteral("Dokumentas nepasirinktas"));
+        QCOMPARE(program.Text("lb_action"), QString());
+        QCOMPARE(program.Find<QProgressBar>("ProgressBar1")->value(), 0);
+        QCOMPARE(program.Text("lb_copyright"), QStringLiteral(SOMVARA_MAKER_NAME));
+    }
+
+    void taxYearsRunToThisYearWithLastYearChosen()
+    {
+        Program program;
+        program.Start();
+        QComboBox* years = program.Combo("dt_metai");
+        const int thisYear = QDate::currentDate().year();
+        QCOMPARE(years->itemText(0), QStringLiteral("2020"));
+        QCOMPARE(years->itemText(years->count() - 1), QString::number(thisYear));
+        QCOMPARE(years->count(), thisYear - 2020 + 1);
+        QCOMPARE(years->currentText(), QString::number(thisYear - 1));
+    }
+
+    void startUp_data()
+    {
+        QTest::addColumn<QByteArray>("settings");  // empty: no settings file
+        QTest::addColumn<QByteArray>("payers");    // empty: no payer file
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("code");         // "-": no code held
+        const QByteArray three = "UAB Alfa;111\r\nUAB Beta\r\nUAB Gama;333\r\n";
+        QTest::newRow("nothing at all") << QByteArray() << QByteArray() << -1 << "-";
+        QTest::newRow("no settings: first payer") << QByteArray() << three << 0 << "111";
+        QTest::newRow("stored index") << QByteArray("[NUSTATYMAI]\r\nasmuo=2\r\n") << three << 2 << "333";
+        QTest::newRow("payer without code") << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << three << 1 << "-";
+        QTest::newRow("not a number: first payer") << QByteArray("[NUSTATYMAI]\nasmuo=abc\n") << three << 0 << "111";
+        QTest::newRow("minus one selects nothing") << QByteArray("[NUSTATYMAI]\nasmuo=-1\n") << three << -1 << "-";
+        QTest::newRow("beyond the list selects nothing") << QByteArray("[NUSTATYMAI]\nasmuo=3\n") << three << -1 << "-";
+        QTest::newRow("stored index, no payer file") << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << QByteArray() << -1 << "-";
+    }
+    void startUp()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, payers);
+        QFETCH(int, selected);
+        QFETCH(QString, code);
+        Program program;
+        if (!settings.isEmpty())
+            program.WriteFile("_nustatymai.ini", settings);
+        if (!payers.isEmpty())
+            program.WriteFile("asmenys.txt", payers);
+        program.Start();
+        QComboBox* payerList = program.Combo("cb_asmuo");
+        QCOMPARE(payerList->count(), payers.isEmpty() ? 0 : 3);
+        QCOMPARE(payerList->currentIndex(), selected);
+        QCOMPARE(program.window->SelectedPayerCode().value_or("-"), code);
+        QVERIFY(program.dialogs.messages.empty());
+        // start-up only reads the settings
+        QCOMPARE(program.ReadFile("_nustatymai.ini"), settings);
+    }
+
+    void choosingAndClearingWorkbook()
+    {
+        Program program;
+        program.Start();
+        const QString workbook = program.Path("mokejimai.xlsx");
+        program.dialogs.AnswerFile(workbook);
+        QTest::mouseClick(program.Button("btn_open"), Qt::LeftButton);
+        QCOMPARE(program.dialogs.fileFilters, QStringList{"XLS, XLSX (*.xls *.xlsx)"});
+        QCOMPARE(program.Text("lb_dok_pav"), QStringLiteral("mokejimai.xlsx"));
+        QCOMPARE(program.window->ChosenWorkbook().value_or(""), workbook);
+        QVERIFY(program.Button("btn_gpm312")->isEnabled());
+        QVERIFY(program.Button("btn_papildyti")->isEnabled());
+
+        // cancelling the dialog drops the earlier choice
+        QTest::mouseClick(program.Button("btn_open"), Qt::LeftButton);
+        QCOMPARE(program.Text("lb_dok_pav"), QStringLiteral("Dokumentas nepasirinktas"));
+        QVERIFY(!program.window->ChosenWorkbook());
+        QVERIFY(!program.Button("btn_gpm312")->isEnabled());
+        QVERIFY(!program.Button("btn_papildyti")->isEnabled());
+
+        program.dialogs.AnswerFile(workbook);
+        QTest::mouseClick(program.Button("btn_open"), Qt::LeftButton);
+        QTest::mouseClick(program.Button("btn_valyti"), Qt::LeftButton);
+        QCOMPARE(program.Text("lb_dok_pav"), QStringLiteral("Dokumentas nepasirinktas"));
+        QVERIFY(!program.window->ChosenWorkbook());
+        QVERIFY(!program.Button("btn_gpm312")->isEnabled());
+    }
+
+    void escClosesProgram()
+    {
+        Program program;
+        program.Start();
+        QTest::keyClick(program.Combo("cb_asmuo"), Qt::Key_Escape);
+        QVERIFY(!program.window->isVisible());
+    }
+
+    void escClearsWorkbookWhileCloseIsLocked()
+    {
+        Program program;
+        program.Start();
+        program.dialogs.AnswerFile(program.Path("a.xlsx"));
+        QTest::mouseClick(program.Button("btn_open"), Qt::LeftButton);
+        program.Button("btn_close")->setEnabled(false);  // as during a command
+        QTest::keyClick(program.window.get(), Qt::Key_Escape);
+        QVERIFY(program.window->isVisible());
+        QVERIFY(!program.window->ChosenWorkbook());
+    }
+
+    void foldersAreOpened()
+    {
+        Program program;
+        program.Start();
+        QTest::mouseClick(program.Button("btn_template"), Qt::LeftButton);
+        QVERIFY(!QDir(program.Path("sablonas")).exists());
+        QTest::mouseClick(program.Button("btn_formos"), Qt::LeftButton);
+        QVERIFY(QDir(program.Path("formos")).exists());
+        QTest::mouseClick(program.Button("btn_formos"), Qt::LeftButton);
+        QCOMPARE(program.shell.opened.size(), std::size_t(3));
+        QCOMPARE(program.shell.opened[0], QUrl::fromLocalFile(program.Path("sablonas") + "/"));
+        QCOMPARE(program.shell.opened[1], QUrl::fromLocalFile(program.Path("formos") + "/"));
+        QCOMPARE(program.shell.opened[2], program.shell.opened[1]);
+        QVERIFY(program.dialogs.messages.empty());
+    }
+
+    void makersLabel()
+    {
+        Program program;
+        program.Start();
+        auto* label = program.Find<QLabel>("lb_copyright");
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+        QTest::mouseMove(label, QPoint(2, 2));
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), label->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &move);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QVERIFY(label->font().bold());
+        QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(label, &leave);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+        QVERIFY(!label->font().bold());
+        QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QCOMPARE(program.shell.opened.size(), std::size_t(1));
+        QCOMPARE(program.shell.opened[0], QUrl(QStringLiteral(SOMVARA_MAKER_URL)));
+    }
+
+    void changingPayerOrYearStoresPayer()
+    {
+        Program program;
+        program.WriteFile("asmenys.txt", "A;1\r\nB;2\r\nC;3\r\n");
+        program.Start();
+        QVERIFY(!QFile::exists(program.Path("_nustatymai.ini")));
+        QTest::keyClick(program.Combo("cb_asmuo"), Qt::Key_Down);
+        QCOMPARE(program.Combo("cb_asmuo")->currentIndex(), 1);
+        QCOMPARE(program.window->SelectedPayerCode().value_or("-"), QStringLiteral("2"));
+        QCOMPARE(program.StoredPayer(), QStringLiteral("1"));
+
+        // a change of year reloads the list from the file and stores the payer again
+        program.WriteFile("asmenys.txt", "A;1\r\nBB;22\r\nC;3\r\n");
+        QFile::remove(program.Path("_nustatymai.ini"));
+        QTest::keyClick(program.Combo("dt_metai"), Qt::Key_Up);
+        QCOMPARE(program.Combo("cb_asmuo")->currentText(), QStringLiteral("BB"));
+        QCOMPARE(program.window->SelectedPayerCode().value_or("-"), QStringLiteral("22"));
+        QCOMPARE(program.StoredPayer(), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

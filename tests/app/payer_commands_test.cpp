@@ -1,0 +1,213 @@
+#include <QDir>
+#include <QLineEdit>
+#include <QStringEncoder>
+
+#include "program_fixture.h"
+
+using somvara::MessageKind;
+using somvara::testing::Program;
+
+namespace {
+
+void Type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// answers the payer dialog: replaces what the fields hold, then confirms
+std::function<void(QDialog&)> Enter(const QString& name, const QString& code)
+{
+    return [=](QDialog& dialog) {
+        auto* nameEdit = dialog.findChild<QLineEdit*>("ed_pav");
+        auto* codeEdit = dialog.findChild<QLineEdit*>("ed_im_kodas");
+        nameEdit->clear();
+        codeEdit->clear();
+        Type(nameEdit, name);
+        Type(codeEdit, code);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("btn_ok"), Qt::LeftButton);
+    };
+}
+
+std::function<void(QDialog&)> ConfirmAsShown()
+{
+    return [](QDialog& dialog) { QTest::mouseClick(dialog.findChild<QPushButton*>("btn_ok"), Qt::LeftButton); };
+}
+
+QByteArray Encoded(const QString& text, const char* encoding)
+{
+    const QByteArray name(encoding);
+    if (name == "UTF-16LE")
+        return QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+    if (name == "UTF-16BE")
+        return QByteArray("\xFE\xFF") + QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+    if (name == "UTF-8 BOM")
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return QStringEncoder(encoding).encode(text);
+}
+
+}  // namespace
+
+class PayerCommandsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // payers sort in the user's language: Š comes between S and T
+        QLocale::setDefault(QLocale(QLocale::Lithuanian, QLocale::Lithuania));
+    }
+
+    void addingFirstPayerCreatesFile()
+    {
+        Program program;
+        program.Start();
+        program.dialogs.answerDialog = Enter("UAB Alfa", "123");
+        QTest::mouseClick(program.Button("btn_new"), Qt::LeftButton);
+        QCOMPARE(program.ReadFile("asmenys.txt"), QByteArray("UAB Alfa;123\r\n"));
+        QCOMPARE(program.Combo("cb_asmuo")->currentText(), QStringLiteral("UAB Alfa"));
+        QCOMPARE(program.window->SelectedPayerCode().value_or("-"), QStringLiteral("123"));
+        QCOMPARE(program.StoredPayer(), QStringLiteral("0"));
+    }
+
+    void addingKeepsEncodingAndSelectsNewPayer_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("selected");
+        const QList<QByteArray> encodings{"UTF-8", "UTF-8 BOM", "UTF-16LE", "UTF-16BE", "windows-1257"};
+        for (const QByteArray& encoding : encodings) {
+            QTest::addRow("%s, sorts first", encoding.constData()) << encoding << "Ąžuolas" << "1" << 0;
+            QTest::addRow("%s, sorts between", encoding.constData()) << encoding << "TŪB Rasa" << "7" << 1;
+        }
+    }
+    void addingKeepsEncodingAndSelectsNewPayer()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(int, selected);
+        Program program;
+        program.WriteFile("asmenys.txt", Encoded(QStringLiteral("Šilas;2\r\nŽalgiris;3\r\n"), encoding));
+        program.Start();
+        program.dialogs.answerDialog = Enter(name, code);
+        QTest::mouseClick(program.Button("btn_new"), Qt::LeftButton);
+
+        QStringList lines{QStringLiteral("Šilas;2"), QStringLiteral("Žalgiris;3")};
+        lines.insert(selected, name + u';' + code);
+        QCOMPARE(program.ReadFile("asmenys.txt"), Encoded(lines.join("\r\n") + "\r\n", encoding));
+        QCOMPARE(program.Combo("cb_asmuo")->currentIndex(), selected);
+        QCOMPARE(program.Combo("cb_asmuo")->currentText(), name);
+        QCOMPARE(program.window->SelectedPayerCode().value_or("-"), code);
+        QCOMPARE(program.StoredPayer(), QString::number(selected));
+        QVERIFY(program.dialogs.messages.empty());
+    }
+
+    void editing_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("name");   // empty: confirm the dialog as filled in
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("second confirmed unchanged")
+            << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << "" << "" << QByteArray("A;1\r\nB;2\r\nC;3\r\n") << 1;
+        QTest::newRow("renamed to sort last")
+            << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << "D" << "22" << QByteArray("A;1\r\nC;3\r\nD;22\r\n") << 2;
+        QTest::newRow("nothing selected: no line changes")
+            << QByteArray("[NUSTATYMAI]\nasmuo=-1\n") << "X" << "9" << QByteArray("A;1\r\nB;2\r\nC;3\r\n") << -1;
+    }
+    void editing()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QByteArray, written);
+        QFETCH(int, selected);
+        Program program;
+        program.WriteFile("_nustatymai.ini", settings);
+        program.WriteFile("asmenys.txt", "A;1\r\nB;2\r\nC;3\r\n");
+        program.Start();
+        QString shownName;
+        QString shownCode;
+        program.dialogs.answerDialog = [&](QDialog& dialog) {
+            shownName = dialog.findChild<QLineEdit*>("ed_pav")->text();
+            shownCode = dialog.findChild<QLineEdit*>("ed_im_kodas")->text();
+            (name.isEmpty() ? ConfirmAsShown() : Enter(name, code))(dialog);
+        };
+        QTest::mouseClick(program.Button("btn_koreguoti"), Qt::LeftButton);
+        QCOMPARE(shownName, selected == -1 && !name.isEmpty() ? QString() : QStringLiteral("B"));
+        QCOMPARE(shownCode, selected == -1 && !name.isEmpty() ? QString() : QStringLiteral("2"));
+        QCOMPARE(program.ReadFile("asmenys.txt"), written);
+        QCOMPARE(program.Combo("cb_asmuo")->currentIndex(), selected);
+        QCOMPARE(program.StoredPayer(), QString::number(selected));
+    }
+
+    void editingPayerWithoutCodeOpensEmptyCode()
+    {
+        Program program;
+        program.WriteFile("asmenys.txt", "A\r\n");
+        program.Start();
+        bool okEnabled = true;
+        program.dialogs.answerDialog = [&](QDialog& dialog) {
+            okEnabled = dialog.findChild<QPushButton*>("btn_ok")->isEnabled();
+            Enter("A", "5")(dialog);
+        };
+        QTest::mouseClick(program.Button("btn_koreguoti"), Qt::LeftButton);
+        QVERIFY(!okEnabled);
+        QCOMPARE(program.ReadFile("asmenys.txt"), QByteArray("A;5\r\n"));
+        QCOMPARE(program.window->SelectedPayerCode().value_or("-"), QStringLiteral("5"));
+    }
+
+    void cancelledDialogChangesNothing()
+    {
+        Program program;
+        program.WriteFile("asmenys.txt", "B;2\nA;1\n");
+        program.Start();
+        program.dialogs.answerDialog = [](QDialog& dialog) {
+            Type(dialog.findChild<QLineEdit*>("ed_pav"), "Z");
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btn_cancel"), Qt::LeftButton);
+        };
+        QTest::mouseClick(program.Button("btn_new"), Qt::LeftButton);
+        QTest::mouseClick(program.Button("btn_koreguoti"), Qt::LeftButton);
+        QCOMPARE(program.ReadFile("asmenys.txt"), QByteArray("B;2\nA;1\n"));
+        QVERIFY(!QFile::exists(program.Path("_nustatymai.ini")));
+    }
+
+    void payerFileFailuresAreReported_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("add") << "btn_new";
+        QTest::newRow("edit") << "btn_koreguoti";
+    }
+    void payerFileFailuresAreReported()
+    {
+        QFETCH(QString, button);
+        Program program;
+        QVERIFY(QDir(program.folder.path()).mkdir("asmenys.txt"));  // not readable as a file
+        program.Start();
+        program.dialogs.messages.clear();
+        program.dialogs.answerDialog = Enter("UAB Alfa", "1");
+        QTest::mouseClick(program.Button(qPrintable(button)), Qt::LeftButton);
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Error);
+        QVERIFY2(program.dialogs.messages[0].text.contains(program.Path("asmenys.txt")),
+                 qPrintable(program.dialogs.messages[0].text));
+        QVERIFY(!QFile::exists(program.Path("_nustatymai.ini")));
+    }
+
+    void editingWithoutPayerFileIsReported()
+    {
+        Program program;
+        program.Start();
+        program.dialogs.answerDialog = Enter("UAB Alfa", "1");
+        QTest::mouseClick(program.Button("btn_koreguoti"), Qt::LeftButton);
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
+        QVERIFY(program.dialogs.messages[0].text.contains("asmenys.txt"));
+        QVERIFY(!QFile::exists(program.Path("asmenys.txt")));
+    }
+};
+
+QTEST_MAIN(PayerCommandsTest)
+#include "payer_commands_test.moc"

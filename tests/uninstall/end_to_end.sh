@@ -8,7 +8,7 @@ repo=$1
 programs=$2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
 done
 
@@ -47,7 +47,7 @@ scenario() {
   [ -x "$dest/uninstall" ] || fail "the installer did not install the uninstaller"
 
   status=0
-  timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$driver" "$dest" "$work/uninstall.log" || status=$?
+  DISPLAY=$display timeout 60 bash "$driver" "$dest" "$work/uninstall.log" || status=$?
   if [ "$status" -ne 0 ]; then
     cat "$work/uninstall.log" >&2 || true
     fail "driving the uninstaller failed ($status)"
@@ -77,9 +77,17 @@ scenario() {
   echo "uninstalled (template folder: $with_template)"
 }
 
+# a server of its own; -displayfd picks a free display, so parallel tests do not collide
+displayfile=$(mktemp "${TMPDIR:-/tmp}/uninstall-e2e-display-XXXXXX")
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+[ -s "$displayfile" ] || { kill "$xvfb"; fail "Xvfb did not start"; }
+display=:$(head -n 1 "$displayfile")
+
 work=""
 driver=$(mktemp "${TMPDIR:-/tmp}/uninstall-e2e-drive-XXXXXX")
-trap 'rm -f "$driver"; [ -z "$work" ] || rm -rf "$work"' EXIT
+trap 'kill "$xvfb" 2>/dev/null; rm -f "$driver" "$displayfile"; [ -z "$work" ] || rm -rf "$work"' EXIT
 cat >"$driver" <<'DRIVE'
 set -euo pipefail
 dest=$1

@@ -35,7 +35,8 @@ void Tfrm_uninstall::FormCreate() {
 
 void Tfrm_uninstall::Instaling(QObject* /*Sender*/) {
   removal_.Instaling(*this);
-  auto* final = lookUpWindow<Tfrm_end>(QStringLiteral("frm_end"), removal_, parentWidget());
+  QWidget* owner = parentWidget() ? parentWidget() : this;
+  auto* final = lookUpWindow<Tfrm_end>(QStringLiteral("frm_end"), removal_, owner);
   hide();
   final->exec();
 }

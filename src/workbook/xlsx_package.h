@@ -37,6 +37,8 @@ public:
     std::size_t Read(char* buffer, std::size_t size);
 
     const std::string& name() const { return name_; }
+    // the inflated size the zip directory records
+    std::uint64_t size() const { return expected_; }
 
 private:
     const XlsxPackage& package_;

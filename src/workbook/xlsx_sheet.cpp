@@ -48,20 +48,29 @@ XlsxSheetRows::XlsxSheetRows(const XlsxPackage& package, std::string part) : pac
 void XlsxSheetRows::Restart()
 {
     stream_.reset();
-    stream_ = std::make_unique<PartStream>(package_, part_, package_.limits().sheetPartBytes);
     Reset();
     loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = 0;
     ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = inPhonetic_ = capture_ = rowReady_ = false;
     cells_.clear();
     text_.clear();
+    failure_.reset();
+    stream_ = std::make_unique<PartStream>(package_, part_, package_.limits().sheetPartBytes);
 }
 
 const XlsxCell* XlsxSheetRows::Find(int row, int column)
 {
-    if (row <= previousRow_)
-        Restart();
-    while (loadedRow_ < row)
-        LoadNextRow();
+    // a damaged part stays damaged: asking past the damage gives the same error
+    if (failure_ && loadedRow_ < row && row > previousRow_)
+        throw *failure_;
+    try {
+        if (row <= previousRow_)
+            Restart();
+        while (loadedRow_ < row)
+            LoadNextRow();
+    } catch (const Error& error) {
+        failure_ = error;
+        throw;
+    }
     if (loadedRow_ != row)
         return nullptr;
 

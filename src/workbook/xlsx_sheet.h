@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,7 @@ private:
     std::vector<XlsxCell> cells_;
     std::string text_;
     std::string decoded_;
+    std::optional<Error> failure_;
 
     // parse state of the row being read
     int parsingRow_ = 0;

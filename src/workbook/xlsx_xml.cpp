@@ -1,5 +1,6 @@
 #include "workbook/xlsx_xml.h"
 
+#include <algorithm>
 #include <new>
 
 namespace somvara {
@@ -86,10 +87,12 @@ bool XmlHandler::Feed(PartStream& stream)
         } else if (finalFed_ || finished_) {
             return false;
         } else {
-            void* buffer = XML_GetBuffer(parser_, kChunkBytes);
+            // a small part needs no big buffer
+            const int chunk = static_cast<int>(std::min<std::uint64_t>(kChunkBytes, stream.size() + 1024));
+            void* buffer = XML_GetBuffer(parser_, chunk);
             if (buffer == nullptr)
                 throw std::bad_alloc();
-            const std::size_t got = stream.Read(static_cast<char*>(buffer), kChunkBytes);
+            const std::size_t got = stream.Read(static_cast<char*>(buffer), static_cast<std::size_t>(chunk));
             finalFed_ = got == 0;
             fed_ += got;
             status = XML_ParseBuffer(parser_, static_cast<int>(got), finalFed_ ? XML_TRUE : XML_FALSE);

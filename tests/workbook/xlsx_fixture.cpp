@@ -1,5 +1,6 @@
 #include "xlsx_fixture.h"
 
+#include <gtest/gtest.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -10,12 +11,27 @@
 #include <unistd.h>
 
 namespace somvara::test {
+namespace {
+
+std::filesystem::path TempDir()
+{
+    return std::filesystem::temp_directory_path() / ("somvara-xlsx-test-" + std::to_string(getpid()));
+}
+
+// the files written by a test run go when it ends
+class TempDirCleanup : public ::testing::Environment {
+public:
+    void TearDown() override { std::filesystem::remove_all(TempDir()); }
+};
+
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new TempDirCleanup);
+
+}  // namespace
 
 std::string TempPath(const std::string& name)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("somvara-xlsx-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    std::filesystem::create_directories(TempDir());
+    return (TempDir() / name).string();
 }
 
 std::string ReadFile(const std::string& path)

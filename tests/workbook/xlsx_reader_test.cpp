@@ -245,6 +245,9 @@ TEST(XlsxReader, ParsesOnlyAsFarAsTheRowsAsked)
         EXPECT_EQ(error.place().sheet, "GPM312 L");
         EXPECT_NE(error.reason().find("malformed XML"), std::string::npos) << error.what();
     }
+    // the damage stays reported; rows before it are still read, from the start
+    EXPECT_THROW(book->CellText(202, 2), Error);
+    EXPECT_EQ(book->CellText(5, 2), "5");
 }
 
 }  // namespace

@@ -30,19 +30,53 @@ double ReadDouble(std::span<const std::uint8_t> body, std::size_t at)
     return std::bit_cast<double>(bits);
 }
 
+namespace {
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kLongestRecord = 4 + 0xFFFF;
+}  // namespace
+
 XlsRecordReader::XlsRecordReader(GsfInput* stream)
-    : stream_(stream), size_(static_cast<std::uint64_t>(std::max<gsf_off_t>(gsf_input_size(stream), 0)))
+    : stream_(stream),
+      size_(static_cast<std::uint64_t>(std::max<gsf_off_t>(gsf_input_size(stream), 0))),
+      buffer_(kChunk + kLongestRecord)
 {
-    body_.resize(0xFFFF);
+    Seek(0);
 }
 
 void XlsRecordReader::Seek(std::uint64_t offset)
 {
-    // gsf_input_seek returns TRUE on failure
-    if (offset > size_ || gsf_input_seek(stream_, static_cast<gsf_off_t>(offset), G_SEEK_SET))
+    if (offset > size_)
         throw XlsCorrupt("a record position lies outside the workbook stream");
     unread_ = false;
     valid_ = false;
+    if (offset >= bufferOffset_ && offset <= bufferOffset_ + bufferFill_) {
+        pos_ = static_cast<std::size_t>(offset - bufferOffset_);
+        return;
+    }
+    // gsf_input_seek returns TRUE on failure
+    if (gsf_input_seek(stream_, static_cast<gsf_off_t>(offset), G_SEEK_SET))
+        throw XlsCorrupt("the workbook stream cannot be read");
+    bufferOffset_ = offset;
+    bufferFill_ = 0;
+    pos_ = 0;
+}
+
+bool XlsRecordReader::Ensure(std::size_t count)
+{
+    if (pos_ + count <= bufferFill_)
+        return true;
+    std::memmove(buffer_.data(), buffer_.data() + pos_, bufferFill_ - pos_);
+    bufferOffset_ += pos_;
+    bufferFill_ -= pos_;
+    pos_ = 0;
+    const std::uint64_t streamLeft = size_ - (bufferOffset_ + bufferFill_);
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - bufferFill_, streamLeft));
+    if (bufferFill_ + want < count)
+        return false;
+    if (want > 0 && !gsf_input_read(stream_, want, buffer_.data() + bufferFill_))
+        throw XlsCorrupt("the workbook stream cannot be read");
+    bufferFill_ += want;
+    return true;
 }
 
 bool XlsRecordReader::Next()
@@ -52,21 +86,16 @@ bool XlsRecordReader::Next()
         return valid_;
     }
     valid_ = false;
-    const auto position = gsf_input_tell(stream_);
-    if (position < 0)
-        throw XlsCorrupt("the workbook stream cannot be read");
-    offset_ = static_cast<std::uint64_t>(position);
-    if (offset_ + 4 > size_)
+    offset_ = bufferOffset_ + pos_;
+    if (offset_ + 4 > size_ || !Ensure(4))
         return false;
-    std::uint8_t header[4];
-    if (!gsf_input_read(stream_, sizeof header, header))
-        throw XlsCorrupt("the workbook stream cannot be read");
+    const std::uint8_t* header = buffer_.data() + pos_;
     type_ = static_cast<std::uint16_t>(header[0] | (header[1] << 8));
     length_ = static_cast<std::size_t>(header[2] | (header[3] << 8));
-    if (offset_ + 4 + length_ > size_)
+    if (offset_ + 4 + length_ > size_ || !Ensure(4 + length_))
         throw XlsCorrupt("a record runs past the end of the workbook stream");
-    if (length_ > 0 && !gsf_input_read(stream_, length_, body_.data()))
-        throw XlsCorrupt("the workbook stream cannot be read");
+    bodyAt_ = pos_ + 4;
+    pos_ += 4 + length_;
     valid_ = true;
     return true;
 }

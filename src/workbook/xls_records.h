@@ -15,7 +15,8 @@ inline constexpr std::uint16_t kEof = 0x000A;
 inline constexpr std::uint16_t kContinue = 0x003C;
 }  // namespace biff
 
-// Walks the BIFF records of the workbook stream: a 4-byte header (type, length), then the body.
+// Walks the BIFF records of the workbook stream: a 4-byte header (type, length), then
+// the body. The stream is read in large chunks; a body stays valid until the next Next().
 class XlsRecordReader {
 public:
     explicit XlsRecordReader(GsfInput* stream);
@@ -32,17 +33,24 @@ public:
 
     std::uint16_t Type() const { return type_; }
     std::uint64_t Offset() const { return offset_; }
-    std::span<const std::uint8_t> Body() const { return {body_.data(), length_}; }
+    std::span<const std::uint8_t> Body() const { return {buffer_.data() + bodyAt_, length_}; }
 
 private:
+    // Makes `count` bytes from pos_ available in the buffer; false past the stream's end.
+    bool Ensure(std::size_t count);
+
     GsfInput* stream_;
     std::uint64_t size_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t bufferOffset_ = 0;  // stream offset of buffer_[0]
+    std::size_t bufferFill_ = 0;
+    std::size_t pos_ = 0;
     std::uint64_t offset_ = 0;
     std::uint16_t type_ = 0;
+    std::size_t bodyAt_ = 0;
     std::size_t length_ = 0;
     bool unread_ = false;
     bool valid_ = false;
-    std::vector<std::uint8_t> body_;
 };
 
 // Reads a record body byte by byte, going on into the CONTINUE records after it:

@@ -53,6 +53,12 @@ public:
         } catch (const XlsCorrupt& e) {
             throw Error(e.what(), ErrorPlace{file_, {}, {}});
         }
+        // decided once per XF, not per cell
+        for (const std::uint16_t formatId : globals_.formatOfXf) {
+            const auto code = globals_.formatCodes.find(formatId);
+            dateXf_.push_back(
+                IsDateFormat(formatId, code == globals_.formatCodes.end() ? std::string_view{} : code->second));
+        }
     }
 
     std::vector<std::string> SheetNames() const override
@@ -177,13 +183,8 @@ private:
         }
         if (!std::isfinite(cell.number))
             throw Error("the cell holds no valid number", place);
-        if (cell.xf < globals_.formatOfXf.size()) {
-            const std::uint16_t formatId = globals_.formatOfXf[cell.xf];
-            const auto code = globals_.formatCodes.find(formatId);
-            if (IsDateFormat(formatId, code == globals_.formatCodes.end() ? std::string_view{} : code->second) &&
-                DateSerialInRange(cell.number, globals_.date1904))
-                return DateText(cell.number, globals_.date1904);
-        }
+        if (cell.xf < dateXf_.size() && dateXf_[cell.xf] && DateSerialInRange(cell.number, globals_.date1904))
+            return DateText(cell.number, globals_.date1904);
         return GeneralNumberText(cell.number, format_);
     }
 
@@ -192,6 +193,7 @@ private:
     NumberFormat format_;
     std::string file_;
     XlsGlobals globals_;
+    std::vector<bool> dateXf_;
 
     int sheet_ = -1;
     std::optional<XlsCellScanner> scanner_;

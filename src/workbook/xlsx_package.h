@@ -20,25 +20,35 @@ struct XlsxLimits {
     // uncompressed:compressed beyond this is a zip bomb, once a part passes ratioFloorBytes
     std::uint64_t maxRatio = 500;
     std::uint64_t ratioFloorBytes = std::uint64_t{16} << 20;
+    // sheet parts from this size on are inflated ahead on a second thread
+    std::uint64_t inflateAheadBytes = std::uint64_t{1} << 20;
 };
 
 class XlsxPackage;
 
+// Bytes of one part, read forward.
+class PartSource {
+public:
+    virtual ~PartSource() = default;
+    // Fills up to `size` bytes; 0 at the end of the part.
+    virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+    virtual const std::string& name() const = 0;
+    // the inflated size the zip directory records
+    virtual std::uint64_t size() const = 0;
+};
+
 // One part of the package, inflated forward in chunks with the limits enforced on the
 // bytes actually produced, not only on the sizes the zip directory claims.
-class PartStream {
+class PartStream final : public PartSource {
 public:
     PartStream(const XlsxPackage& package, std::string name, std::uint64_t maxBytes);
-    ~PartStream();
+    ~PartStream() override;
     PartStream(const PartStream&) = delete;
     PartStream& operator=(const PartStream&) = delete;
 
-    // Fills up to `size` bytes; 0 at the end of the part.
-    std::size_t Read(char* buffer, std::size_t size);
-
-    const std::string& name() const { return name_; }
-    // the inflated size the zip directory records
-    std::uint64_t size() const { return expected_; }
+    std::size_t Read(char* buffer, std::size_t size) override;
+    const std::string& name() const override { return name_; }
+    std::uint64_t size() const override { return expected_; }
 
 private:
     const XlsxPackage& package_;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "workbook/xlsx_inflate_ahead.h"
 #include "workbook/xlsx_text.h"
 
 namespace somvara {
@@ -11,6 +12,7 @@ namespace {
 // one cell holds at most 32767 characters, written escaped at worst
 constexpr std::size_t kMaxCellBytes = 256 * 1024;
 constexpr std::size_t kMaxRowBytes = 16 * 1024 * 1024;
+constexpr std::size_t kInflateChunkBytes = 256 * 1024;
 
 bool Is(const char* local, const char* name) { return std::strcmp(local, name) == 0; }
 
@@ -54,7 +56,11 @@ void XlsxSheetRows::Restart()
     cells_.clear();
     text_.clear();
     failure_.reset();
-    stream_ = std::make_unique<PartStream>(package_, part_, package_.limits().sheetPartBytes);
+    auto stream = std::make_unique<PartStream>(package_, part_, package_.limits().sheetPartBytes);
+    if (stream->size() >= package_.limits().inflateAheadBytes)
+        stream_ = std::make_unique<InflateAhead>(std::move(stream), kInflateChunkBytes);
+    else
+        stream_ = std::move(stream);
 }
 
 const XlsxCell* XlsxSheetRows::Find(int row, int column)
@@ -108,6 +114,10 @@ void XlsxSheetRows::LoadNextRow()
             return;
         }
         ended_ = true;
+        // inflate what follows the rows too, so that the part's checksum is checked
+        char rest[4096];
+        while (stream_->Read(rest, sizeof rest) > 0) {
+        }
     }
     loadedRow_ = INT_MAX;
 }

@@ -53,7 +53,7 @@ private:
 
     const XlsxPackage& package_;
     std::string part_;
-    std::unique_ptr<PartStream> stream_;
+    std::unique_ptr<PartSource> stream_;
 
     // rows: the one loaded and the one before it; rows in between are empty
     int loadedRow_ = 0;

@@ -71,13 +71,13 @@ void XmlHandler::Finish()
     XML_StopParser(parser_, XML_FALSE);
 }
 
-void XmlHandler::FailAtLine(const PartStream& stream, const std::string& reason) const
+void XmlHandler::FailAtLine(const PartSource& stream, const std::string& reason) const
 {
     throw Error(reason + " (" + stream.name() + ", line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ")",
                 ErrorPlace{});
 }
 
-bool XmlHandler::Feed(PartStream& stream)
+bool XmlHandler::Feed(PartSource& stream)
 {
     for (;;) {
         XML_Status status;

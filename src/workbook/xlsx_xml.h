@@ -47,7 +47,7 @@ public:
 
     // Parses the stream until the handler suspends the parser (true) or the part or
     // the needed content ends (false). Throws Error on malformed XML or an abort.
-    bool Feed(PartStream& stream);
+    bool Feed(PartSource& stream);
 
     // Starts over: a fresh parser state for a new stream.
     void Reset();
@@ -59,7 +59,7 @@ protected:
 
 private:
     void Install();
-    [[noreturn]] void FailAtLine(const PartStream& stream, const std::string& reason) const;
+    [[noreturn]] void FailAtLine(const PartSource& stream, const std::string& reason) const;
 
     XML_Parser parser_;
     std::string abortReason_;

@@ -42,7 +42,7 @@ std::string ReadFile(const std::string& path)
     return out.str();
 }
 
-std::string MakeZip(const Parts& parts, const char* password)
+std::string MakeZip(const Parts& parts, const char* password, bool stored)
 {
     const std::string path = TempPath("made.zip");
     int code = 0;
@@ -57,6 +57,8 @@ std::string MakeZip(const Parts& parts, const char* password)
         if (password != nullptr &&
             zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password) != 0)
             throw std::runtime_error("zip_file_set_encryption failed");
+        if (stored)
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("zip_close failed");

@@ -8,8 +8,9 @@ namespace somvara::test {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
-// Zip bytes holding the parts; `password` encrypts every entry.
-std::string MakeZip(const Parts& parts, const char* password = nullptr);
+// Zip bytes holding the parts; `password` encrypts every entry, `stored` leaves them
+// uncompressed.
+std::string MakeZip(const Parts& parts, const char* password = nullptr, bool stored = false);
 
 // A minimal package with one sheet "GPM312 L" holding `sheetData` (the rows), plus
 // optional shared strings and styles; `replace` swaps whole parts by name.

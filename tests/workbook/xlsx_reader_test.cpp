@@ -224,7 +224,21 @@ TEST(XlsxReader, ReadsWhatOtherWritersProduce)
         EXPECT_EQ(book->CellText(e.row, e.column), e.comma) << "row " << e.row << " column " << e.column;
 }
 
-TEST(XlsxReader, ParsesOnlyAsFarAsTheRowsAsked)
+class XlsxStreamingTest : public ::testing::TestWithParam<bool> {
+protected:
+    // inflating on a second thread, or on the reading one
+    XlsxLimits Limits() const
+    {
+        XlsxLimits limits;
+        limits.inflateAheadBytes = GetParam() ? 0 : UINT64_MAX;
+        return limits;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(InflateAhead, XlsxStreamingTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SecondThread" : "SameThread"; });
+
+TEST_P(XlsxStreamingTest, ParsesOnlyAsFarAsTheRowsAsked)
 {
     // a damaged tail is never reached by a walk that stops before it
     std::string rows;
@@ -233,7 +247,7 @@ TEST(XlsxReader, ParsesOnlyAsFarAsTheRowsAsked)
                 "</v></c></row>";
     auto parts = MinimalParts("");
     ReplacePart(parts, "xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "<row r=\"201\"><<<");
-    auto book = OpenXlsxWorkbookFromMemory(test::MakeZip(parts), "tail.xlsx", kComma);
+    auto book = OpenXlsxWorkbookFromMemory(test::MakeZip(parts), "tail.xlsx", kComma, Limits());
     book->SelectSheet("GPM312 L");
     for (int r = 1; r <= 200; ++r)
         ASSERT_EQ(book->CellText(r, 2), std::to_string(r));
@@ -248,6 +262,45 @@ TEST(XlsxReader, ParsesOnlyAsFarAsTheRowsAsked)
     // the damage stays reported; rows before it are still read, from the start
     EXPECT_THROW(book->CellText(202, 2), Error);
     EXPECT_EQ(book->CellText(5, 2), "5");
+}
+
+TEST_P(XlsxStreamingTest, WalksALongSheetForwardAndBack)
+{
+    // about 1 MB of XML: several chunks inflated ahead, a restart while inflating
+    std::string rows;
+    for (int r = 1; r <= 16000; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>Payee " + n + "</t></is></c><c r=\"Q" + n +
+                "\"><v>" + n + ".25</v></c></row>";
+    }
+    const std::string bytes = test::MakeZip(MinimalParts(rows));
+    auto book = OpenXlsxWorkbookFromMemory(bytes, "long.xlsx", kComma, Limits());
+    book->SelectSheet("GPM312 L");
+    for (int r = 1; r <= 16000; r += 5) {
+        ASSERT_EQ(book->CellText(r, 2), "Payee " + std::to_string(r));
+        ASSERT_EQ(book->CellText(r, 17), std::to_string(r) + ",25");
+    }
+    EXPECT_EQ(book->CellText(16001, 2), "");
+    EXPECT_EQ(book->CellText(3, 17), "3,25");
+    EXPECT_EQ(book->CellText(9000, 2), "Payee 9000");
+    book->SelectSheet("GPM312 L");  // leaves a walk half done
+    EXPECT_EQ(book->CellText(1, 2), "Payee 1");
+
+    // a damaged byte of a stored sheet shows when its checksum is read at the end
+    auto parts = MinimalParts(rows);
+    std::string damaged = test::MakeZip(parts, nullptr, true);
+    damaged[damaged.find("Payee 15999")] = 'p';
+    book = OpenXlsxWorkbookFromMemory(damaged, "long.xlsx", kComma, Limits());
+    book->SelectSheet("GPM312 L");
+    EXPECT_EQ(book->CellText(15999, 2), "payee 15999");
+    try {
+        book->CellText(16001, 2);
+        FAIL() << "the damage must be reported";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.place().file, "long.xlsx");
+        EXPECT_EQ(error.place().sheet, "GPM312 L");
+        EXPECT_NE(error.reason().find("damaged part xl/worksheets/sheet1.xml"), std::string::npos) << error.what();
+    }
 }
 
 }  // namespace

@@ -34,8 +34,6 @@ std::vector<SheetLine> AnnexLines()
 // the command-line tool's declaration for the same inputs
 QByteArray CliDeclaration(const QStringList& arguments)
 {
-    if (!QFileInfo::exists(kCli))
-        return {};
     QTemporaryDir out;
     QProcess cli;
     cli.start(kCli, QStringList{"generate"} + arguments + QStringList{"-o", out.filePath("cli.ffdata")});
@@ -70,39 +68,48 @@ class GenerationTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void newDeclarationMatchesCommandLine_data()
+    {
+        QTest::addColumn<QString>("example");  // empty: a workbook made here
+        QTest::newRow("small workbook") << "";
+        QTest::newRow("bundled example") << QStringLiteral(SOMVARA_PROGRAM_DIR "/examples/pavyzdys.xlsx");
+    }
     void newDeclarationMatchesCommandLine()
     {
+        QFETCH(QString, example);
         Program program;
         program.WriteFile("asmenys.txt", "UAB \"Alfa\" & Co;123456789\r\n");
-        const QString workbook = program.Path("mokejimai.xlsx");
-        QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines(), AnnexLines()));
+        QString workbook = example;
+        if (workbook.isEmpty()) {
+            workbook = program.Path("mokejimai.xlsx");
+            QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines(), AnnexLines()));
+        }
         program.Start();
         ChooseWorkbook(program, workbook);
 
         QString statusWhenOpened;
-        int progressWhenOpened = -1;
+        bool barFullWhenOpened = false;
         program.shell.whileOpening = [&] {
             statusWhenOpened = program.Text("lb_action");
             const auto* bar = program.Find<QProgressBar>("ProgressBar1");
-            progressWhenOpened = bar->value() == bar->maximum() ? bar->value() : -1;
+            barFullWhenOpened = bar->value() == bar->maximum();
         };
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
 
         QCOMPARE(program.dialogs.messages.size(), std::size_t(0));
         QCOMPARE(program.shell.opened.size(), std::size_t(1));
         QCOMPARE(program.shell.opened[0], QUrl::fromLocalFile(program.Path(kDeclaration)));
-        // the last texts of the writer stay shown until the command ends: 2 L rows, then 1 U row
-        QCOMPARE(statusWhenOpened, QStringLiteral("Eksportuojame 1 įrašą"));
-        QCOMPARE(progressWhenOpened, 3);
+        // the writer's last text and a full bar stay shown until the command ends
+        QVERIFY(barFullWhenOpened);
+        if (example.isEmpty())
+            QCOMPARE(statusWhenOpened, QStringLiteral("Eksportuojame 1 įrašą"));  // 2 L rows, then 1 U row
         ExpectIdle(program, true);
 
-        const QByteArray written = program.ReadFile(kDeclaration);
-        const QString year = program.Combo("dt_metai")->currentText();
-        const QByteArray expected = CliDeclaration({workbook, "--payer-name", "UAB \"Alfa\" & Co", "--payer-code",
-                                                    "123456789", "--year", year});
-        if (expected.isEmpty())
-            QSKIP("somvara-cli is not built");
-        QCOMPARE(written, expected);
+        const QByteArray expected =
+            CliDeclaration({workbook, "--payer-name", "UAB \"Alfa\" & Co", "--payer-code", "123456789", "--year",
+                            program.Combo("dt_metai")->currentText()});
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(program.ReadFile(kDeclaration), expected);
 
         // a second run gives the same declaration: the lists are emptied first
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
@@ -211,8 +218,7 @@ private Q_SLOTS:
         const QByteArray expected =
             CliDeclaration({second, "--supplement", earlier, "--payer-name", "UAB Naujas", "--payer-code", "222",
                             "--year", program.Combo("dt_metai")->currentText()});
-        if (expected.isEmpty())
-            QSKIP("somvara-cli is not built");
+        QVERIFY(!expected.isEmpty());
         QCOMPARE(program.ReadFile(kDeclaration), expected);
     }
 

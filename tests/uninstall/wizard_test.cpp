@@ -237,19 +237,31 @@ class WizardTest : public QObject {
     QCOMPARE(p.system.started.size(), std::size_t{1});
   }
 
-  void confirmedCancelDuringRemovalFinishesWithoutSelfDeletion() {
+  void cancelDuringRemoval_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No: the final window follows") << false;
+    QTest::newRow("Yes: the removal ends, nothing waits, no self-deletion") << true;
+  }
+
+  void cancelDuringRemoval() {
+    QFETCH(bool, yes);
     Program p;
     p.system.onCall = [&](const std::string& call) {
       if (call != "list " + kInstallDir.toStdString()) return;
-      Question::setNextAnswer(true);
+      Question::setNextAnswer(yes);
       // the click waits for the removal to let pending events through
-      QTimer::singleShot(0, [&] { QTest::mouseClick(p.child<QPushButton>(p.frm_uninstall, "btn_cancel"), Qt::LeftButton); });
+      QTimer::singleShot(0, [&] {
+        QTest::mouseClick(p.child<QPushButton>(p.frm_uninstall, "btn_cancel"), Qt::LeftButton);
+      });
     };
+    if (!yes) whenShown(&p.frm_end, [&] { pressEnter(&p.frm_end); });
+    const int asked = Question::asked();
     p.frm_1.show();
     QCOMPARE(runProgram([&] { pressEnter(&p.frm_1); }), 0);
+    QCOMPARE(Question::asked(), asked + 1);
     QVERIFY(std::find(p.system.log.begin(), p.system.log.end(),
                       "rmdir /home/u/.local/share/applications/Orvenda/") != p.system.log.end());
-    QVERIFY(p.system.started.empty());
+    QCOMPARE(p.system.started.size(), static_cast<std::size_t>(yes ? 0 : 1));
   }
 
   void theProgressWindowCannotBeClosed() {

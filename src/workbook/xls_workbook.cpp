@@ -9,7 +9,7 @@
 #include "workbook/xls_container.h"
 #include "workbook/xls_globals.h"
 #include "workbook/xls_records.h"
-#include "workbook/xls_text.h"
+#include "workbook/xlsx_workbook.h"
 
 namespace somvara {
 namespace {
@@ -72,7 +72,7 @@ public:
     void SelectSheet(std::string_view name) override
     {
         for (std::size_t i = 0; i < globals_.sheets.size(); ++i) {
-            if (SameSheetName(globals_.sheets[i].name, name)) {
+            if (SheetNamesMatch(globals_.sheets[i].name, name)) {
                 sheet_ = static_cast<int>(i);
                 Rewind();
                 return;

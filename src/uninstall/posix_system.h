@@ -22,8 +22,6 @@ class PosixSystem final : public System {
  public:
   explicit PosixSystem(UserFolders folders);
 
-  std::string registryPath() const;
-
   std::string readRegistryText(const std::string& key, const std::string& value,
                                bool createKey) override;
   bool deleteRegistryKey(const std::string& parentKey, const std::string& subkey,
@@ -43,6 +41,7 @@ class PosixSystem final : public System {
   bool startCommandInterpreter(const SelfDeletion& plan) override;
 
  private:
+  std::string registryPath() const;
   std::string desktopFromUserDirs() const;
 
   UserFolders folders_;

@@ -30,7 +30,6 @@ class Removal {
   void SelfDelete();
 
   const std::string& InstallDir() const { return installDir_; }
-  const PlatformNames& names() const { return names_; }
 
  private:
   void deleteInstallFolderFiles();

@@ -58,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input = Package(input);
     somvara::XlsxLimits limits;
     limits.sheetPartBytes = limits.sharedStringsBytes = limits.otherPartBytes = std::uint64_t{8} << 20;
+    // one input in four reads its sheets through the second inflating thread
+    if (size % 4 == 0)
+        limits.inflateAheadBytes = 0;
     try {
         auto book = somvara::OpenXlsxWorkbookFromMemory(std::move(input), "fuzz.xlsx", somvara::NumberFormat{','}, limits);
         for (const auto& name : book->SheetNames()) {

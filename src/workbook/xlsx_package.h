@@ -20,6 +20,8 @@ struct XlsxLimits {
     // uncompressed:compressed beyond this is a zip bomb, once a part passes ratioFloorBytes
     std::uint64_t maxRatio = 500;
     std::uint64_t ratioFloorBytes = std::uint64_t{16} << 20;
+    // no single XML token (a tag, a comment) may hold back more than this unparsed
+    std::uint64_t maxTokenBytes = std::uint64_t{16} << 20;
     // sheet parts from this size on are inflated ahead on a second thread
     std::uint64_t inflateAheadBytes = std::uint64_t{1} << 20;
 };

@@ -44,6 +44,7 @@ std::string ColumnName(int column)
 
 XlsxSheetRows::XlsxSheetRows(const XlsxPackage& package, std::string part) : package_(package), part_(std::move(part))
 {
+    SetMaxTokenBytes(package_.limits().maxTokenBytes);
     Restart();
 }
 

@@ -8,8 +8,6 @@ namespace {
 
 // big chunks keep the inflate and parse loops tight
 constexpr int kChunkBytes = 256 * 1024;
-// no single token (a tag, a comment) may hold back more than this unparsed
-constexpr std::uint64_t kMaxPendingBytes = std::uint64_t{16} << 20;
 
 XmlHandler* Self(void* data) { return static_cast<XmlHandler*>(data); }
 
@@ -109,7 +107,7 @@ bool XmlHandler::Feed(PartSource& stream)
             FailAtLine(stream, std::string("malformed XML: ") + XML_ErrorString(XML_GetErrorCode(parser_)));
         }
         const XML_Index at = XML_GetCurrentByteIndex(parser_);
-        if (at >= 0 && fed_ - static_cast<std::uint64_t>(at) > kMaxPendingBytes)
+        if (at >= 0 && fed_ - static_cast<std::uint64_t>(at) > maxTokenBytes_)
             FailAtLine(stream, "malformed XML: a token is too long");
     }
 }
@@ -117,6 +115,7 @@ bool XmlHandler::Feed(PartSource& stream)
 void ParseWholePart(const XlsxPackage& package, const std::string& part, std::uint64_t maxBytes, XmlHandler& handler)
 {
     PartStream stream(package, part, maxBytes);
+    handler.SetMaxTokenBytes(package.limits().maxTokenBytes);
     try {
         while (handler.Feed(stream)) {
         }

@@ -48,6 +48,7 @@ public:
     // Parses the stream until the handler suspends the parser (true) or the part or
     // the needed content ends (false). Throws Error on malformed XML or an abort.
     bool Feed(PartSource& stream);
+    void SetMaxTokenBytes(std::uint64_t bytes) { maxTokenBytes_ = bytes; }
 
     // Starts over: a fresh parser state for a new stream.
     void Reset();
@@ -68,6 +69,7 @@ private:
     bool suspended_ = false;
     bool finalFed_ = false;
     std::uint64_t fed_ = 0;
+    std::uint64_t maxTokenBytes_ = std::uint64_t{16} << 20;
 };
 
 // Parses a whole part with a handler that never suspends.

@@ -126,6 +126,9 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
          "the workbook is protected by a password", "", ""},
         {"zip bomb", [spaces] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + spaces); }, "zip bomb",
          "GPM312 L", "", SmallLimits()},
+        {"a tag longer than a token may be",
+         [] { return Sheet("<row r=\"1\"><c r=\"A1\" x=\"" + std::string(3'000'000, 'x') + "\"/></row>"); },
+         "a token is too long", "GPM312 L", "", XlsxLimits{.maxTokenBytes = 1'000'000}},
         {"part beyond the cap", [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"); }, "too large",
          "GPM312 L", "", XlsxLimits{.sheetPartBytes = 100}},
     };

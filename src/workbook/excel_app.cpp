@@ -16,6 +16,7 @@ std::string SheetNames(int sheetNumber)
 void ExcelApp::CreateApplication()
 {
     workbook_.reset();
+    reopen_ = nullptr;
     created_ = true;
 }
 
@@ -23,7 +24,9 @@ void ExcelApp::OpenWorkbook(const std::filesystem::path& path)
 {
     if (!created_)
         throw Error("no spreadsheet application was created", ErrorPlace{path.string(), {}, {}});
+    reopen_ = nullptr;
     workbook_ = OpenWorkbookFile(path, format_);
+    reopen_ = [path, format = format_] { return OpenWorkbookFile(path, format); };
 }
 
 void ExcelApp::UseWorkbook(std::unique_ptr<Workbook> workbook)
@@ -31,6 +34,16 @@ void ExcelApp::UseWorkbook(std::unique_ptr<Workbook> workbook)
     if (!created_)
         throw Error("no spreadsheet application was created");
     workbook_ = std::move(workbook);
+    reopen_ = nullptr;
+}
+
+void ExcelApp::UseWorkbookOpener(std::function<std::unique_ptr<Workbook>()> open)
+{
+    if (!created_)
+        throw Error("no spreadsheet application was created");
+    reopen_ = nullptr;
+    workbook_ = open();
+    reopen_ = std::move(open);
 }
 
 Workbook& ExcelApp::OpenedWorkbook()
@@ -49,6 +62,7 @@ void ExcelApp::QuitApplication()
     if (!created_)
         throw Error("no spreadsheet application was created");
     workbook_.reset();
+    reopen_ = nullptr;
 }
 
 }  // namespace somvara

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,13 @@ public:
     void OpenWorkbook(const std::filesystem::path& path);
     // Takes an already opened workbook instead of a file (tests serve cells from memory).
     void UseWorkbook(std::unique_ptr<Workbook> workbook);
+    // Opens the workbook with `open`, which can be called again for further readers.
+    void UseWorkbookOpener(std::function<std::unique_ptr<Workbook>()> open);
+
+    // Opens another, independent reader of the open workbook, so that a second sheet can be
+    // read at the same time on another thread; empty when the workbook cannot be reopened.
+    using ReaderOpener = std::function<std::unique_ptr<Workbook>()>;
+    ReaderOpener AnotherReader() const { return reopen_; }
     void SelectSheet(int sheetNumber);
     std::string CellText(int row, int column);
     // Closes the workbook without saving; throws when no application was created.
@@ -31,6 +39,7 @@ private:
     NumberFormat format_;
     bool created_ = false;
     std::unique_ptr<Workbook> workbook_;
+    ReaderOpener reopen_;
 };
 
 }  // namespace somvara

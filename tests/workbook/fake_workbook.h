@@ -37,9 +37,17 @@ public:
 
     Sheet& AddSheet(std::string name)
     {
-        sheets_.push_back(std::make_unique<Sheet>());
+        sheets_.push_back(std::make_shared<Sheet>());
         sheets_.back()->name = std::move(name);
         return *sheets_.back();
+    }
+
+    // Another reader of the same cells, as opening the file again gives.
+    std::unique_ptr<FakeWorkbook> Reopen() const
+    {
+        auto other = std::make_unique<FakeWorkbook>();
+        other->sheets_ = sheets_;
+        return other;
     }
 
     std::vector<std::string> SheetNames() const override
@@ -78,7 +86,7 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<Sheet>> sheets_;
+    std::vector<std::shared_ptr<Sheet>> sheets_;
     Sheet* active_ = nullptr;
 };
 

@@ -33,10 +33,16 @@ protected:
     FakeWorkbook::Sheet& L() { return SheetNamed("GPM312 L"); }
     FakeWorkbook::Sheet& U() { return SheetNamed("GPM312 U"); }
 
-    void Open()
+    // With `reopenable` the import may read the two sheets through two readers at once.
+    void Open(bool reopenable = false)
     {
-        if (book_) {
-            excel_.CreateApplication();
+        if (!book_)
+            return;
+        excel_.CreateApplication();
+        if (reopenable) {
+            std::shared_ptr<FakeWorkbook> book = std::move(book_);
+            excel_.UseWorkbookOpener([book] { return book->Reopen(); });
+        } else {
             excel_.UseWorkbook(std::move(book_));
         }
     }
@@ -314,27 +320,51 @@ TEST_F(SheetReaderTest, FailureOfTheCallerStopsTheReadAhead)
     EXPECT_LT(L().lastRowRead, 10000);
 }
 
-class ImportTest : public SheetReaderTest {};
+// Both ways of reading the two sheets: one after the other through one reader, and side by
+// side through two.
+class ImportTest : public SheetReaderTest, public ::testing::WithParamInterface<bool> {
+protected:
+    RowLists Import(RowLists lists = {}, bool emptyListsFirst = true)
+    {
+        Open(GetParam());
+        ReadWorkbookSheets(excel_, lists, emptyListsFirst, kComma,
+                           [this](int line) { progress_.push_back(line); });
+        return lists;
+    }
+};
 
-TEST_F(ImportTest, MissingSheetGivesNoRows)
+INSTANTIATE_TEST_SUITE_P(OneOrTwoReaders, ImportTest, ::testing::Bool());
+
+TEST_P(ImportTest, MissingSheetGivesNoRows)
 {
     L().Line(6, {{2, "a"}, {8, "1"}});
-    Open();
-    RowLists lists;
-    ReadWorkbookSheets(excel_, lists, true, kComma);
+    const RowLists lists = Import();
     EXPECT_EQ(lists.EilutesL.size(), 1u);
     EXPECT_TRUE(lists.EilutesU.empty());
 }
 
-TEST_F(ImportTest, ErrorPartWayIsNotDropped)
+TEST_P(ImportTest, BothSheetsAreReadAndShownInProgress)
 {
+    for (int r = 6; r < 9; ++r)
+        L().Line(r, {{2, "L" + std::to_string(r)}, {8, "1"}});
+    for (int r = 6; r < 36; ++r)
+        U().Line(r, {{2, "U" + std::to_string(r)}, {13, "1"}});
+    const RowLists lists = Import();
+    EXPECT_EQ(lists.EilutesL.size(), 3u);
+    EXPECT_EQ(lists.EilutesU.size(), 30u);
+    ASSERT_FALSE(progress_.empty());
+    EXPECT_EQ(progress_.front(), 1);
+    EXPECT_EQ(progress_.back(), 40);
+}
+
+TEST_P(ImportTest, ErrorPartWayIsNotDropped)
+{
+    for (int r = 6; r < 3006; ++r)
+        U().Line(r, {{2, "b"}, {13, "1"}});
     L().Line(6, {{2, "a"}, {8, "1"}});
-    U().Line(6, {{2, "b"}, {13, "1"}});
     L().Error(7, 8);
-    Open();
-    RowLists lists;
     try {
-        ReadWorkbookSheets(excel_, lists, true, kComma);
+        Import();
         FAIL() << "the error cell was dropped";
     } catch (const SheetNotFound&) {
         FAIL() << "reported as a missing sheet";
@@ -344,36 +374,48 @@ TEST_F(ImportTest, ErrorPartWayIsNotDropped)
     }
 }
 
-TEST_F(ImportTest, SupplementSumsIntoRowsAlreadyThere)
+TEST_P(ImportTest, ErrorInTheAnnexSheetIsNotDropped)
+{
+    L().Line(6, {{2, "a"}, {8, "1"}});
+    U().Line(6, {{2, "b"}, {13, "1"}});
+    U().Error(12, 5);
+    try {
+        Import();
+        FAIL() << "the error cell was dropped";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.place().cell, "E12");
+        EXPECT_EQ(e.place().sheet, "GPM312 U");
+    }
+}
+
+TEST_P(ImportTest, SupplementSumsIntoRowsAlreadyThere)
 {
     L().Line(6, {{2, "Jonas"}, {3, "380"}, {8, "5"}, {9, "1"}});
     U().Line(6, {{2, "John"}, {7, "GB1"}, {13, "2"}, {14, "1"}});
-    Open();
-    RowLists lists;
+    RowLists earlierLists;
     TEilute earlier;
     earlier.slots = {"380", "1", "JONAS", "A", "01", "", "", "10,00", "15", "1,50", "", "", "", ""};
-    lists.EilutesL.push_back(earlier);
+    earlierLists.EilutesL.push_back(earlier);
     TEilute other = earlier;
     other.slot(3) = "KITAS";
-    lists.EilutesU.push_back(other);
+    earlierLists.EilutesU.push_back(other);
 
-    ReadWorkbookSheets(excel_, lists, false, kComma);
+    const RowLists lists = Import(earlierLists, false);
     ASSERT_EQ(lists.EilutesL.size(), 1u);
     EXPECT_EQ(lists.EilutesL[0].slot(8), "15,00");
     ASSERT_EQ(lists.EilutesU.size(), 2u);
     EXPECT_EQ(lists.EilutesU[1].slot(3), "JOHN");
 }
 
-TEST_F(ImportTest, NewDeclarationEmptiesBothListsFirst)
+TEST_P(ImportTest, NewDeclarationEmptiesBothListsFirst)
 {
     U().Line(6, {{2, "John"}, {13, "2"}});
-    Open();
-    RowLists lists;
-    TEilute stale;
-    stale.slot(3) = "SENAS";
-    lists.EilutesL.push_back(stale);
-    lists.EilutesU.push_back(stale);
-    ReadWorkbookSheets(excel_, lists, true, kComma);
+    RowLists stale;
+    TEilute row;
+    row.slot(3) = "SENAS";
+    stale.EilutesL.push_back(row);
+    stale.EilutesU.push_back(row);
+    const RowLists lists = Import(stale, true);
     EXPECT_TRUE(lists.EilutesL.empty());
     ASSERT_EQ(lists.EilutesU.size(), 1u);
     EXPECT_EQ(lists.EilutesU[0].slot(3), "JOHN");

@@ -59,7 +59,8 @@ constexpr std::size_t kLongestRecord = 4 + 0xFFFF;
 XlsRecordReader::XlsRecordReader(GsfInput* stream)
     : stream_(stream),
       size_(static_cast<std::uint64_t>(std::max<gsf_off_t>(gsf_input_size(stream), 0))),
-      buffer_(kChunk + kLongestRecord)
+      // a small stream is held whole; a record never runs past the stream
+      buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kChunk + kLongestRecord)))
 {
     Seek(0);
 }

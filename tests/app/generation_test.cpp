@@ -222,6 +222,26 @@ private Q_SLOTS:
         QCOMPARE(program.ReadFile(kDeclaration), expected);
     }
 
+    void supplementWithEmptyWorkbookRewritesDeclaration()
+    {
+        Program program;
+        const QString workbook = program.Path("mokejimai.xlsx");
+        const QString empty = program.Path("tuscias.xlsx");
+        QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines(), AnnexLines()));
+        QVERIFY(somvara::testing::WriteWorkbook(empty.toStdString(), {}));
+        program.Start();
+        ChooseWorkbook(program, workbook);
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+        const QByteArray earlier = program.ReadFile(kDeclaration);
+        QVERIFY(QFile::rename(program.Path(kDeclaration), program.Path("senas.ffdata")));
+
+        ChooseWorkbook(program, empty);
+        program.dialogs.AnswerFile(program.Path("senas.ffdata"));
+        QTest::mouseClick(program.Button("btn_papildyti"), Qt::LeftButton);
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(0));
+        QCOMPARE(program.ReadFile(kDeclaration), earlier);
+    }
+
     void supplementStopsWithoutDeclaration_data()
     {
         QTest::addColumn<QString>("answer");  // empty: the dialog is cancelled

@@ -4,6 +4,7 @@
 //   somvara_window_bench WORKBOOK
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -37,7 +38,15 @@ int main(int argc, char* argv[])
     qint64 longestPause = 0;
     QTimer turn;
     turn.setInterval(5);
-    QObject::connect(&turn, &QTimer::timeout, [&] { longestPause = std::max(longestPause, sinceTurn.restart()); });
+    QString pausedAt;
+    auto* status = window.findChild<QLabel*>("lb_action");
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        const qint64 pause = sinceTurn.restart();
+        if (pause > longestPause) {
+            longestPause = pause;
+            pausedAt = status->text();
+        }
+    });
 
     QElapsedTimer command;
     command.start();
@@ -48,8 +57,10 @@ int main(int argc, char* argv[])
 
     for (const auto& message : dialogs.messages)
         std::fprintf(stderr, "message: %s %s\n", qPrintable(message.text), qPrintable(message.detail));
-    std::printf("command %.3f s, longest pause %lld ms, progress bar moved %d times, declaration %s\n",
-                static_cast<double>(elapsed) / 1000.0, static_cast<long long>(longestPause), barMoves,
+    std::printf("command %.3f s, longest pause %lld ms (ending at \"%s\"), progress bar moved %d times, "
+                "declaration %s\n",
+                static_cast<double>(elapsed) / 1000.0, static_cast<long long>(longestPause), qPrintable(pausedAt),
+                barMoves,
                 shell.opened.empty() ? "not written" : qPrintable(shell.opened.front().toLocalFile()));
     return shell.opened.empty() ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 //   xlsx_scan_bench generate N FILE   write N lines in the template's layout (rows from 6)
 //   xlsx_scan_bench bare FILE         inflate and parse the first sheet, touch every value
 //   xlsx_scan_bench reader FILE       CellText of columns 2..17 from row 6 to ten empty rows
+//   xlsx_scan_bench reader1 FILE      the same, inflating on the reading thread
 #include <expat.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -12,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "workbook/formats.h"
+#include "workbook/xlsx_workbook.h"
 
 namespace {
 
@@ -82,9 +83,12 @@ int Bare(const char* path)
     return 0;
 }
 
-int Reader(const char* path)
+int Reader(const char* path, bool inflateAhead)
 {
-    auto book = somvara::OpenXlsxWorkbook(path, somvara::NumberFormat{','});
+    somvara::XlsxLimits limits;
+    if (!inflateAhead)
+        limits.inflateAheadBytes = UINT64_MAX;
+    auto book = somvara::OpenXlsxWorkbookFile(path, somvara::NumberFormat{','}, limits);
     book->SelectSheet("gpm312 l");
     unsigned long long bytes = 0;
     int empties = 0;
@@ -111,9 +115,11 @@ int main(int argc, char** argv)
     else if (argc == 3 && std::strcmp(argv[1], "bare") == 0)
         result = Bare(argv[2]);
     else if (argc == 3 && std::strcmp(argv[1], "reader") == 0)
-        result = Reader(argv[2]);
+        result = Reader(argv[2], true);
+    else if (argc == 3 && std::strcmp(argv[1], "reader1") == 0)
+        result = Reader(argv[2], false);
     else
-        std::fprintf(stderr, "usage: xlsx_scan_bench generate N FILE | bare FILE | reader FILE\n");
+        std::fprintf(stderr, "usage: xlsx_scan_bench generate N FILE | bare FILE | reader FILE | reader1 FILE\n");
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::fprintf(stderr, "%.3f s\n", took.count());
     return result;

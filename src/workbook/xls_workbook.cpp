@@ -78,8 +78,9 @@ public:
                 return;
             }
         }
-        throw SheetNotFound("the workbook has no sheet \"" + std::string(name) + "\"",
-                            ErrorPlace{file_, std::string(name), {}});
+        sheet_ = -1;  // no cell is read from the sheet selected before
+        Rewind();
+        throw SheetNotFound("no sheet named \"" + std::string(name) + "\"", ErrorPlace{file_, {}, {}});
     }
 
     std::string CellText(int row, int column) override

@@ -126,13 +126,17 @@ TEST(XlsFixture, SheetsAreFoundIgnoringLetterCase)
     EXPECT_EQ(workbook->CellText(6, 2), "John Smith");
     workbook->SelectSheet("KLAIDOS");
     EXPECT_THROW(workbook->CellText(1, 1), Error);
+    workbook->SelectSheet("GPM312 L");
+    ASSERT_EQ(workbook->CellText(1, 2), "GPM312 L priedas");
     try {
         workbook->SelectSheet("GPM312 X");
         FAIL() << "no error for a missing sheet";
     } catch (const SheetNotFound& e) {
         EXPECT_EQ(e.place().file, kDataDir + "cells.xls");
-        EXPECT_EQ(e.place().sheet, "GPM312 X");
+        EXPECT_EQ(e.reason(), "no sheet named \"GPM312 X\"");
     }
+    // the sheet selected before is no longer read
+    EXPECT_THROW(workbook->CellText(1, 2), Error);
 }
 
 TEST(XlsFixture, FormatIsDecidedByTheFirstBytesNotTheName)

@@ -49,17 +49,18 @@ void StatusFeedback::ExportStarted(std::size_t total)
 
 void StatusFeedback::RowWritten(std::size_t rowNumber)
 {
-    if (rowNumber == 1)
-        Flush();
-    ++rowsWritten_;
     Offer(Pending::Row, rowNumber);
 }
 
 void StatusFeedback::Offer(Pending kind, std::size_t number)
 {
     // numbering restarts with each sheet or annex: the last text of the one before shows first
-    if (number == 1)
+    if (kind != lastKind_ || number <= lastNumber_)
         Flush();
+    lastKind_ = kind;
+    lastNumber_ = number;
+    if (kind == Pending::Row)
+        ++rowsWritten_;
     pending_ = kind;
     pendingNumber_ = number;
     if (sinceShown_.elapsed() >= kShowEveryMs)

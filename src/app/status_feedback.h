@@ -39,6 +39,8 @@ private:
     QElapsedTimer sinceShown_;
     Pending pending_ = Pending::None;
     std::size_t pendingNumber_ = 0;
+    Pending lastKind_ = Pending::None;
+    std::size_t lastNumber_ = 0;
     int rowsWritten_ = 0;
 };
 

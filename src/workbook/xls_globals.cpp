@@ -1,7 +1,5 @@
 #include "workbook/xls_globals.h"
 
-#include <algorithm>
-
 #include "workbook/xls_container.h"
 
 namespace somvara {
@@ -43,12 +41,11 @@ void CheckFirstRecord(XlsRecordReader& records)
 
 void ReadSharedStrings(XlsRecordReader& records, XlsGlobals& globals)
 {
+    // the count may lie: the table grows only with strings really there
     const std::uint32_t unique = ReadU32(records.Body(), 4);
-    // the counts may lie: every string takes at least three bytes of the stream
-    globals.sharedStrings.reserve(std::min<std::uint64_t>(unique, records.StreamSize() / 3));
     XlsContinuedReader reader(records, 8);
     for (std::uint32_t i = 0; i < unique && !reader.AtEnd(); ++i)
-        globals.sharedStrings.push_back(ReadXlsString(reader, 2));
+        globals.sharedStrings.Add(ReadXlsString(reader, 2));
 }
 
 }  // namespace
@@ -70,6 +67,9 @@ XlsGlobals ReadXlsGlobals(XlsRecordReader& records)
             globals.date1904 = ReadU16(body, 0) == 1;
             break;
         case kBoundSheet: {
+            // sheets are numbered with 16 bits; more cannot be meant
+            if (globals.sheets.size() > 0xFFFF)
+                throw XlsCorrupt("the workbook lists more sheets than a workbook can hold");
             XlsSheetEntry sheet;
             sheet.offset = ReadU32(body, 0);
             if (body.size() < 6)
@@ -86,7 +86,9 @@ XlsGlobals ReadXlsGlobals(XlsRecordReader& records)
             break;
         }
         case kXf:
-            globals.formatOfXf.push_back(ReadU16(body, 2));
+            // cells name XFs with 16 bits; later ones cannot be used
+            if (globals.formatOfXf.size() <= 0xFFFF)
+                globals.formatOfXf.push_back(ReadU16(body, 2));
             break;
         case kSst:
             if (!sharedStringsRead)

@@ -169,7 +169,7 @@ private:
         case XlsCell::Kind::SharedText:
             if (cell.sharedString >= globals_.sharedStrings.size())
                 throw Error("shared string " + std::to_string(cell.sharedString) + " does not exist", place);
-            return globals_.sharedStrings[cell.sharedString];
+            return std::string(globals_.sharedStrings[cell.sharedString]);
         case XlsCell::Kind::Bool:
             return cell.code ? "TRUE" : "FALSE";
         case XlsCell::Kind::Error: {

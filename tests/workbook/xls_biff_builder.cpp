@@ -96,7 +96,7 @@ Bytes FormulaCell(std::uint16_t row, std::uint16_t column, const Bytes& result)
     return Record(0x0006, Join({CellStart(row, column, 0), result, U16(0), U32(0), U16(0)}));
 }
 
-Bytes FormulaSpecial(std::uint8_t kind, std::uint8_t value)
+Bytes FormulaNonNumber(std::uint8_t kind, std::uint8_t value)
 {
     return Bytes{kind, 0, value, 0, 0, 0, 0xFF, 0xFF};
 }
@@ -106,7 +106,7 @@ Bytes StringRecord(std::u16string_view text)
     return Record(0x0207, XlsString(text, true));
 }
 
-Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<SheetSpec>& sheets)
+Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<TestSheet>& sheets)
 {
     // BOUNDSHEET: offset (4), state, kind, short name
     auto boundSheet = [](std::uint32_t offset, std::u16string_view name) {
@@ -115,14 +115,14 @@ Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<
     std::size_t globalsSize = Bof(0x0005).size() + Eof().size();
     for (const Bytes& record : globalRecords)
         globalsSize += record.size();
-    for (const SheetSpec& sheet : sheets)
+    for (const TestSheet& sheet : sheets)
         globalsSize += boundSheet(0, sheet.name).size();
 
     Bytes globals = Bof(0x0005);
     Bytes substreams;
     for (const Bytes& record : globalRecords)
         globals.insert(globals.end(), record.begin(), record.end());
-    for (const SheetSpec& sheet : sheets) {
+    for (const TestSheet& sheet : sheets) {
         const Bytes bound = boundSheet(static_cast<std::uint32_t>(globalsSize + substreams.size()), sheet.name);
         globals.insert(globals.end(), bound.begin(), bound.end());
         Bytes body = Bof(0x0010);

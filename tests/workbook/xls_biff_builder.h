@@ -31,16 +31,16 @@ Bytes LabelCell(std::uint16_t row, std::uint16_t column, std::u16string_view tex
 Bytes BoolErrCell(std::uint16_t row, std::uint16_t column, std::uint8_t value, bool isError);
 // A formula with an 8-byte cached result and no expression.
 Bytes FormulaCell(std::uint16_t row, std::uint16_t column, const Bytes& result);
-Bytes FormulaSpecial(std::uint8_t kind, std::uint8_t value);  // 0 text, 1 bool, 2 error, 3 empty
+Bytes FormulaNonNumber(std::uint8_t kind, std::uint8_t value);  // 0 text, 1 bool, 2 error, 3 empty
 Bytes StringRecord(std::u16string_view text);
 
 // A workbook stream: global records, then one substream per sheet; BOUNDSHEET
 // offsets are filled in.
-struct SheetSpec {
+struct TestSheet {
     std::u16string name;
     std::vector<Bytes> records;  // between the sheet's BOF and EOF
 };
-Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<SheetSpec>& sheets);
+Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<TestSheet>& sheets);
 
 // A compound document holding the given streams, written with libgsf.
 Bytes CompoundFile(const std::vector<std::pair<std::string, Bytes>>& streams);

@@ -93,12 +93,12 @@ TEST(XlsCells, EveryValueRecordGivesTheApplicationsText)
             NumberCell(3, 2, -5, 1),
             NumberCell(3, 3, 0.1 + 0.2, 0),
             FormulaCell(4, 0, F64(2.494)),
-            FormulaCell(4, 1, FormulaSpecial(0, 0)),
+            FormulaCell(4, 1, FormulaNonNumber(0, 0)),
             Record(0x04BC, Bytes(10, 0)),
             StringRecord(u"Vilnius"),
-            FormulaCell(4, 2, FormulaSpecial(1, 1)),
-            FormulaCell(4, 3, FormulaSpecial(3, 0)),
-            FormulaCell(4, 4, FormulaSpecial(0, 0)),
+            FormulaCell(4, 2, FormulaNonNumber(1, 1)),
+            FormulaCell(4, 3, FormulaNonNumber(3, 0)),
+            FormulaCell(4, 4, FormulaNonNumber(0, 0)),
             Record(0x0207, Join({U16(5), Bytes{0}, Bytes{'K', 'a'}})),
             Continue(Join({Bytes{1}, Bytes{'u', 0, 'n', 0, 0x73, 0x01}})),
         },
@@ -151,7 +151,7 @@ TEST(XlsCells, ErrorValuesRaiseAnErrorNamingSheetAndCell)
     std::vector<Bytes> records;
     for (std::size_t i = 0; i < codes.size(); ++i)
         records.push_back(BoolErrCell(1, static_cast<std::uint16_t>(i), codes[i].first, true));
-    records.push_back(FormulaCell(2, 27, FormulaSpecial(2, 0x2A)));
+    records.push_back(FormulaCell(2, 27, FormulaNonNumber(2, 0x2A)));
     auto workbook = Open(OneSheetFile(records));
     workbook->SelectSheet("Lapas");
     for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -315,7 +315,7 @@ std::vector<BrokenCase> BrokenSheets()
          "columns do not match"},
         {"number record too short", OneSheetFile({Record(0x0203, Join({U16(0), U16(0), U16(0), U16(1)}))}),
          "shorter than its contents"},
-        {"formula text without its STRING record", OneSheetFile({FormulaCell(0, 0, FormulaSpecial(0, 0)), NumberCell(0, 1, 1)}),
+        {"formula text without its STRING record", OneSheetFile({FormulaCell(0, 0, FormulaNonNumber(0, 0)), NumberCell(0, 1, 1)}),
          "text result is missing"},
         {"rows out of order", OneSheetFile({NumberCell(5, 0, 1), NumberCell(0, 0, 2)}), "not stored in row order"},
     };

@@ -35,6 +35,10 @@ public:
     virtual std::string CellText(int row, int column) = 0;
 };
 
+// Sheet names compare equal ignoring letter case (ASCII, Latin and Cyrillic letters),
+// as the spreadsheet application matches them.
+bool SheetNamesMatch(std::string_view a, std::string_view b);
+
 // Opens a workbook, deciding its format by the file's first bytes.
 // Throws Error with a clear reason for anything that is not a readable workbook.
 std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format);

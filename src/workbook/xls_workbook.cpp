@@ -9,7 +9,7 @@
 #include "workbook/xls_container.h"
 #include "workbook/xls_globals.h"
 #include "workbook/xls_records.h"
-#include "workbook/xlsx_workbook.h"
+#include "workbook/workbook.h"
 
 namespace somvara {
 namespace {

@@ -16,7 +16,4 @@ std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::string data, std::stri
 // Opens an .xlsx/.xlsm file with chosen limits.
 std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits);
 
-// Sheet names compare equal ignoring letter case (ASCII, Latin and Cyrillic letters).
-bool SheetNamesMatch(std::string_view a, std::string_view b);
-
 }  // namespace somvara

@@ -7,7 +7,6 @@ function(somvara_add_test name)
   somvara_warnings(${name})
   target_compile_definitions(${name} PRIVATE
     SOMVARA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests"
-    SOMVARA_SHARED_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures"
     SOMVARA_PROGRAM_DIR="${SOMVARA_PROGRAM_DIR}")
   set(env "LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen")
   if(T_QT)

@@ -33,7 +33,7 @@ RowLists ReadFile(const fs::path& path)
 // results, booleans, dates, rich text, a 17-digit number and 1E20.
 TEST(WorkbookImportTest, SavedXlsWorkbookGivesItsRows)
 {
-    const RowLists lists = ReadFile(fs::path(SOMVARA_SHARED_FIXTURES_DIR) / "xls" / "cells.xls");
+    const RowLists lists = ReadFile(fs::path(SOMVARA_TEST_DATA_DIR) / "workbook" / "data" / "cells.xls");
     const std::vector<Slots> expectedL = {
         {"38001010000", "1", "JONAS JONAITIS", "A", "01", "", "", "1500,50", "15", "225,08", "", "", "", ""},
         {"48912310000", "1", "ŪLA ŽEMAITė", "A", "12", "", "", "2,35", "20", "0,47", "", "", "", ""},

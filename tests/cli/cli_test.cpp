@@ -10,7 +10,7 @@
 
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
-#include "raw_xlsx.h"
+#include "workbook/xlsx_fixture.h"
 #include "template/template_book.h"
 
 namespace somvara {
@@ -236,9 +236,9 @@ TEST_F(CliTest, UnreadableWorkbookIsAFileError)
 TEST_F(CliTest, ErrorCellPartWayFailsTheGenerationNamingTheCell)
 {
     const fs::path path = dir_ / "klaida.xlsx";
-    testing::WriteRawXlsx(path, "GPM312 L",
-                          R"(<row r="6"><c r="B6" t="inlineStr"><is><t>Jonas</t></is></c><c r="H6"><v>10</v></c></row>)"
-                          R"(<row r="7"><c r="B7" t="inlineStr"><is><t>Ona</t></is></c><c r="H7" t="e"><v>#N/A</v></c></row>)");
+    std::ofstream(path, std::ios::binary) << test::MakeZip(test::MinimalParts(
+        R"(<row r="6"><c r="B6" t="inlineStr"><is><t>Jonas</t></is></c><c r="H6"><v>10</v></c></row>)"
+        R"(<row r="7"><c r="B7" t="inlineStr"><is><t>Ona</t></is></c><c r="H7" t="e"><v>#N/A</v></c></row>)"));
     const fs::path output = dir_ / "GPM312.ffdata";
     EXPECT_EQ(Run(Generate(path, output)), kExitFileError);
     EXPECT_EQ(err_.rfind("Blogai užpildytas failas klaida.xlsx\n", 0), 0u) << err_;

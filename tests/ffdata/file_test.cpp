@@ -282,6 +282,7 @@ TEST_P(AtomicWrite, RefusesWhatCannotBeReplacedAndKeepsIt)
     ASSERT_EQ(::chmod((folder_ / "readonly").c_str(), 0444), 0);
     fs::create_symlink("readonly", folder_ / "link-to-readonly");
     fs::create_symlink("loop", folder_ / "loop");
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0666), 0);
     const std::vector<std::string> before = Files(folder_);
     struct Case {
         const char* target;
@@ -294,6 +295,9 @@ TEST_P(AtomicWrite, RefusesWhatCannotBeReplacedAndKeepsIt)
         ExpectWriteError([&] { Replace(folder_ / c.target, "new"); }, folder_ / c.target, c.errorNumber);
         EXPECT_EQ(Files(folder_), before) << c.target;
     }
+    // a device or a pipe would be swapped for a plain file
+    EXPECT_THROW(Replace(folder_ / "fifo", "new"), WriteError);
+    EXPECT_EQ(fs::status(folder_ / "fifo").type(), fs::file_type::fifo);
     EXPECT_EQ(Read(folder_ / "readonly"), "kept");
     EXPECT_EQ(Read(folder_ / "file"), "kept");
 }

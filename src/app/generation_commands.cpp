@@ -7,6 +7,7 @@
 #include "app/status_feedback.h"
 #include "app/user_dialogs.h"
 #include "declaration/number_format.h"
+#include "declaration/write_error.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
 #include "ui_main_window.h"
@@ -18,6 +19,7 @@ namespace somvara {
 namespace {
 
 const QString kBadFile = QStringLiteral("Blogai užpildytas failas ");
+const QString kNotWritten = QStringLiteral("Nepavyko įrašyti failo ");
 
 }  // namespace
 
@@ -117,6 +119,9 @@ void Tfrm_export_xml::GenerateFromWorkbook(bool emptyListsFirst)
             dialogs_.ShowMessage(this, MessageKind::Information,
                                  u'"' + ui->lb_dok_pav->text() + QStringLiteral("\" faile įrašų nerasta."));
         }
+    } catch (const WriteError& error) {
+        // the workbook was read fine: name the file that could not be written
+        ShowError(kNotWritten + QString::fromStdString(error.place().file), QString::fromStdString(error.reason()));
     } catch (const std::exception& error) {
         ShowError(kBadFile + ui->lb_dok_pav->text(), QString::fromStdString(error.what()));
     }

@@ -1,9 +1,12 @@
 #include "cli/cli.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 
 #include "cli/command_line.h"
 #include "cli/terminal_progress.h"
+#include "declaration/write_error.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
 #include "workbook/import.h"
@@ -15,6 +18,31 @@ int FileError(std::ostream& err, const std::string& fileName, const std::excepti
 {
     err << "Blogai užpildytas failas " << fileName << '\n' << error.what() << '\n';
     return kExitFileError;
+}
+
+int WriteFailure(std::ostream& err, const WriteError& error)
+{
+    err << "Nepavyko įrašyti failo " << error.place().file << '\n' << error.reason() << '\n';
+    return kExitFileError;
+}
+
+// Same file by identity, whatever the spelling or the links leading to it.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// Writing the declaration over one of the inputs would destroy it.
+void RefuseOutputOverAnInput(const GenerateOptions& options)
+{
+    if (SameFile(options.output, options.workbook))
+        throw UsageError("rezultatas sutampa su darbaknyge (the output is the workbook): " + options.output.string());
+    if (options.supplement && SameFile(options.output, *options.supplement))
+        throw UsageError("rezultatas sutampa su papildoma deklaracija (the output is the supplemented file): " +
+                         options.output.string());
 }
 
 int Generate(const GenerateOptions& options, std::ostream& err, bool showProgress)
@@ -57,6 +85,9 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
     exportProgress.rowWritten = [&](std::size_t row) { progress.Show("Eksportuojame ", row, " įrašą"); };
     try {
         WriteDeclarationFile(options.output, lists, selection, header, exportProgress);
+    } catch (const WriteError& e) {
+        progress.Clear();
+        return WriteFailure(err, e);
     } catch (const std::exception& e) {
         progress.Clear();
         return FileError(err, workbookName, e);
@@ -71,6 +102,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CommandLine command;
     try {
         command = ParseCommandLine(args);
+        if (!command.help)
+            RefuseOutputOverAnInput(command.generate);
     } catch (const UsageError& e) {
         err << "somvara-cli: " << e.what() << "\n"
             << "Naudokite / see: somvara-cli --help\n";

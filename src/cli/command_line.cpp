@@ -28,7 +28,8 @@ const char* const kHelpText =
     "  -h, --help                ši pagalba / this help\n"
     "\n"
     "Išėjimo kodai / exit codes: 0 įrašyta / written; 1 įrašų nerasta / no rows;\n"
-    "2 blogi argumentai / usage error; 3 failo klaida / workbook or file error.\n";
+    "2 blogi argumentai / usage error; 3 failo klaida / workbook or file error.\n"
+    "Rezultatas negali būti darbaknygė ar papildoma deklaracija / the output must not be an input.\n";
 
 namespace {
 

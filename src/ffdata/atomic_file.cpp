@@ -6,20 +6,22 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <random>
 #include <streambuf>
 #include <string>
 #include <vector>
 
-#include "declaration/error.h"
+#include "declaration/write_error.h"
 
 namespace somvara {
 namespace {
 
-[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& what, int error)
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(const fs::path& path, int error)
 {
-    throw Error(what + ": " + std::strerror(error), ErrorPlace{path.string(), {}, {}});
+    throw WriteError(path.string(), error);
 }
 
 // Buffered output to a file descriptor that remembers the first write error.
@@ -70,30 +72,90 @@ private:
     int error_ = 0;
 };
 
-// Removes the temporary file unless it was renamed into place.
+// The file a chain of symbolic links finally names; it need not exist yet.
+fs::path FollowLinks(const fs::path& target)
+{
+    fs::path path = target;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        std::error_code error;
+        const fs::path next = fs::read_symlink(path, error);
+        if (error)
+            Fail(target, error.value());
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    Fail(target, ELOOP);
+}
+
+// Permission bits of the file about to be replaced, none when there is none yet.
+// Like an editor, a file without any write bit counts as read-only even for the
+// superuser, whom the access check alone would let through.
+std::optional<mode_t> ReplaceableMode(const fs::path& file, const fs::path& target)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        Fail(target, errno);
+    }
+    if (S_ISDIR(status.st_mode))
+        Fail(target, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw WriteError(target.string(), "tai ne paprastas failas");
+    if ((status.st_mode & 0222) == 0)
+        Fail(target, EACCES);
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+        Fail(target, errno);
+    return status.st_mode & 0777;
+}
+
+std::string TemporaryName(const fs::path& file)
+{
+    static std::random_device random;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", random());
+    return file.string() + suffix;
+}
+
+bool UnnamedFilesUnsupported(int error)
+{
+    // old kernels read O_TMPFILE as O_DIRECTORY and answer EISDIR
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// The new file until it is renamed over the target; removed on every other way out.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::filesystem::path& target)
+    TemporaryFile(const fs::path& file, const fs::path& target, TemporaryKind kind) : target_(target)
     {
-        // created like any new file (0666 less the umask), under a name nobody else holds
-        std::random_device random;
+        const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        if (kind == TemporaryKind::Unnamed) {
+            fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd_ >= 0)
+                return;
+            if (!UnnamedFilesUnsupported(errno))
+                Fail(target, errno);
+        }
         for (int attempt = 0; attempt < 100; ++attempt) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, ".%08x.tmp", random());
-            name_ = target.string() + suffix;
+            name_ = TemporaryName(file);
             fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0 || errno != EEXIST)
                 break;
         }
-        if (fd_ < 0)
-            Fail(target, "cannot create a temporary file beside it", errno);
+        if (fd_ < 0) {
+            const int error = errno;
+            name_.clear();
+            Fail(target, error);
+        }
     }
 
     ~TemporaryFile()
     {
         if (fd_ >= 0)
             ::close(fd_);
-        if (!renamed_)
+        if (!name_.empty())
             ::unlink(name_.c_str());
     }
 
@@ -102,27 +164,47 @@ public:
 
     int fd() const { return fd_; }
 
-    int Close()
+    // Gives the file a name if it has none, closes it and renames it over `file`.
+    void ReplaceFile(const fs::path& file)
     {
-        int result = ::close(fd_);
+        if (name_.empty())
+            LinkUnder(file);
+        const int closed = ::close(fd_);
         fd_ = -1;
-        return result;
-    }
-
-    int RenameTo(const std::filesystem::path& target)
-    {
-        int result = ::rename(name_.c_str(), target.c_str());
-        renamed_ = result == 0;
-        return result;
+        if (closed != 0)
+            Fail(target_, errno);
+        if (::rename(name_.c_str(), file.c_str()) != 0)
+            Fail(target_, errno);
+        name_.clear();
     }
 
 private:
-    std::string name_;
+    void LinkUnder(const fs::path& file)
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = TemporaryName(file);
+            int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+            const int error = errno;
+            // without /proc the descriptor itself is linked, where the kernel allows it
+            if (linked != 0 && error != EEXIST)
+                linked = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+            if (linked == 0) {
+                name_ = name;
+                return;
+            }
+            if (error != EEXIST)
+                Fail(target_, error);
+        }
+        Fail(target_, EEXIST);
+    }
+
+    fs::path target_;
+    std::string name_;  // empty while the file has no name
     int fd_ = -1;
-    bool renamed_ = false;
 };
 
-void SyncFolder(const std::filesystem::path& folder)
+void SyncFolder(const fs::path& folder)
 {
     // makes the rename itself durable; a folder that cannot be synced loses nothing
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -134,29 +216,31 @@ void SyncFolder(const std::filesystem::path& folder)
 
 }  // namespace
 
-void WriteFileAtomically(const std::filesystem::path& target,
-                         const std::function<void(std::ostream&)>& write)
+void WriteFileAtomically(const fs::path& target, const std::function<void(std::ostream&)>& write,
+                         TemporaryKind kind)
 {
-    TemporaryFile temporary(target);
+    const fs::path file = FollowLinks(target);
+    const std::optional<mode_t> mode = ReplaceableMode(file, target);
+    TemporaryFile temporary(file, target, kind);
+    // set after creation, so the umask does not narrow the kept bits
+    if (mode && ::fchmod(temporary.fd(), *mode) != 0)
+        Fail(target, errno);
 
     DescriptorBuffer buffer(temporary.fd());
     std::ostream out(&buffer);
     write(out);
     out.flush();
     if (buffer.error() != 0)
-        Fail(target, "cannot write the file", buffer.error());
+        Fail(target, buffer.error());
     if (!out)
-        Fail(target, "cannot write the file", EIO);
+        Fail(target, EIO);
     if (::fsync(temporary.fd()) != 0)
-        Fail(target, "cannot write the file to disk", errno);
-    if (temporary.Close() != 0)
-        Fail(target, "cannot write the file", errno);
-    if (temporary.RenameTo(target) != 0)
-        Fail(target, "cannot replace the file", errno);
-    SyncFolder(target.parent_path());
+        Fail(target, errno);
+    temporary.ReplaceFile(file);
+    SyncFolder(file.parent_path());
 }
 
-void CreateFolder(const std::filesystem::path& folder)
+void CreateFolder(const fs::path& folder)
 {
     if (::mkdir(folder.c_str(), 0777) == 0)
         return;
@@ -164,7 +248,7 @@ void CreateFolder(const std::filesystem::path& folder)
     struct stat status {};
     if (error == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
         return;
-    Fail(folder, "cannot create the folder", error == EEXIST ? ENOTDIR : error);
+    Fail(folder, error == EEXIST ? ENOTDIR : error);
 }
 
 }  // namespace somvara

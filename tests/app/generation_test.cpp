@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
+
+#include "declaration/write_error.h"
 #include "ffdata/reader.h"
 #include "fixture_workbook.h"
 #include "program_fixture.h"
@@ -174,6 +177,50 @@ private Q_SLOTS:
         QVERIFY2(program.dialogs.messages[0].detail.contains(detail), qPrintable(program.dialogs.messages[0].detail));
         QCOMPARE(program.ReadFile(kDeclaration), QByteArray("earlier"));
         QVERIFY(program.shell.opened.empty());
+        ExpectIdle(program, true);
+    }
+
+    void writeFailureNamesTheDeclaration_data()
+    {
+        QTest::addColumn<QString>("blocker");  // what stands where the declaration goes
+        QTest::addColumn<QString>("named");    // the path the message names
+        QTest::addColumn<int>("errorNumber");
+        QTest::newRow("formos is a file") << "formos" << "formos" << ENOTDIR;
+        QTest::newRow("declaration is a folder") << "folder" << kDeclaration << EISDIR;
+        QTest::newRow("declaration is read-only") << "read-only" << kDeclaration << EACCES;
+    }
+    void writeFailureNamesTheDeclaration()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QString, named);
+        QFETCH(int, errorNumber);
+        Program program;
+        const QString workbook = program.Path("mokejimai.xlsx");
+        QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
+        if (blocker == "formos") {
+            program.WriteFile("formos", "a file");
+        } else {
+            QVERIFY(QDir(program.folder.path()).mkdir("formos"));
+            if (blocker == "folder") {
+                QVERIFY(QDir(program.folder.path()).mkdir(kDeclaration));
+            } else {
+                program.WriteFile(kDeclaration, "earlier");
+                QVERIFY(QFile::setPermissions(program.Path(kDeclaration), QFile::ReadOwner | QFile::ReadGroup));
+            }
+        }
+        program.Start();
+        ChooseWorkbook(program, workbook);
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Error);
+        QCOMPARE(program.dialogs.messages[0].text, QStringLiteral("Nepavyko įrašyti failo ") + program.Path(named));
+        QCOMPARE(program.dialogs.messages[0].detail, QString::fromStdString(somvara::WriteFailureReason(errorNumber)));
+        if (blocker == "read-only")
+            QCOMPARE(program.ReadFile(kDeclaration), QByteArray("earlier"));
+        QVERIFY(program.shell.opened.empty());
+        // the rows read stay for another try
+        QCOMPARE(program.window->Rows().EilutesL.size(), std::size_t(2));
         ExpectIdle(program, true);
     }
 

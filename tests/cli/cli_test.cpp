@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "declaration/write_error.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
 #include "workbook/xlsx_fixture.h"
@@ -38,10 +44,9 @@ class CliTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("somvara_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        std::string pattern = (fs::temp_directory_path() / "somvara_cli_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        dir_ = pattern;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -257,13 +262,69 @@ TEST_F(CliTest, UnreadableSupplementIsAFileError)
     EXPECT_FALSE(fs::exists(output));
 }
 
-TEST_F(CliTest, UnwritableOutputIsAFileErrorAndKeepsNothing)
+TEST_F(CliTest, UnwritableOutputIsAWriteFailureAndKeepsTheEarlierFile)
 {
-    const fs::path output = dir_ / "nėra" / "GPM312.ffdata";
-    EXPECT_EQ(Run(Generate(SmallBook(), output)), kExitFileError);
-    EXPECT_EQ(err_.rfind("Blogai užpildytas failas knyga.xlsx\n", 0), 0u) << err_;
-    EXPECT_NE(err_.find("nėra"), std::string::npos) << err_;
-    EXPECT_FALSE(fs::exists(output));
+    const fs::path book = SmallBook();
+    fs::create_directory(dir_ / "aplankas");
+    std::ofstream(dir_ / "senas.ffdata", std::ios::binary) << "earlier";
+    ASSERT_EQ(::chmod((dir_ / "senas.ffdata").c_str(), 0444), 0);
+    const struct {
+        fs::path output;
+        int errorNumber;
+    } cases[] = {
+        {dir_ / "nėra" / "GPM312.ffdata", ENOENT},
+        {dir_ / "aplankas", EISDIR},
+        {dir_ / "knyga.xlsx" / "GPM312.ffdata", ENOTDIR},
+        {dir_ / "senas.ffdata", EACCES},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(Generate(book, c.output)), kExitFileError) << c.output;
+        // the workbook was read fine: the message names the file that could not be written
+        EXPECT_EQ(err_, "Nepavyko įrašyti failo " + c.output.string() + "\n" +
+                            WriteFailureReason(c.errorNumber) + "\n");
+    }
+    EXPECT_EQ(ReadBytes(dir_ / "senas.ffdata"), "earlier");
+    EXPECT_TRUE(fs::is_empty(dir_ / "aplankas"));
+}
+
+TEST_F(CliTest, OutputOverAnInputIsRefusedBeforeAnythingIsRead)
+{
+    const fs::path book = SmallBook();
+    const std::string bookBytes = ReadBytes(book);
+    const fs::path declaration = dir_ / "senas.ffdata";
+    std::ofstream(declaration, std::ios::binary) << "earlier";
+    fs::create_directory(dir_ / "sub");
+    fs::create_symlink(book, dir_ / "nuoroda.xlsx");
+    fs::create_hard_link(book, dir_ / "kita.xlsx");
+    fs::create_symlink("senas.ffdata", dir_ / "nuoroda.ffdata");
+    const struct {
+        const char* what;
+        fs::path output;
+        bool supplementGiven;
+        const char* message;
+    } cases[] = {
+        {"same path", book, false, "the output is the workbook"},
+        {"dot folder", dir_ / "." / "knyga.xlsx", false, "the output is the workbook"},
+        {"through another folder", dir_ / "sub" / ".." / "knyga.xlsx", false, "the output is the workbook"},
+        {"relative to the working folder", fs::relative(book), false, "the output is the workbook"},
+        {"symbolic link", dir_ / "nuoroda.xlsx", false, "the output is the workbook"},
+        {"hard link", dir_ / "kita.xlsx", false, "the output is the workbook"},
+        {"the supplement", declaration, true, "the output is the supplemented file"},
+        {"link to the supplement", dir_ / "nuoroda.ffdata", true, "the output is the supplemented file"},
+    };
+    for (const auto& c : cases) {
+        auto args = Generate(book, c.output);
+        if (c.supplementGiven) {
+            args.push_back("--supplement");
+            args.push_back(declaration.string());
+        }
+        EXPECT_EQ(Run(args), kExitUsage) << c.what;
+        EXPECT_NE(err_.find(c.message), std::string::npos) << c.what << ": " << err_;
+    }
+    EXPECT_EQ(ReadBytes(book), bookBytes);
+    EXPECT_EQ(ReadBytes(declaration), "earlier");
+    // a different file beside them is written as usual
+    EXPECT_EQ(Run(Generate(book, dir_ / "naujas.ffdata")), kExitWritten) << err_;
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwo)

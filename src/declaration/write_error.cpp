@@ -1,0 +1,37 @@
+#include "declaration/write_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace somvara {
+
+std::string WriteFailureReason(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC: return "diske nebeliko vietos";
+    case EDQUOT: return "išnaudota disko vietos kvota";
+    case EFBIG: return "failas per didelis";
+    case EACCES:
+    case EPERM: return "nėra leidimo rašyti";
+    case EROFS: return "diskas skirtas tik skaityti";
+    case ENOENT: return "aplankas neegzistuoja";
+    case ENOTDIR: return "kelyje vietoj aplanko yra failas";
+    case EISDIR: return "tokiu vardu jau yra aplankas";
+    case ENAMETOOLONG: return "per ilgas failo vardas";
+    case ELOOP: return "per daug simbolinių nuorodų";
+    case EIO: return "disko įvesties ar išvesties klaida";
+    default: return std::strerror(errorNumber);
+    }
+}
+
+WriteError::WriteError(const std::string& path, int errorNumber)
+    : WriteError(path, WriteFailureReason(errorNumber))
+{
+}
+
+WriteError::WriteError(const std::string& path, const std::string& reason)
+    : Error(reason, ErrorPlace{path, {}, {}})
+{
+}
+
+}  // namespace somvara

@@ -13,6 +13,8 @@ namespace somvara {
 namespace {
 
 const char* const kWindows1257 = "windows-1257";
+// a line is decoded whole: a character cut short at its end is an error, not one to finish later
+constexpr QStringDecoder::Flag kWholeLine = QStringDecoder::Flag::Stateless;
 const QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
 const QByteArrayView kUtf16LEMark("\xFF\xFE");
 const QByteArrayView kUtf16BEMark("\xFE\xFF");
@@ -49,20 +51,25 @@ LineCoding CodingOf(QByteArrayView bytes)
 {
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return LineCoding::Ascii;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, kWholeLine);
     const QString decoded = decoder.decode(bytes);  // decoding is lazy until converted
     return decoder.hasError() ? LineCoding::Windows1257 : LineCoding::Utf8;
 }
 
 QString DecodeLine(FileEncoding encoding, QByteArrayView bytes)
 {
-    if (encoding == FileEncoding::Utf16LE)
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
-    if (encoding == FileEncoding::Utf16BE)
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes);
+    if (IsUtf16(encoding)) {
+        QStringDecoder decoder(encoding == FileEncoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               kWholeLine);
+        QString text = decoder.decode(bytes.first(bytes.size() / 2 * 2));
+        // a file cut short ends in half a character
+        if (bytes.size() % 2 != 0)
+            text += QChar::ReplacementCharacter;
+        return text;
+    }
     // a line that is not UTF-8 comes from a Windows list; the others keep their UTF-8
     if (CodingOf(bytes) == LineCoding::Windows1257)
-        return QStringDecoder(kWindows1257).decode(bytes);
+        return QStringDecoder(kWindows1257, kWholeLine).decode(bytes);
     return QString::fromUtf8(bytes);
 }
 
@@ -128,8 +135,12 @@ PayerLines PayerFile::Decode(const QByteArray& bytes)
             break;
         }
     }
-    for (const QByteArrayView stored : SplitStoredLines(contents.encoding, view))
-        contents.lines.append({DecodeLine(contents.encoding, stored), stored.toByteArray()});
+    for (const QByteArrayView stored : SplitStoredLines(contents.encoding, view)) {
+        const QString text = DecodeLine(contents.encoding, stored);
+        // half a UTF-16 character at the end would shift every line written after it
+        const bool halfUnit = IsUtf16(contents.encoding) && stored.size() % 2 != 0;
+        contents.lines.append({text, halfUnit ? Utf16(contents.encoding, text) : stored.toByteArray()});
+    }
     return contents;
 }
 

@@ -95,6 +95,9 @@ private Q_SLOTS:
         QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
         QTest::newRow("blank line kept") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
+        // ė = EB: a lead byte of UTF-8 cut short at the end of the line
+        QTest::newRow("Windows-1257 line ending in a letter")
+            << QByteArray("R\xFBta;4\r\nUAB Ramun\xEB") << QStringList{"Rūta;4", "UAB Ramunė"};
         QTest::newRow("UTF-16, lone CR then CR LF")
             << QByteArray("\xFF\xFE" "a\0\r\0b\0\r\0\n\0", 12) << QStringList{"a", "b"};
     }
@@ -128,6 +131,14 @@ private Q_SLOTS:
         QCOMPARE(contents.encoding, encoding);
         QCOMPARE(contents.texts(), (QStringList{QStringLiteral("Ąžuolas;1"), QStringLiteral("Šilas;2")}));
         QCOMPARE(PayerFile::Encode(contents), bytes);
+    }
+
+    void utf16FileCutShortStaysAligned()
+    {
+        const PayerLines contents = PayerFile::Decode(QByteArray("\xFF\xFE" "a\0\r\0\n\0b", 9));
+        const QByteArray written = PayerFile::Encode(contents);
+        QCOMPARE(written.size() % 2, 0);
+        QCOMPARE(PayerFile::Decode(written).texts(), (QStringList{"a", QString(QChar::ReplacementCharacter)}));
     }
 
     // Lines not added or edited keep their bytes; the new or edited line takes the encoding

@@ -74,9 +74,11 @@ Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder, UserDialog
     // only the user's choice raises the change handler, never the program's own refills
     connect(ui->cb_asmuo, &QComboBox::activated, this, &Tfrm_export_xml::cb_asmuoChange);
     connect(ui->dt_metai, &QComboBox::activated, this, &Tfrm_export_xml::cb_asmuoChange);
+    connect(ui->cb_asmuo, &QComboBox::currentIndexChanged, this, &Tfrm_export_xml::UpdatePayerButtons);
 
     FillYears();
     FormCreate();
+    UpdatePayerButtons();
 }
 
 Tfrm_export_xml::~Tfrm_export_xml() = default;
@@ -144,6 +146,12 @@ void Tfrm_export_xml::SetWorkbook(const std::optional<QString>& path)
     ui->lb_dok_pav->setText(path ? QFileInfo(*path).fileName() : QStringLiteral("Dokumentas nepasirinktas"));
     ui->btn_gpm312->setEnabled(path.has_value());
     ui->btn_papildyti->setEnabled(path.has_value());
+}
+
+void Tfrm_export_xml::UpdatePayerButtons()
+{
+    // editing needs a payer to edit
+    ui->btn_koreguoti->setEnabled(ui->cb_asmuo->currentIndex() >= 0);
 }
 
 void Tfrm_export_xml::btn_formosClick()

@@ -64,6 +64,7 @@ private:
     void btn_newClick();
     void btn_koreguotiClick();
     void StoreSelectedPayer();
+    void UpdatePayerButtons();
 
     // generation commands
     void btn_gpm312Click();

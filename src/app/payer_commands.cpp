@@ -24,7 +24,7 @@ void Tfrm_export_xml::FillPayers(int index)
     }
     // one entry per line, blank lines included, so an entry's index is its line's index
     for (qsizetype i = 0; i < contents.lines.size(); ++i) {
-        const PayerFields fields = PayerFile::SplitFields(contents.lines.at(i));
+        const PayerFields fields = PayerFile::SplitFields(contents.lines.at(i).text);
         ui->cb_asmuo->addItem(fields.name);
         if (i == index)
             lb_kodas = fields.code;
@@ -65,19 +65,26 @@ void Tfrm_export_xml::btn_newClick()
 void Tfrm_export_xml::btn_koreguotiClick()
 {
     const int selected = ui->cb_asmuo->currentIndex();
+    if (selected < 0)
+        return;
+    const PayerFields shown{ui->cb_asmuo->currentText(), lb_kodas};
     Tfrm_naujas_xml dialog(this);
-    dialog.SetPayer(selected >= 0 ? ui->cb_asmuo->currentText() : QString(), lb_kodas.value_or(QString()));
+    dialog.SetPayer(shown.name, shown.code.value_or(QString()));
     if (dialogs_.RunModal(dialog) != QDialog::Accepted)
         return;
-    int edited = -1;
+    EditResult edit;
     try {
-        edited = PayerFile(FromPath(ProgramFile("asmenys.txt"))).ReplaceLine(selected, dialog.PayerLine());
+        edit = PayerFile(FromPath(ProgramFile("asmenys.txt"))).ReplaceLine(selected, shown, dialog.PayerLine());
     } catch (const PayerFileError& error) {
         ShowError(error.message());
         return;
     }
-    FillPayers(edited);
+    FillPayers(edit.index);
     StoreSelectedPayer();
+    // the file changed behind the window: the line at that place holds another payer now
+    if (!edit.replaced)
+        dialogs_.ShowMessage(this, MessageKind::Information,
+                             QStringLiteral("Mokėtojų sąrašas pasikeitė. Sąrašas atnaujintas – pakartokite veiksmą."));
 }
 
 }  // namespace somvara

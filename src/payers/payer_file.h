@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,19 +9,20 @@
 
 namespace somvara {
 
-// How the payer file was stored; a rewrite keeps it.
-enum class TextEncoding {
-    Utf8,         // no byte-order mark
-    Utf8Bom,
-    Utf16LE,      // with its mark
-    Utf16BE,      // with its mark
-    Windows1257,  // no mark, not valid UTF-8: a list copied from a Windows installation
+// How the payer file stores its text; a rewrite keeps it.
+enum class FileEncoding {
+    Plain,    // no mark: each line UTF-8, or Windows-1257 where it is not valid UTF-8
+    Utf8Bom,  // the same lines after a UTF-8 mark
+    Utf16LE,  // with its mark
+    Utf16BE,  // with its mark
 };
 
 // Name and code of one payer line; a line without a ";" has no code.
 struct PayerFields {
     QString name;
     std::optional<QString> code;
+
+    bool operator==(const PayerFields&) const = default;
 };
 
 class PayerFileError : public std::runtime_error {
@@ -32,9 +35,26 @@ private:
     QString message_;
 };
 
+struct PayerLine {
+    QString text;
+    // the line's own bytes, without its end: a rewrite puts them back unchanged
+    QByteArray stored;
+};
+
 struct PayerLines {
-    QStringList lines;
-    TextEncoding encoding = TextEncoding::Utf8;
+    QList<PayerLine> lines;
+    FileEncoding encoding = FileEncoding::Plain;
+
+    QStringList texts() const;
+};
+
+// Where an edit left the payer it was asked to change.
+struct EditResult {
+    // false when the line no longer held the payer shown: the file is left untouched
+    bool replaced = false;
+    // index of the edited line in the sorted file, or of the shown payer's first line
+    // when nothing was replaced; -1 when the payer is no longer in the file
+    int index = -1;
 };
 
 // The payer list "asmenys.txt": one payer a line, name ";" code.
@@ -53,17 +73,18 @@ public:
     // Adds a payer line (to a new file when there is none) and returns its index
     // in the sorted file.
     int AddLine(const QString& line) const;
-    // Replaces line `index` (none when it is outside the list), sorts and returns
-    // the replaced line's new index, or -1 when no line was replaced.
-    int ReplaceLine(int index, const QString& line) const;
+    // Replaces line `index` by `line` and sorts, but only while that line still holds
+    // `shown`: the file may have changed since the list was read.
+    EditResult ReplaceLine(int index, const PayerFields& shown, const QString& line) const;
 
     static PayerLines Decode(const QByteArray& bytes);
-    // A Windows-1257 list that gains a character outside that code page is written as UTF-8.
     static QByteArray Encode(const PayerLines& contents);
-    static QStringList SplitLines(const QString& text);
+    // A new or edited line, stored as the file's other lines are (`replacing` is left out
+    // of that choice); UTF-8 when they are ASCII, mixed, or the code page lacks a letter.
+    static PayerLine MakeLine(const PayerLines& contents, const QString& text, qsizetype replacing = -1);
     static PayerFields SplitFields(const QString& line);
     // Case-insensitive order of whole lines under the user's locale; blank lines dropped.
-    static QStringList SortedLines(const QStringList& lines);
+    static QList<PayerLine> SortedLines(const QList<PayerLine>& lines);
 
 private:
     QString path_;

@@ -33,9 +33,10 @@ private Q_SLOTS:
 
         QVERIFY(!program.Button("btn_gpm312")->isEnabled());
         QVERIFY(!program.Button("btn_papildyti")->isEnabled());
-        for (const char* name : {"btn_new", "btn_koreguoti", "btn_template", "btn_open", "btn_valyti",
-                                 "btn_formos", "btn_close"})
+        for (const char* name : {"btn_new", "btn_template", "btn_open", "btn_valyti", "btn_formos", "btn_close"})
             QVERIFY2(program.Button(name)->isEnabled(), name);
+        // no payer file, so no payer to edit
+        QVERIFY(!program.Button("btn_koreguoti")->isEnabled());
         QCOMPARE(program.Text("lb_dok_pav"), QStringLiteral("Dokumentas nepasirinktas"));
         QCOMPARE(program.Text("lb_action"), QString());
         QCOMPARE(program.Find<QProgressBar>("ProgressBar1")->value(), 0);
@@ -86,6 +87,7 @@ private Q_SLOTS:
         QCOMPARE(payerList->count(), payers.isEmpty() ? 0 : 3);
         QCOMPARE(payerList->currentIndex(), selected);
         QCOMPARE(program.window->SelectedPayerCode().value_or("-"), code);
+        QCOMPARE(program.Button("btn_koreguoti")->isEnabled(), selected >= 0);
         QVERIFY(program.dialogs.messages.empty());
         // start-up only reads the settings
         QCOMPARE(program.ReadFile("_nustatymai.ini"), settings);

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include "program_fixture.h"
@@ -62,9 +63,11 @@ private Q_SLOTS:
     {
         Program program;
         program.Start();
+        QVERIFY(!program.Button("btn_koreguoti")->isEnabled());
         program.dialogs.answerDialog = Enter("UAB Alfa", "123");
         QTest::mouseClick(program.Button("btn_new"), Qt::LeftButton);
         QCOMPARE(program.ReadFile("asmenys.txt"), QByteArray("UAB Alfa;123\r\n"));
+        QVERIFY(program.Button("btn_koreguoti")->isEnabled());
         QCOMPARE(program.Combo("cb_asmuo")->currentText(), QStringLiteral("UAB Alfa"));
         QCOMPARE(program.window->SelectedPayerCode().value_or("-"), QStringLiteral("123"));
         QCOMPARE(program.StoredPayer(), QStringLiteral("0"));
@@ -115,8 +118,6 @@ private Q_SLOTS:
             << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << "" << "" << QByteArray("A;1\r\nB;2\r\nC;3\r\n") << 1;
         QTest::newRow("renamed to sort last")
             << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << "D" << "22" << QByteArray("A;1\r\nC;3\r\nD;22\r\n") << 2;
-        QTest::newRow("nothing selected: no line changes")
-            << QByteArray("[NUSTATYMAI]\nasmuo=-1\n") << "X" << "9" << QByteArray("A;1\r\nB;2\r\nC;3\r\n") << -1;
     }
     void editing()
     {
@@ -137,8 +138,8 @@ private Q_SLOTS:
             (name.isEmpty() ? ConfirmAsShown() : Enter(name, code))(dialog);
         };
         QTest::mouseClick(program.Button("btn_koreguoti"), Qt::LeftButton);
-        QCOMPARE(shownName, selected == -1 && !name.isEmpty() ? QString() : QStringLiteral("B"));
-        QCOMPARE(shownCode, selected == -1 && !name.isEmpty() ? QString() : QStringLiteral("2"));
+        QCOMPARE(shownName, QStringLiteral("B"));
+        QCOMPARE(shownCode, QStringLiteral("2"));
         QCOMPARE(program.ReadFile("asmenys.txt"), written);
         QCOMPARE(program.Combo("cb_asmuo")->currentIndex(), selected);
         QCOMPARE(program.StoredPayer(), QString::number(selected));
@@ -175,37 +176,84 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(program.Path("_nustatymai.ini")));
     }
 
+    // the file changes while the edit dialog is open: another program or another copy
+    void editingFromStaleListChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("changed");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("code");  // "-": none held
+        QTest::newRow("line inserted before") << QByteArray("A;1\r\nAa;5\r\nB;2\r\nC;3\r\n") << false
+                                              << QByteArray("A;1\r\nAa;5\r\nB;2\r\nC;3\r\n") << 2 << "2";
+        QTest::newRow("edited line deleted") << QByteArray("A;1\r\nC;3\r\n") << false
+                                             << QByteArray("A;1\r\nC;3\r\n") << -1 << "2";
+        QTest::newRow("reordered") << QByteArray("B;2\r\nC;3\r\nA;1\r\n") << false
+                                   << QByteArray("B;2\r\nC;3\r\nA;1\r\n") << 0 << "2";
+        QTest::newRow("code changed") << QByteArray("A;1\r\nB;7\r\nC;3\r\n") << false
+                                      << QByteArray("A;1\r\nB;7\r\nC;3\r\n") << -1 << "2";
+        QTest::newRow("same payers, other line ends") << QByteArray("A;1\nB;2\nC;3") << true
+                                                      << QByteArray("A;1\r\nBe;22\r\nC;3\r\n") << 1 << "22";
+    }
+    void editingFromStaleListChangesNothing()
+    {
+        QFETCH(QByteArray, changed);
+        QFETCH(bool, replaced);
+        QFETCH(QByteArray, written);
+        QFETCH(int, selected);
+        QFETCH(QString, code);
+        Program program;
+        program.WriteFile("_nustatymai.ini", "[NUSTATYMAI]\nasmuo=1\n");
+        program.WriteFile("asmenys.txt", "A;1\r\nB;2\r\nC;3\r\n");
+        program.Start();
+        program.dialogs.answerDialog = [&](QDialog& dialog) {
+            program.WriteFile("asmenys.txt", changed);
+            Enter("Be", "22")(dialog);
+        };
+        QTest::mouseClick(program.Button("btn_koreguoti"), Qt::LeftButton);
+        QCOMPARE(program.ReadFile("asmenys.txt"), written);
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(replaced ? 0 : 1));
+        if (!replaced) {
+            QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Information);
+            QCOMPARE(program.dialogs.messages[0].text,
+                     QStringLiteral("Mokėtojų sąrašas pasikeitė. Sąrašas atnaujintas – pakartokite veiksmą."));
+        }
+        // the list shows the file as it is now
+        const QStringList lines = QString::fromUtf8(written).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+        QCOMPARE(program.Combo("cb_asmuo")->count(), lines.size());
+        QCOMPARE(program.Combo("cb_asmuo")->currentIndex(), selected);
+        QCOMPARE(program.window->SelectedPayerCode().value_or("-"), code);
+        QCOMPARE(program.Button("btn_koreguoti")->isEnabled(), selected >= 0);
+    }
+
+    // the list was read while the file was sound; it is gone or unreadable by the time of the command
     void payerFileFailuresAreReported_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("add") << "btn_new";
-        QTest::newRow("edit") << "btn_koreguoti";
+        QTest::addColumn<bool>("unreadable");  // false: deleted
+        QTest::newRow("add, unreadable") << "btn_new" << true;
+        QTest::newRow("edit, unreadable") << "btn_koreguoti" << true;
+        QTest::newRow("edit, deleted") << "btn_koreguoti" << false;
     }
     void payerFileFailuresAreReported()
     {
         QFETCH(QString, button);
+        QFETCH(bool, unreadable);
         Program program;
-        QVERIFY(QDir(program.folder.path()).mkdir("asmenys.txt"));  // not readable as a file
+        program.WriteFile("asmenys.txt", "A;1\r\n");
         program.Start();
-        program.dialogs.messages.clear();
+        QVERIFY(QFile::remove(program.Path("asmenys.txt")));
+        if (unreadable)
+            QVERIFY(QDir(program.folder.path()).mkdir("asmenys.txt"));  // not readable as a file
         program.dialogs.answerDialog = Enter("UAB Alfa", "1");
         QTest::mouseClick(program.Button(qPrintable(button)), Qt::LeftButton);
         QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
         QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Error);
         QVERIFY2(program.dialogs.messages[0].text.contains(program.Path("asmenys.txt")),
                  qPrintable(program.dialogs.messages[0].text));
+        QCOMPARE(QFileInfo(program.Path("asmenys.txt")).isDir(), unreadable);
+        QVERIFY(unreadable || !QFile::exists(program.Path("asmenys.txt")));
         QVERIFY(!QFile::exists(program.Path("_nustatymai.ini")));
-    }
-
-    void editingWithoutPayerFileIsReported()
-    {
-        Program program;
-        program.Start();
-        program.dialogs.answerDialog = Enter("UAB Alfa", "1");
-        QTest::mouseClick(program.Button("btn_koreguoti"), Qt::LeftButton);
-        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
-        QVERIFY(program.dialogs.messages[0].text.contains("asmenys.txt"));
-        QVERIFY(!QFile::exists(program.Path("asmenys.txt")));
     }
 };
 

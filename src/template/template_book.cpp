@@ -1,5 +1,6 @@
 #include "template/template_book.h"
 
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -103,6 +104,8 @@ double Width(Kind kind)
     return 10;
 }
 
+constexpr std::time_t kCreated = 1704067200;  // 2024-01-01 00:00 UTC
+
 lxw_row_t Row0(int row) { return static_cast<lxw_row_t>(row - 1); }
 lxw_col_t Col0(int column) { return static_cast<lxw_col_t>(column - 1); }
 
@@ -114,6 +117,11 @@ TemplateBook::TemplateBook(const std::filesystem::path& path) : path_(path)
     workbook_ = workbook_new(name.c_str());
     if (workbook_ == nullptr)
         throw std::runtime_error("cannot create " + name);
+    // a fixed creation time makes every build write the same bytes, so an
+    // update can tell the shipped template from one the user has changed
+    lxw_doc_properties properties{};
+    properties.created = kCreated;
+    workbook_set_properties(workbook_, &properties);
 
     title_ = workbook_add_format(workbook_);
     format_set_bold(title_);

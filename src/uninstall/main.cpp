@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   const UserFolders folders = UserFolders::fromEnvironment();
   PosixSystem system(folders);
-  Removal removal(system, posixNames(folders.home));
+  Removal removal(system, posixNames());
   Tfrm_1 frm_1(removal);
   Tfrm_uninstall frm_uninstall(removal);
   Tfrm_end frm_end(removal);

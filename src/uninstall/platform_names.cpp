@@ -2,7 +2,7 @@
 
 namespace somvara::uninstall {
 
-PlatformNames posixNames(const std::string& home) {
+PlatformNames posixNames() {
   PlatformNames n;
   n.separator = "/";
   // the store keeps the key paths the product is known by everywhere
@@ -10,7 +10,6 @@ PlatformNames posixNames(const std::string& home) {
   n.uninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
   n.productSubkey = "Somvara";
   n.installLocationValue = "InstallLocation";
-  n.fallbackInstallDir = home.empty() ? std::string() : home + "/.local/opt/Orvenda/Somvara";
   n.executable = "Somvara";
   n.imageName = "Somvara";
   n.desktopShortcut = "Somvara.desktop";

@@ -11,7 +11,6 @@ struct PlatformNames {
   std::string uninstallKey;
   std::string productSubkey;
   std::string installLocationValue;
-  std::string fallbackInstallDir;
   std::string executable;  // the main program's file in the install folder
   std::string imageName;   // the main program's process as the process walk names it
   std::string desktopShortcut;
@@ -25,6 +24,6 @@ struct PlatformNames {
 };
 
 // Linux and other systems with freedesktop menus and /proc
-PlatformNames posixNames(const std::string& home);
+PlatformNames posixNames();
 
 }  // namespace somvara::uninstall

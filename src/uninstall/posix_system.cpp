@@ -87,10 +87,12 @@ UserFolders UserFolders::fromEnvironment() {
   return f;
 }
 
+// read now: once the removal deletes this file the link gains " (deleted)"
 PosixSystem::PosixSystem(UserFolders folders)
-    : folders_(std::move(folders)),
-      // read now: once the removal deletes this file the link gains " (deleted)"
-      ownExecutable_(readLink("/proc/self/exe")) {}
+    : PosixSystem(std::move(folders), readLink("/proc/self/exe")) {}
+
+PosixSystem::PosixSystem(UserFolders folders, std::string ownExecutable)
+    : folders_(std::move(folders)), ownExecutable_(std::move(ownExecutable)) {}
 
 std::string PosixSystem::registryPath() const {
   if (folders_.configHome.empty()) return {};
@@ -125,7 +127,7 @@ std::string PosixSystem::shellFolder(ShellFolder which) {
   const char* name = which == ShellFolder::Desktop ? "Desktop" : "Programs";
   if (const std::string path = registryPath(); !path.empty()) {
     if (auto store = RegistryStore::load(path)) {
-      if (auto stored = store->value(posixNames({}).shellFoldersKey, name)) return *stored;
+      if (auto stored = store->value(posixNames().shellFoldersKey, name)) return *stored;
     }
   }
   if (which == ShellFolder::Desktop) return desktopFromUserDirs();
@@ -186,6 +188,14 @@ bool PosixSystem::deleteFile(const std::string& path) {
 }
 
 bool PosixSystem::removeFolder(const std::string& folder) { return ::rmdir(folder.c_str()) == 0; }
+
+bool PosixSystem::sameFolder(const std::string& a, const std::string& b) {
+  // links, doubled or trailing slashes and relative spellings all reach one inode
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 std::optional<std::vector<ProcessEntry>> PosixSystem::processes() {
   DIR* proc = ::opendir("/proc");

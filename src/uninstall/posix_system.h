@@ -21,6 +21,8 @@ struct UserFolders {
 class PosixSystem final : public System {
  public:
   explicit PosixSystem(UserFolders folders);
+  // as if this process had been started from `ownExecutable`
+  PosixSystem(UserFolders folders, std::string ownExecutable);
 
   std::string readRegistryText(const std::string& key, const std::string& value,
                                bool createKey) override;
@@ -33,6 +35,7 @@ class PosixSystem final : public System {
   std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) override;
   bool deleteFile(const std::string& path) override;
   bool removeFolder(const std::string& folder) override;
+  bool sameFolder(const std::string& a, const std::string& b) override;
 
   std::optional<std::vector<ProcessEntry>> processes() override;
   bool terminateProcess(std::int64_t id) override;

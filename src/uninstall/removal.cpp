@@ -18,9 +18,13 @@ void Removal::Instaling(RemovalView& view) {
 
   const std::string desktop = system_.shellFolder(ShellFolder::Desktop);
   const std::string programs = system_.shellFolder(ShellFolder::Programs);
-  installDir_ = system_.readRegistryText(names_.productKey(), names_.installLocationValue, true);
-  system_.deleteRegistryKey(names_.uninstallKey, names_.productSubkey, true);
-  if (installDir_.empty()) installDir_ = names_.fallbackInstallDir;
+  // the copy removed is the one this uninstaller belongs to; the product key
+  // names the copy installed last, which may be another one
+  installDir_ = ownFolder();
+  const std::string keyFolder =
+      system_.readRegistryText(names_.productKey(), names_.installLocationValue, true);
+  if (keyFolder.empty() || (!installDir_.empty() && system_.sameFolder(keyFolder, installDir_)))
+    system_.deleteRegistryKey(names_.uninstallKey, names_.productSubkey, true);
 
   // without any folder every path would start at the root: leave the files alone
   const bool haveInstallDir = !installDir_.empty();
@@ -41,6 +45,12 @@ void Removal::Instaling(RemovalView& view) {
   view.advanceProgress(10);
   view.setStatus("Pabaiga");
   view.processEvents();
+}
+
+std::string Removal::ownFolder() {
+  const std::string self = system_.ownExecutable();
+  const auto cut = self.rfind(names_.separator);
+  return cut == std::string::npos ? std::string() : self.substr(0, cut);
 }
 
 void Removal::deleteInstallFolderFiles() {

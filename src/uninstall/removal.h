@@ -32,6 +32,7 @@ class Removal {
   const std::string& InstallDir() const { return installDir_; }
 
  private:
+  std::string ownFolder();
   void deleteInstallFolderFiles();
   void deleteShortcuts(const std::string& desktop, const std::string& programs);
   std::string join(const std::string& folder, const std::string& name) const;

@@ -46,6 +46,8 @@ class System {
   virtual std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) = 0;
   virtual bool deleteFile(const std::string& path) = 0;
   virtual bool removeFolder(const std::string& folder) = 0;
+  // true when both name one existing folder, however each is spelt
+  virtual bool sameFolder(const std::string& a, const std::string& b) = 0;
 
   virtual std::optional<std::vector<ProcessEntry>> processes() = 0;
   virtual bool terminateProcess(std::int64_t id) = 0;

@@ -12,9 +12,10 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
 done
 
-scenario() {
-  local with_template=$1
-  work=$(mktemp -d "${TMPDIR:-/tmp}/uninstall-e2e-XXXXXX")
+# a fresh home, and in $stage the programs to install
+new_home() {
+  local with_template=$1 program
+  work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/uninstall-e2e-XXXXXX")")
   export HOME=$work/home
   unset XDG_CONFIG_HOME XDG_DATA_HOME
   mkdir -p "$HOME"
@@ -32,7 +33,27 @@ scenario() {
     if [ -d "$programs/sablonas" ]; then cp -R "$programs/sablonas" "$stage/"; else
       mkdir -p "$stage/sablonas"; echo stand-in >"$stage/sablonas/GPM312.xlsx"; fi
   fi
+}
 
+# runs the uninstaller of the installation in $1 as a person would
+uninstall_from() {
+  local status=0
+  DISPLAY=$display timeout 60 bash "$driver" "$1" "$work/uninstall.log" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$work/uninstall.log" >&2 || true
+    fail "driving the uninstaller failed ($status)"
+  fi
+  # the command interpreter removes the uninstaller once it has ended
+  for _ in $(seq 100); do
+    [ -e "$1/uninstall" ] || break
+    sleep 0.1
+  done
+  [ ! -e "$1/uninstall" ] || fail "the uninstaller is still there"
+}
+
+scenario() {
+  local with_template=$1
+  new_home "$with_template"
   mkdir -p "$HOME/.config/Orvenda"
   printf '[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kita]\nInstallLocation=/opt/kita\n' \
     >"$HOME/.config/Orvenda/registry.ini"
@@ -46,19 +67,7 @@ scenario() {
   [ -f "$menu/Somvara/Uninstall.desktop" ] || fail "the installer made no menu entry for the uninstaller"
   [ -x "$dest/uninstall" ] || fail "the installer did not install the uninstaller"
 
-  status=0
-  DISPLAY=$display timeout 60 bash "$driver" "$dest" "$work/uninstall.log" || status=$?
-  if [ "$status" -ne 0 ]; then
-    cat "$work/uninstall.log" >&2 || true
-    fail "driving the uninstaller failed ($status)"
-  fi
-
-  # the command interpreter removes the uninstaller once it has ended
-  for _ in $(seq 100); do
-    [ -e "$dest/uninstall" ] || break
-    sleep 0.1
-  done
-  [ ! -e "$dest/uninstall" ] || fail "the uninstaller is still there"
+  uninstall_from "$dest"
   ! grep -qiF '[SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Somvara]' "$store" || fail "the product key is still there"
   grep -qF '[SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Kita]' "$store" || fail "another program's key went too"
   [ ! -e "$HOME/Desktop/Somvara.desktop" ] || fail "the desktop shortcut is still there"
@@ -75,6 +84,28 @@ scenario() {
   [ ! -e "$HOME/INJECTED" ] && [ ! -e "$dest/INJECTED" ] || fail "a path was run as a command"
   rm -rf "$work"
   echo "uninstalled (template folder: $with_template)"
+}
+
+# the uninstaller of one copy removes that copy and leaves another one alone
+two_copies() {
+  new_home yes
+  local a=$HOME/A b=$HOME/B key='[SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Somvara]'
+  local store=$HOME/.config/Orvenda/registry.ini
+  "$repo/scripts/install" --from "$stage" "$a" >/dev/null 2>&1 || fail "installing A failed"
+  "$repo/scripts/install" --from "$stage" "$b" >/dev/null 2>&1 || fail "installing B failed"
+  (cd "$b" && find . | sort) >"$work/b-before"
+
+  uninstall_from "$a"
+  [ ! -e "$a/Somvara" ] || fail "A's program is still there"
+  (cd "$b" && find . | sort) >"$work/b-after"
+  cmp -s "$work/b-before" "$work/b-after" || fail "B changed: $(diff "$work/b-before" "$work/b-after")"
+  grep -qxF "$key" "$store" && grep -qxF "InstallLocation=$b" "$store" || fail "B's key went with A"
+
+  uninstall_from "$b"
+  [ ! -e "$b/Somvara" ] || fail "B's program is still there"
+  ! grep -qxF "$key" "$store" || fail "B's key is still there"
+  rm -rf "$work"
+  echo "uninstalled one of two copies"
 }
 
 # a server of its own; -displayfd picks a free display, so parallel tests do not collide
@@ -118,3 +149,4 @@ wait "$pid"
 DRIVE
 scenario yes
 scenario no
+two_copies

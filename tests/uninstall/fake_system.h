@@ -66,6 +66,14 @@ class FakeSystem : public System {
     record("rmdir " + folder);
     return !undeletable.count(folder);
   }
+  bool sameFolder(const std::string& a, const std::string& b) override {
+    record("same " + a + "|" + b);
+    auto bare = [](std::string s) {
+      while (s.size() > 1 && s.back() == '/') s.pop_back();
+      return s;
+    };
+    return bare(a) == bare(b);
+  }
   std::optional<std::vector<ProcessEntry>> processes() override {
     record("processes");
     if (processWalkFails) return std::nullopt;

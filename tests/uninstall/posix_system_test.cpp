@@ -181,8 +181,8 @@ TEST(UninstallPosixSystem, RemovesTheInstallationFromARealHome) {
   home.write(menu + "Somvara/Uninstall.desktop", "x");
   home.write(menu + "Kita/kita.desktop", "x");
 
-  PosixSystem sys(home.folders());
-  Removal removal(sys, posixNames(home.path()));
+  PosixSystem sys(home.folders(), install + "/uninstall");
+  Removal removal(sys, posixNames());
   std::vector<std::string> shown;
   RecordingView view(shown);
   removal.Instaling(view);
@@ -205,9 +205,36 @@ TEST(UninstallPosixSystem, RemovesTheInstallationFromARealHome) {
   // a second run finds less to remove: now the maker's menu folder is empty
   fs::remove_all(home.path(menu + "Kita"));
   removal.Instaling(view);
-  EXPECT_EQ(removal.InstallDir(), home.path(".local/opt/Orvenda/Somvara"));
+  EXPECT_EQ(removal.InstallDir(), install);
   EXPECT_FALSE(home.exists(menu));
   EXPECT_TRUE(home.exists(".local/share/applications"));
+}
+
+TEST(UninstallPosixSystem, SameFolderSeesThroughSpellingsAndLinks) {
+  TempHome home;
+  fs::create_directories(home.path("a"));
+  fs::create_directories(home.path("b"));
+  fs::create_symlink(home.path("a"), home.path("link"));
+  const std::string a = home.path("a");
+  struct Case {
+    const char* name;
+    std::string other;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"itself", a, true},
+      {"trailing slash", a + "/", true},
+      {"through a link", home.path("link"), true},
+      {"through dots", home.path("b/../a"), true},
+      {"another folder", home.path("b"), false},
+      {"a missing folder", home.path("missing"), false},
+  };
+  PosixSystem sys(home.folders());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sys.sameFolder(c.other, a), c.same);
+    EXPECT_EQ(sys.sameFolder(a, c.other), c.same);
+  }
 }
 
 TEST(UninstallPosixSystem, FindsARunningSomvaraInUseAndTerminatesIt) {
@@ -242,7 +269,7 @@ TEST(UninstallPosixSystem, FindsARunningSomvaraInUseAndTerminatesIt) {
   }
 
   EXPECT_FALSE(sys.openExclusive(current));
-  Removal removal(sys, posixNames(home.path()));
+  Removal removal(sys, posixNames());
   EXPECT_TRUE(removal.ApplicationUse(current));
   removal.KillProcess("Somvara");
   const int status = children.wait(running);

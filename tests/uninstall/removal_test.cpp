@@ -14,9 +14,9 @@ using testing::RecordingView;
 using ::testing::ElementsAre;
 
 const std::string kProductKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Somvara";
-const std::string kInstallDir = "/home/u/.local/opt/Orvenda/Somvara";
+const std::string kInstallDir = "/opt/Orvenda/Somvara";  // where the fake uninstaller runs
 
-PlatformNames names() { return posixNames("/home/u"); }
+PlatformNames names() { return posixNames(); }
 
 bool called(const FakeSystem& sys, const std::string& call) {
   return std::find(sys.log.begin(), sys.log.end(), call) != sys.log.end();
@@ -32,6 +32,7 @@ std::vector<std::string> runRemoval(FakeSystem& sys) {
 
 TEST(UninstallRemoval, RemovesEverythingInOrderAndShowsProgress) {
   FakeSystem sys;
+  sys.self = "/opt/S/uninstall";
   sys.registry[kProductKey + "|InstallLocation"] = "/opt/S";
   sys.busy = {"/opt/S/Somvara"};
   sys.running = {{3, "/usr/bin/bash", true}, {5, "/opt/S/Somvara", true}, {9, "/opt/S/Somvara", true}};
@@ -41,8 +42,8 @@ TEST(UninstallRemoval, RemovesEverythingInOrderAndShowsProgress) {
   EXPECT_THAT(runRemoval(sys),
               ElementsAre("progress 10", "events",
                           "shell Desktop", "shell Programs",
-                          "read " + kProductKey + "|InstallLocation create",
-                          "delete key " + kProductKey + " create",
+                          "self", "read " + kProductKey + "|InstallLocation create",
+                          "same /opt/S|/opt/S", "delete key " + kProductKey + " create",
                           "exists /opt/S/Somvara", "open /opt/S/Somvara",
                           "processes", "terminate 5",
                           "progress 50", "status Pagrindinių failų šalinimas", "events",
@@ -58,15 +59,40 @@ TEST(UninstallRemoval, RemovesEverythingInOrderAndShowsProgress) {
                           "progress 100", "status Pabaiga", "events"));
 }
 
-TEST(UninstallRemoval, FallsBackToTheDefaultFolderWithoutInstallLocation) {
-  FakeSystem sys;
-  sys.folders[kInstallDir] = {{"Somvara", false}};
-  Removal removal(sys, names());
-  RecordingView view(sys.log);
-  removal.Instaling(view);
-  EXPECT_EQ(removal.InstallDir(), kInstallDir);
-  EXPECT_TRUE(called(sys, "exists " + kInstallDir + "/Somvara"));
-  EXPECT_TRUE(called(sys, "delete " + kInstallDir + "/Somvara"));
+TEST(UninstallRemoval, RemovesItsOwnCopyAndOnlyTheProductKeyThatNamesIt) {
+  struct Case {
+    const char* name;
+    std::string self;
+    std::string keyFolder;  // "" : the key has no InstallLocation
+    std::string listed;     // "" : no folder is listed
+    bool keyDeleted;
+  };
+  const std::vector<Case> cases = {
+      {"key names this copy", "/opt/A/uninstall", "/opt/A", "/opt/A", true},
+      {"key spelt with a trailing slash", "/opt/A/uninstall", "/opt/A/", "/opt/A", true},
+      {"key names another copy", "/opt/A/uninstall", "/opt/B", "/opt/A", false},
+      {"key names a folder inside this copy", "/opt/A/uninstall", "/opt/A/sablonas", "/opt/A", false},
+      {"key without a folder", "/opt/A/uninstall", "", "/opt/A", true},
+      {"own path unknown", "", "/opt/B", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystem sys;
+    sys.self = c.self;
+    if (!c.keyFolder.empty()) sys.registry[kProductKey + "|InstallLocation"] = c.keyFolder;
+    sys.folders["/opt/A"] = {{"Somvara", false}};
+    sys.folders["/opt/B"] = {{"Somvara", false}};
+    Removal removal(sys, names());
+    RecordingView view(sys.log);
+    removal.Instaling(view);
+    EXPECT_EQ(removal.InstallDir(), c.listed);
+    EXPECT_EQ(called(sys, "delete key " + kProductKey + " create"), c.keyDeleted);
+    EXPECT_FALSE(called(sys, "list /opt/B"));
+    EXPECT_FALSE(called(sys, "delete /opt/B/Somvara"));
+    if (!c.listed.empty()) {
+      EXPECT_TRUE(called(sys, "delete " + c.listed + "/Somvara"));
+    }
+  }
 }
 
 TEST(UninstallRemoval, LooksForTheProcessOnlyWhenTheExecutableIsInUse) {
@@ -123,6 +149,7 @@ TEST(UninstallRemoval, TerminatesOnlyTheFirstProcessOfThisUserNamedExactlySomvar
 
 TEST(UninstallRemoval, PassesOverEveryFailure) {
   FakeSystem sys;
+  sys.self = "/opt/S/uninstall";
   sys.registry[kProductKey + "|InstallLocation"] = "/opt/S";
   sys.busy = {"/opt/S/Somvara"};
   sys.processWalkFails = true;
@@ -164,7 +191,8 @@ TEST(UninstallRemoval, AnEmptyShellFolderSkipsWhatIsBuiltOnIt) {
 
 TEST(UninstallRemoval, NoFolderAtAllLeavesTheFilesAlone) {
   FakeSystem sys;
-  Removal removal(sys, posixNames(""));
+  sys.self = "uninstall";  // a path without its folder
+  Removal removal(sys, names());
   RecordingView view(sys.log);
   removal.Instaling(view);
   for (const std::string& call : sys.log) {

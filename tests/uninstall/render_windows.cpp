@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const QDir out(QString::fromLocal8Bit(argv[1]));
   testing::FakeSystem system;
-  Removal removal(system, posixNames("/home/u"));
+  Removal removal(system, posixNames());
   Tfrm_1 frm_1(removal);
   Tfrm_uninstall frm_uninstall(removal);
   Tfrm_end frm_end(removal);

@@ -18,12 +18,12 @@ namespace somvara::uninstall {
 namespace {
 
 constexpr int kStillRunning = 99;
-const QString kInstallDir = QStringLiteral("/home/u/.local/opt/Orvenda/Somvara");
+const QString kInstallDir = QStringLiteral("/opt/Orvenda/Somvara");
 
 // the uninstaller as main() builds it, over a recording system
 struct Program {
   testing::FakeSystem system;
-  Removal removal{system, posixNames("/home/u")};
+  Removal removal{system, posixNames()};
   Tfrm_1 frm_1{removal};
   Tfrm_uninstall frm_uninstall{removal};
   Tfrm_end frm_end{removal};
@@ -212,7 +212,10 @@ class WizardTest : public QObject {
     QCOMPARE(bar->value(), 100);
     QCOMPARE(status->text(), QStringLiteral("Pabaiga"));
     QCOMPARE(p.system.started.size(), std::size_t{1});
-    QCOMPARE(std::count(p.system.log.begin(), p.system.log.end(), "self"), 1);
+    // the removal asks for its own path before it reads the product key
+    const auto keyRead = std::find_if(p.system.log.begin(), p.system.log.end(),
+                                      [](const std::string& call) { return call.rfind("read ", 0) == 0; });
+    QCOMPARE(std::count(keyRead, p.system.log.end(), "self"), 1);
   }
 
   void everyWayOfClosingTheFinalWindowDeletesOnce_data() {
@@ -275,7 +278,7 @@ class WizardTest : public QObject {
 
   void missingWindowsAreCreatedWhenNeeded() {
     testing::FakeSystem system;
-    Removal removal(system, posixNames("/home/u"));
+    Removal removal(system, posixNames());
     Tfrm_1 frm_1(removal);
     frm_1.show();
     QTimer finder;

@@ -10,7 +10,7 @@
 
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
-#include "workbook/xlsx_fixture.h"
+#include "support/xlsx_package.h"
 #include "template/template_book.h"
 
 namespace somvara {

@@ -4,7 +4,8 @@
 #include <functional>
 
 #include "workbook/xlsx_workbook.h"
-#include "xlsx_fixture.h"
+#include "support/temp_dir.h"
+#include "support/xlsx_package.h"
 
 namespace somvara {
 namespace {

@@ -1,11 +1,14 @@
 /* Writes a small workbook that makes a careless reader spend much time or memory, to
  * measure the readers' bounds:
- *   make_hostile_workbook deep|wide|strings OUT.xlsx
+ *   make_hostile_workbook deep|wide|strings [fit] OUT.xlsx
  * deep:    the sheet "GPM312 L" nests 14 million elements in its first line
  * wide:    the sheet's first line holds 4 GiB of empty elements
  * strings: the shared string table holds 256 MiB of empty items
  * The big parts are produced on the fly and deflated at the fastest level, which keeps
- * each within the inflate ratio the readers accepted so far. */
+ * each within the inflate ratio the readers accepted so far.
+ * fit: the worst a file of 20 MB can still hold within the readers' present bounds: the
+ * file padded to 20 MB with a part nobody reads, the sheet of "wide" 319 MB, the shared
+ * strings of "strings" just under 64 MiB. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -95,6 +98,39 @@ static void add_text(zip_t *archive, const char *name, const char *text)
     }
 }
 
+/* Pads the file at `path` to about `total` bytes with a stored part of random bytes. */
+static void pad_to(const char *path, uint64_t total)
+{
+    FILE *file = fopen(path, "rb");
+    if (file == NULL || fseek(file, 0, SEEK_END) != 0) {
+        fprintf(stderr, "cannot read %s\n", path);
+        exit(1);
+    }
+    const uint64_t size = (uint64_t)ftell(file);
+    fclose(file);
+    const uint64_t overhead = 200; /* the part's local and central directory entries */
+    if (size + overhead >= total)
+        return;
+    const size_t length = (size_t)(total - size - overhead);
+    char *bytes = malloc(length);
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < length; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        bytes[i] = (char)state;
+    }
+    int code = 0;
+    zip_t *archive = zip_open(path, 0, &code);
+    zip_source_t *source = archive == NULL ? NULL : zip_source_buffer(archive, bytes, length, 1);
+    const zip_int64_t index = source == NULL ? -1 : zip_file_add(archive, "xl/media/padding.bin", source, 0);
+    if (index < 0 || zip_set_file_compression(archive, (zip_uint64_t)index, ZIP_CM_STORE, 0) != 0 ||
+        zip_close(archive) != 0) {
+        fprintf(stderr, "cannot pad %s\n", path);
+        exit(1);
+    }
+}
+
 static void add_generated(zip_t *archive, const char *name, struct generated *g)
 {
     g->size = generated_size(g);
@@ -108,16 +144,18 @@ static void add_generated(zip_t *archive, const char *name, struct generated *g)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 || (strcmp(argv[1], "deep") != 0 && strcmp(argv[1], "wide") != 0 &&
-                      strcmp(argv[1], "strings") != 0)) {
-        fprintf(stderr, "usage: make_hostile_workbook deep|wide|strings OUT.xlsx\n");
+    const int fit = argc == 4 && strcmp(argv[2], "fit") == 0;
+    if ((argc != 3 && !fit) || (strcmp(argv[1], "deep") != 0 && strcmp(argv[1], "wide") != 0 &&
+                                strcmp(argv[1], "strings") != 0)) {
+        fprintf(stderr, "usage: make_hostile_workbook deep|wide|strings [fit] OUT.xlsx\n");
         return 2;
     }
     const char *kind = argv[1];
+    const char *out = argv[argc - 1];
     int code = 0;
-    zip_t *archive = zip_open(argv[2], ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t *archive = zip_open(out, ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == NULL) {
-        fprintf(stderr, "cannot create %s\n", argv[2]);
+        fprintf(stderr, "cannot create %s\n", out);
         return 1;
     }
     add_text(archive, "[Content_Types].xml",
@@ -141,7 +179,8 @@ int main(int argc, char **argv)
         add_generated(archive, "xl/worksheets/sheet1.xml", &part);
     } else if (strcmp(kind, "wide") == 0) {
         /* 4 GiB in all, the head and tail included */
-        const uint64_t units = ((UINT64_C(4) << 30) - strlen(line_start) - strlen(line_end)) / 4;
+        const uint64_t total = fit ? UINT64_C(319000000) : UINT64_C(4) << 30;
+        const uint64_t units = (total - strlen(line_start) - strlen(line_end)) / 4;
         part = (struct generated){line_start, "<a/>", "", line_end, units, 0, 0};
         add_generated(archive, "xl/worksheets/sheet1.xml", &part);
     } else {
@@ -149,13 +188,16 @@ int main(int argc, char **argv)
                  "<?xml version=\"1.0\"?><worksheet xmlns=\"" MAIN_NS "\"><sheetData><row r=\"6\">"
                  "<c r=\"B6\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>");
         const char *head = "<?xml version=\"1.0\"?><sst xmlns=\"" MAIN_NS "\">";
-        const uint64_t units = ((UINT64_C(256) << 20) - strlen(head) - strlen("</sst>")) / 5;
+        const uint64_t total = fit ? (UINT64_C(64) << 20) - 64 : UINT64_C(256) << 20;
+        const uint64_t units = (total - strlen(head) - strlen("</sst>")) / 5;
         part = (struct generated){head, "<si/>", "", "</sst>", units, 0, 0};
         add_generated(archive, "xl/sharedStrings.xml", &part);
     }
     if (zip_close(archive) != 0) {
-        fprintf(stderr, "cannot write %s: %s\n", argv[2], zip_strerror(archive));
+        fprintf(stderr, "cannot write %s: %s\n", out, zip_strerror(archive));
         return 1;
     }
+    if (fit)
+        pad_to(out, 20000000);
     return 0;
 }

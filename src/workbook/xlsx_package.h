@@ -16,7 +16,7 @@ namespace somvara {
 // Bounds on what a package may make us inflate; parts beyond them are refused.
 struct XlsxLimits {
     std::uint64_t sheetPartBytes = std::uint64_t{4} << 30;
-    std::uint64_t sharedStringsBytes = std::uint64_t{128} << 20;
+    std::uint64_t sharedStringsBytes = std::uint64_t{64} << 20;
     std::uint64_t otherPartBytes = std::uint64_t{64} << 20;
     // uncompressed:compressed beyond this is a zip bomb, once a part passes ratioFloorBytes
     std::uint64_t maxRatio = 500;
@@ -24,7 +24,7 @@ struct XlsxLimits {
     // all parts of one workbook together, re-reads included, may inflate to no more than
     // workbookRatio times the file's size, or workbookFloorBytes for a small file: this
     // bounds the time a file of a given size can cost
-    std::uint64_t workbookRatio = 24;
+    std::uint64_t workbookRatio = 16;
     std::uint64_t workbookFloorBytes = std::uint64_t{64} << 20;
     // no single XML token (a tag, a comment) may hold back more than this unparsed
     std::uint64_t maxTokenBytes = std::uint64_t{16} << 20;

@@ -10,6 +10,7 @@
 
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
+#include "support/temp_dir.h"
 #include "support/xlsx_package.h"
 #include "template/template_book.h"
 
@@ -36,15 +37,6 @@ TEilute Row(std::vector<std::string> slots)
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("somvara_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     int Run(std::vector<std::string> args)
     {
         std::ostringstream out;
@@ -115,7 +107,8 @@ protected:
         return out.str();
     }
 
-    fs::path dir_;
+    test::TempDir folder_;
+    fs::path dir_ = folder_.path();
     std::string out_;
     std::string err_;
 };

@@ -3,12 +3,20 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace somvara {
 namespace {
 
 constexpr const char* kPasswordProtected = "the workbook is protected by a password";
+
+std::uint64_t InflateBudget(const XlsxLimits& limits, std::uint64_t fileBytes)
+{
+    const std::uint64_t scaled =
+        fileBytes > UINT64_MAX / std::max<std::uint64_t>(limits.workbookRatio, 1) ? UINT64_MAX : fileBytes * limits.workbookRatio;
+    return std::max(limits.workbookFloorBytes, scaled);
+}
 
 std::string ZipErrorText(zip_error_t* error)
 {
@@ -32,6 +40,9 @@ XlsxPackage::XlsxPackage(const std::string& path, XlsxLimits limits) : fileName_
         zip_error_fini(&error);
         Fail(text);
     }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    budget_ = InflateBudget(limits_, error ? 0 : static_cast<std::uint64_t>(size));
     CheckNotEmpty();
 }
 
@@ -52,6 +63,7 @@ XlsxPackage::XlsxPackage(std::string_view data, std::string displayName, XlsxLim
         Fail(text);
     }
     zip_error_fini(&error);
+    budget_ = InflateBudget(limits_, data.size());
     CheckNotEmpty();
 }
 
@@ -73,6 +85,18 @@ std::int64_t XlsxPackage::Locate(std::string_view name) const
     if (index < 0)
         index = zip_name_locate(archive_.get(), key.c_str(), ZIP_FL_NOCASE);
     return index;
+}
+
+void XlsxPackage::Spend(const std::string& part, std::uint64_t bytes) const
+{
+    if (spent_.fetch_add(bytes, std::memory_order_relaxed) + bytes > budget_)
+        FailOverBudget(part);
+}
+
+void XlsxPackage::FailOverBudget(const std::string& part) const
+{
+    Fail("the workbook inflates to more than " + std::to_string(budget_ >> 20) + " MiB, too much for a file of its size" +
+         " (part " + part + "; a zip bomb)");
 }
 
 bool XlsxPackage::HasPart(std::string_view name) const { return Locate(name) >= 0; }
@@ -99,6 +123,9 @@ PartStream::PartStream(const XlsxPackage& package, std::string name, std::uint64
         package_.Fail("part " + name_ + " is too large (" + std::to_string(expected_) + " bytes)");
     if (expected_ > allowed_)
         package_.Fail("part " + name_ + " inflates too far for its compressed size (a zip bomb)");
+    // refused before any work when the sizes the directory claims already say so
+    if (expected_ > package_.budget_ - std::min(package_.budget_, package_.spent_.load()))
+        package_.FailOverBudget(name_);
     if (stat.comp_method != ZIP_CM_STORE && !zip_compression_method_supported(stat.comp_method, 0))
         package_.Fail("part " + name_ + " uses an unsupported compression method");
 
@@ -122,6 +149,7 @@ std::size_t PartStream::Read(char* buffer, std::size_t size)
     if (got < 0)
         package_.Fail("damaged part " + name_ + ": " + zip_error_strerror(zip_file_get_error(file_)));
     produced_ += static_cast<std::uint64_t>(got);
+    package_.Spend(name_, static_cast<std::uint64_t>(got));
     if (produced_ > expected_)
         package_.Fail("damaged part " + name_ + ": it inflates beyond its recorded size");
     if (got == 0 && produced_ != expected_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,11 +16,16 @@ namespace somvara {
 // Bounds on what a package may make us inflate; parts beyond them are refused.
 struct XlsxLimits {
     std::uint64_t sheetPartBytes = std::uint64_t{4} << 30;
-    std::uint64_t sharedStringsBytes = std::uint64_t{256} << 20;
+    std::uint64_t sharedStringsBytes = std::uint64_t{64} << 20;
     std::uint64_t otherPartBytes = std::uint64_t{64} << 20;
     // uncompressed:compressed beyond this is a zip bomb, once a part passes ratioFloorBytes
     std::uint64_t maxRatio = 500;
     std::uint64_t ratioFloorBytes = std::uint64_t{16} << 20;
+    // all parts of one workbook together, re-reads included, may inflate to no more than
+    // workbookRatio times the file's size, or workbookFloorBytes for a small file: this
+    // bounds the time a file of a given size can cost
+    std::uint64_t workbookRatio = 16;
+    std::uint64_t workbookFloorBytes = std::uint64_t{64} << 20;
     // no single XML token (a tag, a comment) may hold back more than this unparsed
     std::uint64_t maxTokenBytes = std::uint64_t{16} << 20;
     // sheet parts from this size on are inflated ahead on a second thread
@@ -80,6 +86,9 @@ private:
     friend class PartStream;
     std::int64_t Locate(std::string_view name) const;
     void CheckNotEmpty() const;
+    // Counts bytes a part stream produced against the workbook's budget.
+    void Spend(const std::string& part, std::uint64_t bytes) const;
+    [[noreturn]] void FailOverBudget(const std::string& part) const;
 
     struct Discard {
         void operator()(zip* archive) const;
@@ -87,6 +96,9 @@ private:
     std::unique_ptr<zip, Discard> archive_;
     std::string fileName_;
     XlsxLimits limits_;
+    std::uint64_t budget_ = 0;
+    // inflating may run on a second thread (InflateAhead)
+    mutable std::atomic<std::uint64_t> spent_{0};
 };
 
 // Where a relationship target points, as a part name without the leading "/":

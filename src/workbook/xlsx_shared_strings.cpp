@@ -17,6 +17,8 @@ protected:
         const char* local = LocalName(name);
         if (std::strcmp(local, "si") == 0) {
             inItem_ = true;
+            // text of an item left open before this one is dropped
+            strings_.pool_.resize(strings_.ends_.empty() ? 0 : strings_.ends_.back());
             start_ = strings_.pool_.size();
         } else if (std::strcmp(local, "rPh") == 0) {
             inPhonetic_ = true;
@@ -35,8 +37,7 @@ protected:
         } else if (std::strcmp(local, "si") == 0 && inItem_) {
             inItem_ = false;
             DecodeEscapedCharacters(strings_.pool_, start_);
-            strings_.spans_.push_back({static_cast<std::uint32_t>(start_),
-                                       static_cast<std::uint32_t>(strings_.pool_.size() - start_)});
+            strings_.ends_.push_back(static_cast<std::uint32_t>(strings_.pool_.size()));
         }
     }
 
@@ -57,7 +58,7 @@ private:
 void XlsxSharedStrings::Load(const XlsxPackage& package, const std::string& part)
 {
     pool_.clear();
-    spans_.clear();
+    ends_.clear();
     // the part's size cap (well below 4 GiB) keeps every offset within 32 bits
     SharedStringsHandler handler(*this);
     ParseWholePart(package, part, package.limits().sharedStringsBytes, handler);

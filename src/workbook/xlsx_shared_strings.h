@@ -15,20 +15,18 @@ class XlsxSharedStrings {
 public:
     void Load(const XlsxPackage& package, const std::string& part);
 
-    std::size_t size() const { return spans_.size(); }
+    std::size_t size() const { return ends_.size(); }
     std::string_view operator[](std::size_t index) const
     {
-        return std::string_view(pool_).substr(spans_[index].offset, spans_[index].length);
+        const std::uint32_t start = index == 0 ? 0 : ends_[index - 1];
+        return std::string_view(pool_).substr(start, ends_[index] - start);
     }
 
 private:
-    struct Span {
-        std::uint32_t offset;
-        std::uint32_t length;
-    };
     friend class SharedStringsHandler;
     std::string pool_;
-    std::vector<Span> spans_;
+    // where each string ends in the pool; it starts where the one before ends
+    std::vector<std::uint32_t> ends_;
 };
 
 }  // namespace somvara

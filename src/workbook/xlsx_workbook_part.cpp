@@ -1,6 +1,7 @@
 #include "workbook/xlsx_workbook_part.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "workbook/xlsx_xml.h"
 
@@ -118,11 +119,15 @@ XlsxWorkbookInfo ReadWorkbookInfo(const XlsxPackage& package)
         else if (EndsWith(relationship.type, "/styles"))
             info.stylesPart = ResolvePartTarget(workbookPart, relationship.target);
     }
+    // a lookup, not a scan per sheet: both lists may be long in a hostile package
+    std::unordered_map<std::string_view, const Relationship*> byId;
+    for (const auto& relationship : relationships)
+        byId[relationship.id] = &relationship;
     for (auto& sheet : workbook.sheets) {
         XlsxSheetEntry entry{std::move(sheet.name), {}};
-        for (const auto& relationship : relationships)
-            if (relationship.id == sheet.relationshipId)
-                entry.part = ResolvePartTarget(workbookPart, relationship.target);
+        const auto found = byId.find(sheet.relationshipId);
+        if (found != byId.end())
+            entry.part = ResolvePartTarget(workbookPart, found->second->target);
         info.sheets.push_back(std::move(entry));
     }
     return info;

@@ -8,6 +8,8 @@ namespace {
 
 // big chunks keep the inflate and parse loops tight
 constexpr int kChunkBytes = 256 * 1024;
+// no part of a workbook nests deeper than a few levels; expat keeps every open tag
+constexpr int kMaxDepth = 256;
 
 XmlHandler* Self(void* data) { return static_cast<XmlHandler*>(data); }
 
@@ -28,6 +30,7 @@ void XmlHandler::Reset()
     aborted_ = finished_ = suspended_ = finalFed_ = false;
     abortReason_.clear();
     fed_ = 0;
+    depth_ = 0;
     Install();
 }
 
@@ -36,8 +39,8 @@ void XmlHandler::Install()
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(
         parser_,
-        [](void* data, const XML_Char* name, const XML_Char** attributes) { Self(data)->OnStart(name, attributes); },
-        [](void* data, const XML_Char* name) { Self(data)->OnEnd(name); });
+        [](void* data, const XML_Char* name, const XML_Char** attributes) { Self(data)->Enter(name, attributes); },
+        [](void* data, const XML_Char* name) { Self(data)->Leave(name); });
     XML_SetCharacterDataHandler(parser_, [](void* data, const XML_Char* text, int length) {
         Self(data)->OnText(text, length);
     });
@@ -50,6 +53,21 @@ void XmlHandler::Install()
         Self(data)->Abort("an entity declaration is not allowed");
     });
     XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+}
+
+void XmlHandler::Enter(const char* name, const char** attributes)
+{
+    if (++depth_ > kMaxDepth) {
+        Abort("elements are nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        return;
+    }
+    OnStart(name, attributes);
+}
+
+void XmlHandler::Leave(const char* name)
+{
+    --depth_;
+    OnEnd(name);
 }
 
 void XmlHandler::Abort(std::string reason)

@@ -60,6 +60,8 @@ protected:
 
 private:
     void Install();
+    void Enter(const char* name, const char** attributes);
+    void Leave(const char* name);
     [[noreturn]] void FailAtLine(const PartSource& stream, const std::string& reason) const;
 
     XML_Parser parser_;
@@ -69,6 +71,7 @@ private:
     bool suspended_ = false;
     bool finalFed_ = false;
     std::uint64_t fed_ = 0;
+    int depth_ = 0;
     std::uint64_t maxTokenBytes_ = std::uint64_t{16} << 20;
 };
 

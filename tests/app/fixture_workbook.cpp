@@ -1,22 +1,21 @@
 #include "fixture_workbook.h"
 
 #include <xlsxwriter.h>
-#include <zip.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
+
+#include "support/xlsx_package.h"
+#include "workbook/sheet_lines.h"
 
 namespace somvara::testing {
 
 namespace {
 
-constexpr int kFirstLineRow = 5;  // sheet row 6, counted from 0
-
 void WriteLines(lxw_worksheet* sheet, const std::vector<SheetLine>& lines)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto row = static_cast<lxw_row_t>(kFirstLineRow + static_cast<int>(i));
+        // the writer counts rows from 0
+        const auto row = static_cast<lxw_row_t>(kFirstLineRow - 1 + static_cast<int>(i));
         for (const auto& [column, value] : lines[i]) {
             const auto col = static_cast<lxw_col_t>(column - 1);
             if (const auto* text = std::get_if<std::string>(&value))
@@ -61,33 +60,7 @@ bool WriteWorkbookWithErrorCell(const std::string& path, const std::vector<Sheet
         return false;
 
     // the writer stores the cached result as a text; a spreadsheet stores it as an error value
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), 0, &error);
-    if (!archive)
-        return false;
-    const char* part = "xl/worksheets/sheet1.xml";
-    zip_stat_t stat;
-    zip_file_t* file = zip_stat(archive, part, 0, &stat) == 0 ? zip_fopen(archive, part, 0) : nullptr;
-    std::string xml(file ? stat.size : 0, '\0');
-    const bool read = file && zip_fread(file, xml.data(), xml.size()) == static_cast<zip_int64_t>(xml.size());
-    if (file)
-        zip_fclose(file);
-    const auto at = xml.find("t=\"str\"");
-    if (!read || at == std::string::npos) {
-        zip_discard(archive);
-        return false;
-    }
-    xml.replace(at, 7, "t=\"e\"");
-    // the archive owns the copy and frees it once written
-    void* copy = std::malloc(xml.size());
-    std::memcpy(copy, xml.data(), xml.size());
-    zip_source_t* source = zip_source_buffer(archive, copy, xml.size(), 1);
-    if (!source || zip_file_add(archive, part, source, ZIP_FL_OVERWRITE) < 0) {
-        zip_source_free(source);
-        zip_discard(archive);
-        return false;
-    }
-    return zip_close(archive) == 0;
+    return test::PatchPart(path, "xl/worksheets/sheet1.xml", "t=\"str\"", "t=\"e\"");
 }
 
 }  // namespace somvara::testing

@@ -16,7 +16,8 @@
 #include "declaration/write_error.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
-#include "workbook/xlsx_fixture.h"
+#include "support/temp_dir.h"
+#include "support/xlsx_package.h"
 #include "template/template_book.h"
 
 namespace somvara {
@@ -42,14 +43,6 @@ TEilute Row(std::vector<std::string> slots)
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "somvara_cli_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     int Run(std::vector<std::string> args)
     {
         std::ostringstream out;
@@ -120,7 +113,8 @@ protected:
         return out.str();
     }
 
-    fs::path dir_;
+    test::TempDir folder_;
+    fs::path dir_ = folder_.path();
     std::string out_;
     std::string err_;
 };

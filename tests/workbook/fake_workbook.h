@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/cell_names.h"
 #include "workbook/workbook.h"
 
 namespace somvara::testing {
@@ -72,17 +73,9 @@ public:
     {
         active_->lastRowRead = std::max(active_->lastRowRead, row);
         if (active_->errorCells.count({row, column}) != 0)
-            throw somvara::Error("#N/A", ErrorPlace{{}, active_->name, CellName(row, column)});
+            throw somvara::Error("#N/A", ErrorPlace{{}, active_->name, test::CellName(row, column)});
         const auto found = active_->cells.find({row, column});
         return found == active_->cells.end() ? std::string() : found->second;
-    }
-
-    static std::string CellName(int row, int column)
-    {
-        std::string letters;
-        for (int c = column; c > 0; c = (c - 1) / 26)
-            letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-        return letters + std::to_string(row);
     }
 
 private:

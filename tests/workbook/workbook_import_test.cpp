@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "declaration/amount.h"
+#include "support/temp_dir.h"
 #include "template/template_book.h"
 #include "workbook/import.h"
 
@@ -74,14 +75,8 @@ TEST(TemplateWorkbookTest, EveryColumnHasAHeaderAndTheTemplateHasNoLines)
 
 class XlsxImportTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        path_ = fs::temp_directory_path() /
-                ("somvara_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".xlsx");
-    }
-    void TearDown() override { fs::remove(path_); }
-
-    fs::path path_;
+    test::TempDir folder_;
+    fs::path path_ = folder_ / "book.xlsx";
 };
 
 TEST_F(XlsxImportTest, TemplateWorkbookGivesItsRows)

@@ -1,5 +1,6 @@
 #include "xls_biff_builder.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -104,6 +105,84 @@ Bytes FormulaNonNumber(std::uint8_t kind, std::uint8_t value)
 Bytes StringRecord(std::u16string_view text)
 {
     return Record(0x0207, XlsString(text, true));
+}
+
+namespace {
+
+// Fills record bodies up to a size, starting a CONTINUE record when one is full.
+class RecordSplitter {
+public:
+    explicit RecordSplitter(std::size_t maxBody) : maxBody_(maxBody) {}
+
+    std::size_t Room() const { return maxBody_ - body_.size(); }
+    void Break() { Flush(); }
+    void Put(const Bytes& bytes)
+    {
+        for (std::uint8_t byte : bytes) {
+            if (Room() == 0)
+                Flush();
+            body_.push_back(byte);
+        }
+    }
+    // Puts a character of `width` bytes; a new record starts with the option byte.
+    void PutCharacter(char16_t unit, bool wide)
+    {
+        const std::size_t width = wide ? 2 : 1;
+        if (Room() < width) {
+            Flush();
+            body_.push_back(wide ? 1 : 0);
+        }
+        body_.push_back(static_cast<std::uint8_t>(unit));
+        if (wide)
+            body_.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    std::vector<Bytes> Finish(std::uint16_t firstType)
+    {
+        Flush();
+        records_.front() = Record(firstType, records_.front());
+        for (std::size_t i = 1; i < records_.size(); ++i)
+            records_[i] = Record(0x003C, records_[i]);
+        return std::move(records_);
+    }
+
+private:
+    void Flush()
+    {
+        records_.push_back(std::move(body_));
+        body_.clear();
+    }
+
+    std::size_t maxBody_;
+    Bytes body_;
+    std::vector<Bytes> records_;
+};
+
+}  // namespace
+
+std::vector<Bytes> SharedStringTable(const std::vector<std::u16string>& strings, std::size_t maxBody,
+                                     std::size_t richEvery)
+{
+    RecordSplitter out(maxBody);
+    out.Put(Join({U32(static_cast<std::uint32_t>(strings.size())), U32(static_cast<std::uint32_t>(strings.size()))}));
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const std::u16string& text = strings[i];
+        const bool wide = std::any_of(text.begin(), text.end(), [](char16_t unit) { return unit > 0xFF; });
+        const bool rich = richEvery != 0 && i % richEvery == 0;
+        // the application never breaks a string's header
+        const std::size_t header = 3 + (rich ? 2 : 0);
+        if (out.Room() < header)
+            out.Break();
+        Bytes start = Join({U16(static_cast<std::uint16_t>(text.size())),
+                            Bytes{static_cast<std::uint8_t>((wide ? 0x01 : 0) | (rich ? 0x08 : 0))}});
+        if (rich)
+            start = Join({start, U16(2)});
+        out.Put(start);
+        for (char16_t unit : text)
+            out.PutCharacter(unit, wide);
+        if (rich)
+            out.Put(Join({U16(0), U16(1), U16(static_cast<std::uint16_t>(text.size() / 2)), U16(2)}));
+    }
+    return out.Finish(0x00FC);
 }
 
 Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<TestSheet>& sheets)

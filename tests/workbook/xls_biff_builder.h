@@ -34,6 +34,13 @@ Bytes FormulaCell(std::uint16_t row, std::uint16_t column, const Bytes& result);
 Bytes FormulaNonNumber(std::uint8_t kind, std::uint8_t value);  // 0 text, 1 bool, 2 error, 3 empty
 Bytes StringRecord(std::u16string_view text);
 
+// The shared string table as an SST record and as many CONTINUE records as its strings
+// need, each body at most `maxBody` bytes. Strings break across records between whole
+// characters, the rest led by a fresh option byte, as the application writes them; every
+// `richEvery`-th string carries two formatting runs.
+std::vector<Bytes> SharedStringTable(const std::vector<std::u16string>& strings, std::size_t maxBody = 8224,
+                                     std::size_t richEvery = 7);
+
 // A workbook stream: global records, then one substream per sheet; BOUNDSHEET
 // offsets are filled in.
 struct TestSheet {

@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include "support/cell_names.h"
+#include "support/temp_dir.h"
 #include "workbook/formats.h"
 #include "workbook/xls_workbook.h"
 
@@ -21,15 +23,6 @@ struct Expected {
 };
 // sheet -> (row, column) -> expectation
 using ExpectedCells = std::map<std::string, std::map<std::pair<int, int>, Expected>>;
-
-std::pair<int, int> ParseCellName(const std::string& name)
-{
-    int column = 0;
-    std::size_t i = 0;
-    for (; i < name.size() && std::isupper(static_cast<unsigned char>(name[i])); ++i)
-        column = column * 26 + (name[i] - 'A' + 1);
-    return {std::stoi(name.substr(i)), column};
-}
 
 // cells.tsv is written with the separator ","; numbers take the asked one
 ExpectedCells ReadExpectations(char separator)
@@ -53,19 +46,14 @@ ExpectedCells ReadExpectations(char separator)
                 std::replace(text.begin(), text.end(), ',', separator);
             expected = {text, false};
         }
-        cells[sheet][ParseCellName(cell)] = expected;
+        cells[sheet][test::ParseCellName(cell)] = expected;
     }
     return cells;
 }
 
-std::string CellName(int row, int column)
-{
-    return std::string(1, static_cast<char>('A' + column - 1)) + std::to_string(row);
-}
-
 void CheckCell(Workbook& workbook, const std::string& sheet, int row, int column, const Expected* expected)
 {
-    const std::string place = sheet + "!" + CellName(row, column);
+    const std::string place = sheet + "!" + test::CellName(row, column);
     if (expected && expected->isError) {
         try {
             workbook.CellText(row, column);
@@ -73,7 +61,7 @@ void CheckCell(Workbook& workbook, const std::string& sheet, int row, int column
         } catch (const Error& e) {
             EXPECT_EQ(e.reason(), expected->text) << place;
             EXPECT_EQ(e.place().sheet, sheet);
-            EXPECT_EQ(e.place().cell, CellName(row, column));
+            EXPECT_EQ(e.place().cell, test::CellName(row, column));
             EXPECT_EQ(std::string(e.what()), place + ": " + expected->text);
         }
         return;
@@ -141,13 +129,12 @@ TEST(XlsFixture, SheetsAreFoundIgnoringLetterCase)
 
 TEST(XlsFixture, FormatIsDecidedByTheFirstBytesNotTheName)
 {
-    const auto renamed = std::filesystem::temp_directory_path() / "somvara-xls-named-as.xlsx";
-    std::filesystem::copy_file(kDataDir + "cells.xls", renamed, std::filesystem::copy_options::overwrite_existing);
+    const test::TempDir folder;
+    const auto renamed = folder / "named-as.xlsx";
+    std::filesystem::copy_file(kDataDir + "cells.xls", renamed);
     auto workbook = OpenWorkbookFile(renamed, NumberFormat{','});
     workbook->SelectSheet("GPM312 L");
     EXPECT_EQ(workbook->CellText(6, 8), "1500,5");
-    workbook.reset();
-    std::filesystem::remove(renamed);
 }
 
 }  // namespace

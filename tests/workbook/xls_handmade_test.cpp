@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "support/cell_names.h"
 #include "workbook/xls_workbook.h"
 #include "xls_biff_builder.h"
 
@@ -159,7 +160,7 @@ TEST(XlsCells, ErrorValuesRaiseAnErrorNamingSheetAndCell)
         ASSERT_TRUE(error) << codes[i].second;
         EXPECT_EQ(error->reason(), codes[i].second);
         EXPECT_EQ(error->place().sheet, "Lapas");
-        EXPECT_EQ(error->place().cell, std::string(1, static_cast<char>('A' + i)) + "2");
+        EXPECT_EQ(error->place().cell, test::CellName(2, static_cast<int>(i) + 1));
     }
     const auto formulaError = ErrorOf([&] { workbook->CellText(3, 28); });
     ASSERT_TRUE(formulaError);

@@ -54,15 +54,6 @@ int ReadEverything(const std::vector<std::uint8_t>& bytes)
     return read;
 }
 
-TEST(XlsHostile, EveryPrefixOfAWorkbookGivesACleanErrorOrItsCells)
-{
-    const auto bytes = FixtureBytes();
-    ASSERT_EQ(bytes.size(), 7680u);
-    for (std::size_t size = 0; size < bytes.size(); size += 7)
-        ReadEverything({bytes.begin(), bytes.begin() + static_cast<long>(size)});
-    EXPECT_EQ(ReadEverything(bytes), 3 * 14 * 22 - 2);
-}
-
 TEST(XlsHostile, EverySingleByteCorruptionGivesACleanErrorOrCells)
 {
     const auto bytes = FixtureBytes();

@@ -4,7 +4,8 @@
 #include <functional>
 
 #include "workbook/xlsx_workbook.h"
-#include "xlsx_fixture.h"
+#include "support/temp_dir.h"
+#include "support/xlsx_package.h"
 
 namespace somvara {
 namespace {
@@ -49,6 +50,26 @@ std::string Without(const std::string& part)
 {
     auto parts = MinimalParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
     std::erase_if(parts, [&](const auto& p) { return p.first == part; });
+    return test::MakeZip(parts);
+}
+
+std::string Nested(int depth)
+{
+    std::string xml;
+    for (int i = 0; i < depth; ++i)
+        xml += "<a>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</a>";
+    return xml;
+}
+
+// Two sheets that name the same part: each read of it counts against the budget.
+std::string TwoSheetsOnOnePart(const std::string& rows)
+{
+    auto parts = MinimalParts(rows);
+    ReplacePart(parts, "xl/workbook.xml",
+                "<workbook xmlns:r=\"r\"><sheets><sheet name=\"GPM312 L\" r:id=\"rId1\"/>"
+                "<sheet name=\"GPM312 U\" r:id=\"rId1\"/></sheets></workbook>");
     return test::MakeZip(parts);
 }
 
@@ -129,6 +150,17 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
         {"a tag longer than a token may be",
          [] { return Sheet("<row r=\"1\"><c r=\"A1\" x=\"" + std::string(3'000'000, 'x') + "\"/></row>"); },
          "a token is too long", "GPM312 L", "", XlsxLimits{.maxTokenBytes = 1'000'000}},
+        {"elements nested too deep in the sheet",
+         [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + Nested(1000) + "</row>"); },
+         "nested more than 256 levels deep", "GPM312 L", ""},
+        {"elements nested too deep in the shared strings",
+         [] { return test::MakeZip(MinimalParts("<row/>", "<si>" + Nested(300) + "</si>")); },
+         "nested more than 256 levels deep", "", ""},
+        {"workbook inflating beyond its budget", [spaces] { return Sheet("<row r=\"1\"/>" + spaces); },
+         "too much for a file of its size", "GPM312 L", "", XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 100'000}},
+        {"one part read twice beyond the budget",
+         [spaces] { return TwoSheetsOnOnePart("<row r=\"1\"/>" + spaces); }, "too much for a file of its size",
+         "GPM312 U", "", XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 300'000}},
         {"part beyond the cap", [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"); }, "too large",
          "GPM312 L", "", XlsxLimits{.sheetPartBytes = 100}},
     };
@@ -156,6 +188,20 @@ std::string SmallRealWorkbook()
     worksheet_write_boolean(sheet, 2, 2, 1, nullptr);
     EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
     return test::ReadFile(path);
+}
+
+TEST(XlsxBadInput, BoundsLeaveOrdinaryWorkbooksAlone)
+{
+    // nesting as deep as extension lists go, and a part read in full twice within the floor
+    const std::string rows = "<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + Nested(100) + "</row>";
+    const std::string padded = rows + std::string(100'000, ' ');
+    auto book = OpenXlsxWorkbookFromMemory(TwoSheetsOnOnePart(padded), "good.xlsx", kComma,
+                                           XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 300'000});
+    for (const char* sheet : {"GPM312 L", "GPM312 U"}) {
+        book->SelectSheet(sheet);
+        EXPECT_EQ(book->CellText(1, 1), "1");
+        EXPECT_EQ(book->CellText(2, 1), "");
+    }
 }
 
 TEST(XlsxBadInput, EveryTruncationGivesACleanError)

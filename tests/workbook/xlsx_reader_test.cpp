@@ -5,7 +5,8 @@
 
 #include "workbook/formats.h"
 #include "workbook/xlsx_workbook.h"
-#include "xlsx_fixture.h"
+#include "support/temp_dir.h"
+#include "support/xlsx_package.h"
 
 namespace somvara {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,12 +14,14 @@ using Parts = std::vector<std::pair<std::string, std::string>>;
 std::string MakeZip(const Parts& parts, const char* password = nullptr, bool stored = false);
 
 // A minimal package with one sheet "GPM312 L" holding `sheetData` (the rows), plus
-// optional shared strings and styles; `replace` swaps whole parts by name.
+// optional shared strings and styles.
 Parts MinimalParts(const std::string& sheetData, const std::string& sharedStrings = {},
                    const std::string& styles = {});
+// Swaps a whole part by name, or adds it.
 void ReplacePart(Parts& parts, const std::string& name, std::string content);
 
-std::string ReadFile(const std::string& path);
-std::string TempPath(const std::string& name);
+// Rewrites one part of the package file at `path`, replacing the first `from` in it by
+// `to`; false when the file, the part or the text is not there or cannot be written.
+bool PatchPart(const std::string& path, const std::string& part, std::string_view from, std::string_view to);
 
 }  // namespace somvara::test

@@ -1,50 +1,18 @@
-#include "xlsx_fixture.h"
+#include "support/xlsx_package.h"
 
-#include <gtest/gtest.h>
 #include <zip.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-#include <unistd.h>
+#include "support/temp_dir.h"
 
 namespace somvara::test {
-namespace {
-
-std::filesystem::path TempDir()
-{
-    return std::filesystem::temp_directory_path() / ("somvara-xlsx-test-" + std::to_string(getpid()));
-}
-
-// the files written by a test run go when it ends
-class TempDirCleanup : public ::testing::Environment {
-public:
-    void TearDown() override { std::filesystem::remove_all(TempDir()); }
-};
-
-const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new TempDirCleanup);
-
-}  // namespace
-
-std::string TempPath(const std::string& name)
-{
-    std::filesystem::create_directories(TempDir());
-    return (TempDir() / name).string();
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string MakeZip(const Parts& parts, const char* password, bool stored)
 {
-    const std::string path = TempPath("made.zip");
+    const TempDir folder;
+    const std::string path = (folder / "made.zip").string();
     int code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == nullptr)
@@ -60,11 +28,11 @@ std::string MakeZip(const Parts& parts, const char* password, bool stored)
         if (stored)
             zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
-    if (zip_close(archive) != 0)
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
         throw std::runtime_error("zip_close failed");
-    std::string bytes = ReadFile(path);
-    std::filesystem::remove(path);
-    return bytes;
+    }
+    return ReadFile(path);
 }
 
 Parts MinimalParts(const std::string& sheetData, const std::string& sharedStrings, const std::string& styles)
@@ -106,6 +74,39 @@ void ReplacePart(Parts& parts, const std::string& name, std::string content)
             return;
         }
     parts.push_back({name, std::move(content)});
+}
+
+bool PatchPart(const std::string& path, const std::string& part, std::string_view from, std::string_view to)
+{
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), 0, &code);
+    if (archive == nullptr)
+        return false;
+    zip_stat_t stat;
+    zip_file_t* file = zip_stat(archive, part.c_str(), 0, &stat) == 0 ? zip_fopen(archive, part.c_str(), 0) : nullptr;
+    std::string content(file != nullptr ? stat.size : 0, '\0');
+    const bool read = file != nullptr && zip_fread(file, content.data(), content.size()) ==
+                                             static_cast<zip_int64_t>(content.size());
+    if (file != nullptr)
+        zip_fclose(file);
+    const auto at = content.find(from);
+    if (!read || at == std::string::npos) {
+        zip_discard(archive);
+        return false;
+    }
+    content.replace(at, from.size(), to);
+    // the archive reads the buffer only when it is closed, below
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    if (source == nullptr || zip_file_add(archive, part.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(source);
+        zip_discard(archive);
+        return false;
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace somvara::test

@@ -25,7 +25,7 @@ struct XlsxLimits {
     // workbookRatio times the file's size, or workbookFloorBytes for a small file: this
     // bounds the time a file of a given size can cost
     std::uint64_t workbookRatio = 16;
-    std::uint64_t workbookFloorBytes = std::uint64_t{64} << 20;
+    std::uint64_t workbookFloorBytes = std::uint64_t{256} << 20;
     // no single XML token (a tag, a comment) may hold back more than this unparsed
     std::uint64_t maxTokenBytes = std::uint64_t{16} << 20;
     // sheet parts from this size on are inflated ahead on a second thread

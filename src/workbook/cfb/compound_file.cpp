@@ -101,11 +101,10 @@ const MiniStream& CompoundFileData::Mini() const
         loaded.miniFat = LoadMiniFat(header, *sectors, fat);
         const DirectoryEntry& root = entries[0];
         loaded.size = root.size;
+        // whether its bytes are in the file is checked per small stream: some writers cut
+        // the file short after the last one in use
         loaded.chain = ChainFor(fat, root.startSector, root.size, sectors->SectorSize(), sectors->SectorCount(),
                                 Quoted(root.name));
-        for (std::size_t i = 0; i < loaded.chain.size(); ++i)
-            sectors->CheckPresent(loaded.chain[i], UsedBytes(i, loaded.chain.size(), root.size, sectors->SectorSize()),
-                                  Quoted(root.name));
         mini = std::move(loaded);
     }
     return *mini;
@@ -166,9 +165,15 @@ StreamReader CompoundFile::OpenStream(const StreamEntry& stream) const
         const std::uint32_t unit = data.header.miniSectorSize;
         const std::uint64_t miniSectors = CeilDiv(mini.size, unit);
         auto chain = ChainFor(mini.miniFat, entry.startSector, entry.size, unit, miniSectors, subject);
-        for (std::size_t i = 0; i < chain.size(); ++i)
-            if (std::uint64_t{chain[i]} * unit + UsedBytes(i, chain.size(), entry.size, unit) > mini.size)
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const std::uint64_t offset = std::uint64_t{chain[i]} * unit;
+            const std::uint32_t used = UsedBytes(i, chain.size(), entry.size, unit);
+            if (offset + used > mini.size)
                 throw CompoundFileError(DamageKind::SectorPastEnd, subject);
+            // a mini sector never straddles two sectors of the mini stream
+            sectors.CheckPresent(mini.chain[offset / sectors.SectorSize()],
+                                 static_cast<std::uint32_t>(offset % sectors.SectorSize() + used), subject);
+        }
         return StreamReader(data_, std::move(chain), true, entry.size);
     }
     auto chain = ChainFor(data.fat, entry.startSector, entry.size, sectors.SectorSize(), sectors.SectorCount(), subject);
@@ -210,7 +215,6 @@ std::size_t StreamReader::Read(std::span<std::uint8_t> out)
         const std::uint64_t link = chain_[position_ / unit];
         const auto part = out.subspan(done, piece);
         if (mini_) {
-            // a mini sector never straddles two sectors of the mini stream
             const std::uint64_t offset = link * unit + within;
             const MiniStream& mini = *file_->mini;
             sectors.Read(mini.chain[offset / sectorSize], static_cast<std::uint32_t>(offset % sectorSize), part,

@@ -165,6 +165,36 @@ TEST(CompoundFile, HeaderCountsThatDisagreeWithTheChainsAreNotTrusted)
     }
 }
 
+TEST(CompoundFile, AFileCutShortAfterItsLastBytesInUseReads)
+{
+    // some writers end the file where the data ends, inside the last sector
+    const struct {
+        const char* what;
+        std::vector<StreamSpec> streams;
+        std::size_t usedInLastSector;
+    } cases[] = {
+        {"large stream last", {{"a", Pattern(100, 1)}, {"Workbook", Pattern(5000, 2)}}, 5000 % 512},
+        {"mini stream last", {{"a", Pattern(100, 1)}, {"b", Pattern(1000, 2)}}, (128 + 1024) % 512},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = WriteCompoundFile(c.streams).bytes;
+        bytes.resize(bytes.size() - 512 + c.usedInLastSector);
+        EXPECT_EQ(ReadAllByName(CompoundFile::FromMemory(bytes)), ByName(c.streams)) << c.what;
+    }
+}
+
+TEST(CompoundFile, RealWorkbookStreamNamedInCapitalsIsFound)
+{
+    const CompoundFile file = CompoundFile::Open(SOMVARA_TEST_DATA_DIR "/workbook/data/book-stream.xls");
+    const auto book = file.FindStream("Book");
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->name, "BOOK");
+    const Bytes data = file.ReadStream(*book);
+    ASSERT_EQ(data.size(), 3100u);
+    // a BIFF8 BOF record: type 0x0809, version 0x0600
+    EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), (Bytes{0x09, 0x08, 0x10, 0x00, 0x00, 0x06}));
+}
+
 TEST(CompoundFile, HighHalfOfASizeIsIgnoredWithSmallSectors)
 {
     const std::vector<StreamSpec> streams = {{"Workbook", Pattern(5000, 4)}};

@@ -169,7 +169,7 @@ TEST_F(LineCheckTest, NotesNameTheRowSummedIntoAndSumUpTheSheet)
 {
     auto& l = Sheet("GPM312 L");
     Line(l, 6, kCleanL);
-    Line(l, 7, {{2, "Ona"}, {3, "48807230785"}, {8, "1"}, {9, "2"}});
+    Line(l, 7, {{2, "Ona"}, {3, "48807230787"}, {8, "1"}, {9, "2"}});
     Line(l, 9, kCleanL);
     Line(l, 10, {{2, "Petras"}, {3, "1"}, {8, "1"}, {9, "1"}});
     CheckReport report;

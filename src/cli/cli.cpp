@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli/command_line.h"
+#include "cli/findings_text.h"
 #include "cli/terminal_progress.h"
 #include "declaration/write_error.h"
 #include "ffdata/reader.h"
@@ -45,10 +46,46 @@ void RefuseOutputOverAnInput(const GenerateOptions& options)
                          options.output.string());
 }
 
+// How many warnings generate shows; check shows them all.
+constexpr std::size_t kWarningsShown = 5;
+
+NumberFormat FormatOf(const GenerateOptions& options)
+{
+    return options.decimalSeparator ? NumberFormat{*options.decimalSeparator} : ProcessNumberFormat();
+}
+
+// Reads (and checks) both sheets of the workbook into the lists.
+void ReadWorkbook(const GenerateOptions& options, NumberFormat format, RowLists& lists, TerminalProgress& progress,
+                  CheckReport& report)
+{
+    ExcelApp excel(format);
+    excel.CreateApplication();
+    excel.OpenWorkbook(options.workbook);
+    ReadWorkbookSheets(
+        excel, lists, !options.supplement, format,
+        [&](int line) { progress.Show("Patikriname įrašus: ", static_cast<std::size_t>(line), ""); }, &report);
+    excel.QuitApplication();
+}
+
+int Check(const GenerateOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
+{
+    RowLists lists;
+    CheckReport report;
+    TerminalProgress progress(err, showProgress);
+    try {
+        ReadWorkbook(options, FormatOf(options), lists, progress, report);
+    } catch (const std::exception& e) {
+        progress.Clear();
+        return FileError(err, options.workbook.filename().string(), e);
+    }
+    progress.Clear();
+    PrintCheck(report, out);
+    return report.warnings() > 0 ? kExitWarnings : kExitWritten;
+}
+
 int Generate(const GenerateOptions& options, std::ostream& err, bool showProgress)
 {
-    const NumberFormat format =
-        options.decimalSeparator ? NumberFormat{*options.decimalSeparator} : ProcessNumberFormat();
+    const NumberFormat format = FormatOf(options);
     const std::string workbookName = options.workbook.filename().string();
     RowLists lists;
     DocumentHeader header;
@@ -62,18 +99,25 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
         }
     }
 
-    ExcelApp excel(format);
+    CheckReport report;
     try {
-        excel.CreateApplication();
-        excel.OpenWorkbook(options.workbook);
-        ReadWorkbookSheets(excel, lists, !options.supplement, format,
-                           [&](int line) { progress.Show("Patikriname įrašus: ", static_cast<std::size_t>(line), ""); });
-        excel.QuitApplication();
+        ReadWorkbook(options, format, lists, progress, report);
     } catch (const std::exception& e) {
         progress.Clear();
         return FileError(err, workbookName, e);
     }
     progress.Clear();
+    PrintWarningSummary(report, err, kWarningsShown);
+    if (report.warnings() > 0) {
+        std::string checkCommand = "somvara-cli check " + options.workbook.string();
+        if (options.decimalSeparator)
+            checkCommand += std::string(" --decimal-separator ") + *options.decimalSeparator;
+        if (options.strict) {
+            err << "Deklaracija neįrašyta: su --strict įspėjimai neleidžiami. Visus parodo: " << checkCommand << '\n';
+            return kExitWarnings;
+        }
+        err << "Visus parodo: " << checkCommand << '\n';
+    }
 
     if (lists.EilutesL.empty() && lists.EilutesU.empty()) {
         err << '"' << workbookName << "\" faile įrašų nerasta.\n";
@@ -102,7 +146,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CommandLine command;
     try {
         command = ParseCommandLine(args);
-        if (!command.help)
+        if (!command.help && command.command == Command::Generate)
             RefuseOutputOverAnInput(command.generate);
     } catch (const UsageError& e) {
         err << "somvara-cli: " << e.what() << "\n"
@@ -113,6 +157,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << kHelpText;
         return kExitWritten;
     }
+    if (command.command == Command::Check)
+        return Check(command.generate, out, err, showProgress);
     return Generate(command.generate, err, showProgress);
 }
 

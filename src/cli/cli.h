@@ -11,6 +11,7 @@ enum CliExit {
     kExitNoRows = 1,
     kExitUsage = 2,
     kExitFileError = 3,
+    kExitWarnings = 4,
 };
 
 // Runs somvara-cli with its arguments (the program name left out) and returns the exit code.

@@ -9,7 +9,8 @@ namespace somvara {
 const char* const kHelpText =
     "Naudojimas / Usage:\n"
     "  somvara-cli generate WORKBOOK --payer-name NAME --payer-code CODE --year YEAR\n"
-    "              [--supplement FILE.ffdata] [--decimal-separator SEP] [-o OUT.ffdata]\n"
+    "              [--supplement FILE.ffdata] [--decimal-separator SEP] [-o OUT.ffdata] [--strict]\n"
+    "  somvara-cli check WORKBOOK [--decimal-separator SEP]\n"
     "\n"
     "Iš užpildyto GPM312 šablono (lapai \"GPM312 L\" ir \"GPM312 U\") sudaro deklaraciją\n"
     "GPM312.ffdata. Su --supplement pirmiau perskaitomos nurodytos deklaracijos eilutės ir\n"
@@ -19,21 +20,35 @@ const char* const kHelpText =
     "and \"GPM312 U\"). With --supplement the rows and header of that declaration are read\n"
     "first and the workbook's lines are added to them.\n"
     "\n"
+    "Skaitant kiekviena eilutė patikrinama. check išvardija visus įspėjimus (eilutė greičiausiai\n"
+    "ne tokia, kokios norėta) ir pastabas (kas padaryta su eilutėmis) ir nieko neįrašo;\n"
+    "generate įspėjimų santrauką rašo į klaidų srautą, o su --strict esant įspėjimui neįrašo nieko.\n"
+    "\n"
+    "Every line is checked as it is read. check lists all warnings (a line is probably not what\n"
+    "was meant) and notes (what was done with the lines), as SHEET!CELL: text, and writes\n"
+    "nothing; generate prints a summary of the warnings to stderr, and with --strict a warning\n"
+    "stops it before anything is written.\n"
+    "\n"
     "  --payer-name NAME         mokėtojo pavadinimas / payer's name\n"
     "  --payer-code CODE         mokėtojo kodas / payer's code\n"
     "  --year YEAR               mokestinis laikotarpis / tax year (YYYY)\n"
     "  --supplement FILE         papildoma deklaracija / declaration to supplement\n"
     "  --decimal-separator SEP   \",\" arba \".\"; numatytasis – lokalės / \",\" or \".\"; default: the locale's\n"
     "  -o, --output FILE         rezultatas / output (default GPM312.ffdata)\n"
+    "  --strict                  esant įspėjimui nieko neįrašyti / write nothing when warned\n"
     "  -h, --help                ši pagalba / this help\n"
     "\n"
     "Išėjimo kodai / exit codes: 0 įrašyta / written; 1 įrašų nerasta / no rows;\n"
-    "2 blogi argumentai / usage error; 3 failo klaida / workbook or file error.\n"
+    "2 blogi argumentai / usage error; 3 failo klaida / workbook or file error;\n"
+    "4 rasta įspėjimų / warnings found (check; generate --strict, nothing written).\n"
     "Rezultatas negali būti darbaknygė ar papildoma deklaracija / the output must not be an input.\n";
 
 namespace {
 
-enum class Option { PayerName, PayerCode, Year, Supplement, DecimalSeparator, Output };
+enum class Option { PayerName, PayerCode, Year, Supplement, DecimalSeparator, Output, Strict };
+
+// Options that take no value.
+bool IsFlag(Option option) { return option == Option::Strict; }
 
 const std::map<std::string, Option>& OptionNames()
 {
@@ -45,6 +60,7 @@ const std::map<std::string, Option>& OptionNames()
         {"--decimal-separator", Option::DecimalSeparator},
         {"-o", Option::Output},
         {"--output", Option::Output},
+        {"--strict", Option::Strict},
     };
     return names;
 }
@@ -80,6 +96,7 @@ void Store(GenerateOptions& options, Option option, const std::string& name, con
             throw UsageError("tuščias " + name + " failo vardas (empty file name)");
         options.output = value;
         break;
+    case Option::Strict: options.strict = true; break;
     }
 }
 
@@ -95,8 +112,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     }
     if (args.empty())
         throw UsageError("nenurodyta komanda (no command given)");
-    if (args[0] != "generate")
+    if (args[0] == "check")
+        command.command = Command::Check;
+    else if (args[0] != "generate")
         throw UsageError("nežinoma komanda (unknown command): " + args[0]);
+    const bool check = command.command == Command::Check;
 
     GenerateOptions& options = command.generate;
     std::map<Option, bool> seen;
@@ -119,7 +139,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
             const auto found = OptionNames().find(arg);
             if (found == OptionNames().end())
                 throw UsageError("nežinoma parinktis (unknown option): " + arg);
-            if (!inlineValue) {
+            if (check && found->second != Option::DecimalSeparator)
+                throw UsageError("parinktis netinka komandai check (option not for check): " + arg);
+            if (IsFlag(found->second)) {
+                if (inlineValue)
+                    throw UsageError("parinktis " + arg + " neturi reikšmės (takes no value)");
+            } else if (!inlineValue) {
                 if (i + 1 >= args.size())
                     throw UsageError("parinkčiai " + arg + " trūksta reikšmės (missing value)");
                 value = args[++i];
@@ -139,6 +164,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     }
     if (!workbookSeen)
         throw UsageError("nenurodyta darbaknygė (no workbook given)");
+    if (check)
+        return command;
     for (const auto& [name, option] :
          {std::pair{"--payer-name", Option::PayerName}, {"--payer-code", Option::PayerCode}, {"--year", Option::Year}})
         if (!seen[option])

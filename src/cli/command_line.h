@@ -22,11 +22,15 @@ struct GenerateOptions {
     std::optional<std::filesystem::path> supplement;
     std::optional<char> decimalSeparator;
     std::filesystem::path output = "GPM312.ffdata";
+    bool strict = false;  // any warning of the check stops the declaration
 };
+
+enum class Command { Generate, Check };
 
 struct CommandLine {
     bool help = false;
-    GenerateOptions generate;
+    Command command = Command::Generate;
+    GenerateOptions generate;  // for check: the workbook and the decimal separator
 };
 
 // Throws UsageError.

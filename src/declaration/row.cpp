@@ -84,6 +84,19 @@ bool TEilutes::SumIntoEqualRows(const TEilute& row, NumberFormat format)
     return !sums.empty();
 }
 
+std::optional<std::size_t> TEilutes::FirstEqualRow(const TEilute& row) const
+{
+    auto head = firstByHash_.find(KeyHash(row));
+    if (head == firstByHash_.end())
+        return std::nullopt;
+    // the chain runs from the newest row to the oldest
+    std::optional<std::size_t> first;
+    for (std::size_t i = head->second; i != kNoRow; i = next_[i])
+        if (EqualByKey(rows_[i], row))
+            first = i;
+    return first;
+}
+
 bool MergeRowL(TEilutes& EilutesL, const TEilute& row, NumberFormat format)
 {
     return EilutesL.SumIntoEqualRows(row, format);

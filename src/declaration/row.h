@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,8 @@ public:
 
     // Adds the amounts (slots 8 and 10) of `row` into every row equal to it by key.
     bool SumIntoEqualRows(const TEilute& row, NumberFormat format);
+    // Index of the first row equal to `row` by key.
+    std::optional<std::size_t> FirstEqualRow(const TEilute& row) const;
 
 private:
     std::vector<TEilute> rows_;

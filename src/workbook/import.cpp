@@ -5,7 +5,10 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+#include "workbook/line_check.h"
 
 namespace somvara {
 namespace {
@@ -17,9 +20,11 @@ struct AnnexCancelled {};
 // caller reads the payment sheet: the two sheets are parsed on the two cores.
 class AnnexRead {
 public:
-    AnnexRead(ExcelApp::ReaderOpener open, TEilutes& list, NumberFormat format)
+    AnnexRead(ExcelApp::ReaderOpener open, TEilutes& list, NumberFormat format, bool checked)
         : open_(std::move(open)), list_(list), format_(format), excel_(format)
     {
+        if (checked)
+            check_.emplace();
         thread_ = std::thread([this] { Run(); });
     }
 
@@ -34,7 +39,8 @@ public:
     AnnexRead& operator=(const AnnexRead&) = delete;
 
     // Waits for the sheet, showing how far it got; its error (other than a missing sheet) comes out here.
-    void Finish(const LineProgress& progress)
+    // Its findings go after those in `check`.
+    void Finish(const LineProgress& progress, CheckReport* check)
     {
         int shown = 0;
         for (bool done = false; !done;) {
@@ -51,6 +57,8 @@ public:
         thread_.join();
         if (error_)
             std::rethrow_exception(error_);
+        if (check && check_)
+            check->Append(*check_);
     }
 
 private:
@@ -60,12 +68,17 @@ private:
             excel_.CreateApplication();
             excel_.UseWorkbook(open_());
             int sheetNumber = 2;
-            ReadSheetU(excel_, sheetNumber, list_, format_, [this](int line) {
-                if (cancelled_)
-                    throw AnnexCancelled{};
-                line_.store(line, std::memory_order_relaxed);
-            });
+            ReadSheetU(
+                excel_, sheetNumber, list_, format_,
+                [this](int line) {
+                    if (cancelled_)
+                        throw AnnexCancelled{};
+                    line_.store(line, std::memory_order_relaxed);
+                },
+                check_ ? &*check_ : nullptr);
         } catch (const SheetNotFound&) {
+            if (check_)
+                NoteMissingSheet(*check_, SheetNames(2));
         } catch (const AnnexCancelled&) {
         } catch (...) {
             error_ = std::current_exception();
@@ -80,6 +93,7 @@ private:
     ExcelApp::ReaderOpener open_;
     TEilutes& list_;
     NumberFormat format_;
+    std::optional<CheckReport> check_;
     ExcelApp excel_;
     std::atomic<bool> cancelled_{false};
     std::atomic<int> line_{0};
@@ -90,19 +104,24 @@ private:
     std::thread thread_;
 };
 
-void ReadPaymentSheet(ExcelApp& excel, TEilutes& list, NumberFormat format, const LineProgress& progress)
+void ReadSheetOrNone(int sheetNumber, ExcelApp& excel, TEilutes& list, NumberFormat format,
+                     const LineProgress& progress, CheckReport* check)
 {
-    int sheetNumber = 1;
     try {
-        ReadSheetL(excel, sheetNumber, list, format, progress);
+        if (sheetNumber == 1)
+            ReadSheetL(excel, sheetNumber, list, format, progress, check);
+        else
+            ReadSheetU(excel, sheetNumber, list, format, progress, check);
     } catch (const SheetNotFound&) {
+        if (check)
+            NoteMissingSheet(*check, SheetNames(sheetNumber));
     }
 }
 
 }  // namespace
 
 void ReadWorkbookSheets(ExcelApp& excel, RowLists& lists, bool emptyListsFirst, NumberFormat format,
-                        const LineProgress& progress)
+                        const LineProgress& progress, CheckReport* check)
 {
     // a workbook without one of the sheets simply has no lines of that annex;
     // every other error goes to the caller, so no declaration is written short of lines
@@ -111,17 +130,13 @@ void ReadWorkbookSheets(ExcelApp& excel, RowLists& lists, bool emptyListsFirst, 
         lists.EilutesU.clear();
     }
     if (ExcelApp::ReaderOpener open = excel.AnotherReader()) {
-        AnnexRead annex(std::move(open), lists.EilutesU, format);
-        ReadPaymentSheet(excel, lists.EilutesL, format, progress);
-        annex.Finish(progress);
+        AnnexRead annex(std::move(open), lists.EilutesU, format, check != nullptr);
+        ReadSheetOrNone(1, excel, lists.EilutesL, format, progress, check);
+        annex.Finish(progress, check);
         return;
     }
-    ReadPaymentSheet(excel, lists.EilutesL, format, progress);
-    int sheetNumber = 2;
-    try {
-        ReadSheetU(excel, sheetNumber, lists.EilutesU, format, progress);
-    } catch (const SheetNotFound&) {
-    }
+    ReadSheetOrNone(1, excel, lists.EilutesL, format, progress, check);
+    ReadSheetOrNone(2, excel, lists.EilutesU, format, progress, check);
 }
 
 }  // namespace somvara

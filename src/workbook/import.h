@@ -11,7 +11,8 @@ namespace somvara {
 // A workbook without one of the sheets gives no rows for it. Any other error part-way
 // (an error cell, a corrupt part) leaves as an exception: a declaration missing lines
 // must never be written as if complete.
+// With `check` the lines of both sheets are checked as they are read (payment sheet first).
 void ReadWorkbookSheets(ExcelApp& excel, RowLists& lists, bool emptyListsFirst, NumberFormat format,
-                        const LineProgress& progress = {});
+                        const LineProgress& progress = {}, CheckReport* check = nullptr);
 
 }  // namespace somvara

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "declaration/error.h"
 #include "declaration/text.h"
 
 namespace somvara {
@@ -13,8 +14,11 @@ constexpr std::size_t kQueuedBatches = 8;
 
 }  // namespace
 
-SheetLines::SheetLines(ExcelApp& excel, int firstColumn, int lastColumn)
-    : excel_(excel), firstColumn_(firstColumn), width_(static_cast<std::size_t>(lastColumn - firstColumn + 1))
+SheetLines::SheetLines(ExcelApp& excel, int firstColumn, int lastColumn, int lookBelowRows)
+    : excel_(excel),
+      firstColumn_(firstColumn),
+      width_(static_cast<std::size_t>(lastColumn - firstColumn + 1)),
+      lookBelowRows_(lookBelowRows)
 {
     thread_ = std::thread([this] { Produce(); });
 }
@@ -52,8 +56,28 @@ void SheetLines::Produce()
             last = true;
         }
         batch.last = last;
+        if (last && !batch.error)
+            LookBelow(row, batch.below);
         if (!Push(std::move(batch)))
             return;
+    }
+}
+
+void SheetLines::LookBelow(int row, LinesBelowStop& below)
+{
+    below.lastRowRead = row - 1;
+    below.lastRowSearched = row - 1;
+    // only the name column, for a bounded number of rows; what cannot be read there is
+    // not part of the declaration and ends the search quietly
+    try {
+        for (const int end = row + lookBelowRows_; row < end; ++row) {
+            if (!Trim(excel_.CellText(row, firstColumn_)).empty()) {
+                if (below.namedRows++ == 0)
+                    below.firstNamedRow = row;
+            }
+            below.lastRowSearched = row;
+        }
+    } catch (const Error&) {
     }
 }
 

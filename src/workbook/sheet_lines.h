@@ -16,6 +16,14 @@ namespace somvara {
 // Sheet row of the first line.
 constexpr int kFirstLineRow = 6;
 
+// What lies below the ten nameless lines that end a sheet; looked for only on request.
+struct LinesBelowStop {
+    int lastRowRead = 0;      // the row of the tenth nameless line
+    int lastRowSearched = 0;  // how far down names were looked for
+    int firstNamedRow = 0;    // 0 when no name was found
+    int namedRows = 0;
+};
+
 // Reads the cell texts of the lines of the selected sheet on a helper thread, ahead of
 // their use, from row 6 until ten nameless lines in a row (the tenth still delivered).
 // The workbook is parsed on one core while the caller builds rows on the other; at most
@@ -23,7 +31,8 @@ constexpr int kFirstLineRow = 6;
 class SheetLines {
 public:
     // Column `firstColumn` holds the name; lines hold the texts of firstColumn..lastColumn.
-    SheetLines(ExcelApp& excel, int firstColumn, int lastColumn);
+    // With `lookBelowRows` the names of that many rows below the end are looked at too.
+    SheetLines(ExcelApp& excel, int firstColumn, int lastColumn, int lookBelowRows = 0);
     ~SheetLines();
     SheetLines(const SheetLines&) = delete;
     SheetLines& operator=(const SheetLines&) = delete;
@@ -32,6 +41,9 @@ public:
     // An error of the workbook comes out here, after the lines read before it.
     bool Next(int& row, std::span<const std::string>& cells);
 
+    // After Next gave false at the end of the sheet.
+    const LinesBelowStop& Below() const { return current_.below; }
+
 private:
     struct Batch {
         int firstRow = 0;
@@ -39,14 +51,17 @@ private:
         std::vector<std::string> cells;
         std::exception_ptr error;
         bool last = false;
+        LinesBelowStop below;
     };
 
     void Produce();
+    void LookBelow(int row, LinesBelowStop& below);
     bool Push(Batch batch);
 
     ExcelApp& excel_;
     const int firstColumn_;
     const std::size_t width_;
+    const int lookBelowRows_;
 
     std::mutex mutex_;
     std::condition_variable filled_;

@@ -1,12 +1,14 @@
 #include "workbook/sheet_reader.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "declaration/amount.h"
 #include "declaration/text.h"
+#include "workbook/line_check.h"
 #include "workbook/sheet_lines.h"
 
 namespace somvara {
@@ -61,11 +63,17 @@ void ApplyCodeRule(std::string_view cell, std::string& code, std::string& dMark)
 }
 
 void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list,
-               NumberFormat format, const LineProgress& progress)
+               NumberFormat format, const LineProgress& progress, CheckReport* report)
 {
     excel.SelectSheet(sheetNumber);
+    std::optional<LineCheck> check;
+    if (report)
+        check.emplace(SheetNames(sheetNumber),
+                      CheckedColumns{kNameColumn, layout.idFirst, layout.idCount, layout.amountFirst,
+                                     layout.secondAmountColumn},
+                      format, list, *report);
     // every column is read for every line, so an error cell never goes unnoticed
-    SheetLines lines(excel, kNameColumn, layout.secondAmountColumn);
+    SheetLines lines(excel, kNameColumn, layout.secondAmountColumn, check ? kRowsCheckedBelowTheEnd : 0);
     std::string code;
     std::string dMark;
     int r = 0;
@@ -76,8 +84,11 @@ void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEil
         auto cell = [&](int c) { return Trim(cells[static_cast<std::size_t>(c - kNameColumn)]); };
 
         const std::string name = UpperAscii(cell(kNameColumn));
-        if (name.empty())
+        if (name.empty()) {
+            if (check)
+                check->NamelessLine(r, cells);
             continue;
+        }
 
         TEilute row;
         row.slot(3) = EscapeForDocument(name);
@@ -110,23 +121,28 @@ void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEil
         for (int i = 0; i < layout.extraCount; ++i)
             row.slot(11 + i) = EscapeForDocument(cell(layout.extraFirst + i));
 
-        if (!layout.merge(list, row, format))
+        const bool summed = layout.merge(list, row, format);
+        if (!summed)
             layout.append(list, row);
+        if (check)
+            check->NamedLine(r, cells, row, summed);
     }
+    if (check)
+        check->SheetEnd(lines.Below());
 }
 
 }  // namespace
 
 void ReadSheetL(ExcelApp& excel, int& sheetNumber, TEilutes& EilutesL, NumberFormat format,
-                const LineProgress& progress)
+                const LineProgress& progress, CheckReport* check)
 {
-    ReadSheet(kLayoutL, excel, sheetNumber, EilutesL, format, progress);
+    ReadSheet(kLayoutL, excel, sheetNumber, EilutesL, format, progress, check);
 }
 
 void ReadSheetU(ExcelApp& excel, int& sheetNumber, TEilutes& EilutesU, NumberFormat format,
-                const LineProgress& progress)
+                const LineProgress& progress, CheckReport* check)
 {
-    ReadSheet(kLayoutU, excel, sheetNumber, EilutesU, format, progress);
+    ReadSheet(kLayoutU, excel, sheetNumber, EilutesU, format, progress, check);
 }
 
 }  // namespace somvara

@@ -66,7 +66,7 @@ protected:
         const fs::path path = dir_ / "knyga.xlsx";
         TemplateBook book(path);
         book.Text(book.sheetL(), 6, 2, "Jonas Jonaitis");
-        book.Text(book.sheetL(), 6, 3, "38001010000");
+        book.Text(book.sheetL(), 6, 3, "38001010009");
         book.Amount(book.sheetL(), 6, 8, 1000.5);
         book.Text(book.sheetL(), 6, 9, "1");
         book.Text(book.sheetL(), 6, 16, "15");
@@ -79,7 +79,7 @@ protected:
         // a formula counts by its cached result (0-based row 6 is sheet row 7, column Q)
         worksheet_write_formula_num(book.sheetL(), 6, 16, "=L7*0.15", nullptr, 0.35);
         book.Text(book.sheetL(), 8, 2, " JONAS JONAITIS ");
-        book.Text(book.sheetL(), 8, 3, "38001010000");
+        book.Text(book.sheetL(), 8, 3, "38001010009");
         book.Amount(book.sheetL(), 8, 8, 499.5);
         book.Text(book.sheetL(), 8, 9, "01");
         book.Amount(book.sheetL(), 8, 17, 74.92);
@@ -97,7 +97,7 @@ protected:
     {
         RowLists lists;
         lists.EilutesL.push_back(
-            Row({"38001010000", "1", "JONAS JONAITIS", "A", "01", "", "", "1500,00", "15", "225,00"}));
+            Row({"38001010009", "1", "JONAS JONAITIS", "A", "01", "", "", "1500,00", "15", "225,00"}));
         lists.EilutesL.push_back(
             Row({"302456789", "2", "PETRAS &amp; SūNūS", "A", "12", "N", "D", "2,35", "0", "0,35"}));
         lists.EilutesU.push_back(Row({"GB123", "1", "JOHN SMITH", "B", "07", "", "", "100,00", "0", "0,00", "GB",
@@ -147,7 +147,7 @@ TEST_F(CliTest, SupplementAddsTheWorkbookToTheFileRows)
     {
         TemplateBook book(more);
         book.Text(book.sheetL(), 6, 2, "Jonas Jonaitis");
-        book.Text(book.sheetL(), 6, 3, "38001010000");
+        book.Text(book.sheetL(), 6, 3, "38001010009");
         book.Amount(book.sheetL(), 6, 8, 100);
         book.Text(book.sheetL(), 6, 9, "1");
         book.Amount(book.sheetL(), 6, 17, 15);
@@ -321,6 +321,118 @@ TEST_F(CliTest, OutputOverAnInputIsRefusedBeforeAnythingIsRead)
     EXPECT_EQ(Run(Generate(book, dir_ / "naujas.ffdata")), kExitWritten) << err_;
 }
 
+// Ona twice (the second summed), an amount typed with a point, a line without a name
+// and a bad check digit.
+fs::path BookWithSlips(const fs::path& dir)
+{
+    const fs::path path = dir / "slydimai.xlsx";
+    TemplateBook book(path);
+    book.Text(book.sheetL(), 6, 2, "Ona");
+    book.Text(book.sheetL(), 6, 3, "48807230787");
+    book.Amount(book.sheetL(), 6, 8, 10);
+    book.Text(book.sheetL(), 6, 9, "1");
+    book.Text(book.sheetL(), 7, 2, "Ona");
+    book.Text(book.sheetL(), 7, 3, "48807230787");
+    book.Text(book.sheetL(), 7, 8, "12.30");
+    book.Amount(book.sheetL(), 7, 10, 5);
+    book.Text(book.sheetL(), 7, 11, "1");
+    book.Text(book.sheetL(), 8, 2, "Ona");
+    book.Text(book.sheetL(), 8, 3, "48807230787");
+    book.Amount(book.sheetL(), 8, 8, 1);
+    book.Text(book.sheetL(), 8, 9, "1");
+    book.Amount(book.sheetL(), 9, 8, 7);
+    book.Text(book.sheetL(), 10, 2, "Rimas");
+    book.Text(book.sheetL(), 10, 3, "38503120451");
+    book.Amount(book.sheetL(), 10, 8, 3);
+    book.Text(book.sheetL(), 10, 9, "2");
+    book.Close();
+    return path;
+}
+
+TEST_F(CliTest, CheckListsWarningsFirstThenNotesAndWritesNothing)
+{
+    const fs::path book = BookWithSlips(dir_);
+    const auto before = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+    EXPECT_EQ(Run({"check", book.string(), "--decimal-separator", ","}), kExitWarnings) << err_;
+    EXPECT_EQ(out_,
+              "GPM312 L!H7: Suma „12.30“ nėra skaičius (dešimtainis skyriklis „.“, o skaitomas „,“) – laikoma 0; "
+              "turbūt turėta omenyje 12,30.\n"
+              "GPM312 L!B9: Eilutė be vardo praleista, nors joje yra suma ar kodas.\n"
+              "GPM312 L!C10: Asmens kodo 38503120451 kontrolinis skaitmuo turėtų būti 0.\n"
+              "GPM312 L!B8: Eilutė sudėta su 6 eilute (tas pats kodas, vardas, klasė, pajamų rūšis ir žymos).\n"
+              "GPM312 L: Perskaitytos 6–20 eilutės: eilučių su vardu 4, deklaracijos eilučių įrašyta 3, sudėta su "
+              "ankstesnėmis 1.\n"
+              "GPM312 U: Perskaitytos 6–15 eilutės: eilučių su vardu 0, deklaracijos eilučių įrašyta 0, sudėta su "
+              "ankstesnėmis 0.\n"
+              "Iš viso: 3 įspėjimai, 3 pastabos.\n");
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);
+}
+
+TEST_F(CliTest, CheckOfACleanWorkbookExitsWithZero)
+{
+    EXPECT_EQ(Run({"check", SmallBook().string(), "--decimal-separator", ","}), kExitWritten) << out_;
+    EXPECT_NE(out_.find("Iš viso: 0 įspėjimų, 3 pastabos.\n"), std::string::npos) << out_;
+}
+
+TEST_F(CliTest, GenerateShowsTheFirstWarningsAndStillWrites)
+{
+    const fs::path book = BookWithSlips(dir_);
+    const fs::path output = dir_ / "GPM312.ffdata";
+    ASSERT_EQ(Run(Generate(book, output)), kExitWritten) << err_;
+    EXPECT_EQ(err_.rfind("Darbaknygės patikra: 3 įspėjimai.\nGPM312 L!H7: ", 0), 0u) << err_;
+    EXPECT_NE(err_.find("Visus parodo: somvara-cli check " + book.string() + " --decimal-separator ,\n"),
+              std::string::npos)
+        << err_;
+    // the declaration is the one the rows give, warnings or not
+    RowLists rows;
+    rows.EilutesL.push_back(Row({"48807230787", "1", "ONA", "A", "01", "", "", "11,00", "0", "0,00"}));
+    rows.EilutesL.push_back(Row({"48807230787", "1", "ONA", "B", "01", "", "", "5,00", "0", "0,00"}));
+    rows.EilutesL.push_back(Row({"38503120451", "1", "RIMAS", "A", "02", "", "", "3,00", "0", "0,00"}));
+    EXPECT_EQ(ReadBytes(output), Document(rows, PayerSelection{"uab \"Bandymas\" & co", "123456789", "2023"}));
+}
+
+TEST_F(CliTest, GenerateShortensALongListOfWarnings)
+{
+    const fs::path path = dir_ / "be_kodu.xlsx";
+    {
+        TemplateBook book(path);
+        for (int r = 6; r < 6 + 8; ++r) {
+            book.Text(book.sheetL(), r, 2, ("Vardas " + std::to_string(r)).c_str());
+            book.Amount(book.sheetL(), r, 8, 1);
+            book.Text(book.sheetL(), r, 9, "1");
+        }
+        book.Close();
+    }
+    ASSERT_EQ(Run(Generate(path, dir_ / "GPM312.ffdata")), kExitWritten) << err_;
+    EXPECT_EQ(err_.rfind("Darbaknygės patikra: 8 įspėjimai.\n", 0), 0u) << err_;
+    EXPECT_NE(err_.find("GPM312 L!C10: Nenurodytas gavėjo kodas (identifikatorius).\n… ir dar 3\n"),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(err_.find("GPM312 L!C11"), std::string::npos) << err_;
+}
+
+TEST_F(CliTest, StrictGenerateWritesNothingWhenWarned)
+{
+    const fs::path output = dir_ / "GPM312.ffdata";
+    auto args = Generate(BookWithSlips(dir_), output);
+    args.push_back("--strict");
+    EXPECT_EQ(Run(args), kExitWarnings);
+    EXPECT_NE(err_.find("Deklaracija neįrašyta"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(output));
+    args = Generate(SmallBook(), output);
+    args.push_back("--strict");
+    EXPECT_EQ(Run(args), kExitWritten) << err_;
+    EXPECT_TRUE(fs::exists(output));
+}
+
+TEST_F(CliTest, CheckOfAnUnreadableWorkbookIsAFileError)
+{
+    EXPECT_EQ(Run({"check", (dir_ / "nėra.xlsx").string()}), kExitFileError);
+    EXPECT_EQ(err_.rfind("Blogai užpildytas failas nėra.xlsx\n", 0), 0u) << err_;
+    EXPECT_EQ(out_, "");
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwo)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
@@ -341,6 +453,11 @@ TEST_F(CliTest, UsageErrorsExitWithTwo)
          "more than one workbook"},
         {{"generate", "b.xlsx", "--payer-name", "A", "--payer-name", "B", "--payer-code", "1", "--year", "2023"},
          "given twice"},
+        {{"check"}, "no workbook"},
+        {{"check", "b.xlsx", "--year", "2023"}, "option not for check): --year"},
+        {{"check", "b.xlsx", "--strict"}, "option not for check): --strict"},
+        {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "2023", "--strict=yes"},
+         "takes no value"},
     };
     for (const auto& [args, message] : cases) {
         EXPECT_EQ(Run(args), kExitUsage) << message;
@@ -354,6 +471,8 @@ TEST_F(CliTest, HelpIsInBothLanguages)
     EXPECT_EQ(Run({"--help"}), kExitWritten);
     EXPECT_NE(out_.find("Naudojimas / Usage:"), std::string::npos);
     EXPECT_NE(out_.find("--supplement"), std::string::npos);
+    EXPECT_NE(out_.find("somvara-cli check WORKBOOK"), std::string::npos);
+    EXPECT_NE(out_.find("4 rasta įspėjimų"), std::string::npos);
     EXPECT_EQ(err_, "");
 }
 

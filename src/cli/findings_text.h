@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+
+#include "workbook/check_report.h"
+
+namespace somvara {
+
+// "GPM312 L!H7: text", or "GPM312 L: text" for a finding on a whole sheet.
+void PrintFinding(const Finding& finding, std::ostream& out);
+
+// Every finding, warnings first, then the totals.
+void PrintCheck(const CheckReport& report, std::ostream& out);
+
+// For generate: how many warnings and the first `shown` of them, "… ir dar N" for the rest.
+void PrintWarningSummary(const CheckReport& report, std::ostream& out, std::size_t shown);
+
+}  // namespace somvara

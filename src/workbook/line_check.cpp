@@ -1,0 +1,219 @@
+#include "workbook/line_check.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "declaration/amount.h"
+#include "declaration/text.h"
+#include "workbook/amount_diagnosis.h"
+#include "workbook/personal_code.h"
+#include "workbook/xlsx_sheet.h"
+
+namespace somvara {
+namespace {
+
+constexpr int kAmountCases = 4;
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+
+// The code as the declaration gets it: one character gets a leading "0", three are cut to two.
+std::string CodeAfterRule(std::string_view cell)
+{
+    std::string code(cell);
+    if (Utf8Length(code) == 1)
+        code.insert(0, "0");
+    if (Utf8Length(code) == 3) {
+        std::size_t cut = 0;
+        for (int seen = 0; cut < code.size(); ++cut)
+            if ((static_cast<unsigned char>(code[cut]) & 0xC0) != 0x80 && seen++ == 2)
+                break;
+        code.resize(cut);
+    }
+    return code;
+}
+
+std::string NotANumberText(std::string_view text, NumberFormat format)
+{
+    const AmountDiagnosis diagnosis = DiagnoseAmountText(text, format);
+    std::string out = Quoted(text) + " nėra skaičius";
+    if (!diagnosis.reasons.empty())
+        out += " (" + diagnosis.reasons + ")";
+    out += " – laikoma 0";
+    if (diagnosis.meant)
+        out += "; turbūt turėta omenyje " + FormatAmount(MyRoundTo(*diagnosis.meant, 2), format);
+    return out + ".";
+}
+
+}  // namespace
+
+LineCheck::LineCheck(std::string sheet, CheckedColumns columns, NumberFormat format, const TEilutes& list,
+                     CheckReport& report)
+    : sheet_(std::move(sheet)), columns_(columns), format_(format), list_(list), report_(report),
+      rowsBefore_(list.size())
+{
+    report_.BeginSheet();
+}
+
+std::string_view LineCheck::Cell(std::span<const std::string> cells, int column) const
+{
+    return Trim(cells[static_cast<std::size_t>(column - columns_.name)]);
+}
+
+std::string LineCheck::CellName(int row, int column) const { return ColumnName(column) + std::to_string(row); }
+
+// the text is made only for a finding that is kept: a sheet of slips costs a count each
+template <typename MakeText>
+void LineCheck::Report(FindingKind kind, int row, int column, MakeText makeText)
+{
+    if (!report_.Keeps(kind)) {
+        report_.Skip(kind);
+        return;
+    }
+    report_.Add(Finding{kind, sheet_, row, column > 0 ? CellName(row, column) : std::string(), makeText()});
+}
+
+void LineCheck::NamelessLine(int row, std::span<const std::string> cells)
+{
+    if (firstRow_ == 0)
+        firstRow_ = row;
+    bool anything = false;
+    for (int i = 0; i < columns_.idCount && !anything; ++i)
+        anything = !Cell(cells, columns_.idFirst + i).empty();
+    // an amount counts unless it is empty or zero, as formulas of an unfilled template give
+    for (int k = 0; k <= kAmountCases && !anything; ++k) {
+        const int column = k < kAmountCases ? columns_.amountFirst + 2 * k : columns_.secondAmount;
+        const std::string_view text = Cell(cells, column);
+        const std::optional<double> amount = TryParseAmount(text, format_);
+        anything = !text.empty() && (!amount || *amount != 0);
+    }
+    if (anything)
+        Report(FindingKind::Warning, row, columns_.name,
+               [] { return std::string("Eilutė be vardo praleista, nors joje yra suma ar kodas."); });
+}
+
+void LineCheck::NamedLine(int row, std::span<const std::string> cells, const TEilute& built, bool summed)
+{
+    if (firstRow_ == 0)
+        firstRow_ = row;
+    ++namedLines_;
+    CheckIdentifier(row, cells);
+    CheckAmounts(row, cells);
+    if (summed) {
+        ++summedLines_;
+        NoteSummed(row, built);
+    } else {
+        sheetRowOfAppended_.push_back(row);
+    }
+}
+
+void LineCheck::CheckIdentifier(int row, std::span<const std::string> cells)
+{
+    for (int i = 0; i < columns_.idCount; ++i) {
+        const int column = columns_.idFirst + i;
+        const std::string_view id = Cell(cells, column);
+        if (id.empty())
+            continue;
+        if (LooksLikePersonalCode(id))
+            if (std::optional<std::string> problem = PersonalCodeProblem(id))
+                Report(FindingKind::Warning, row, column, [&] { return *std::move(problem); });
+        return;
+    }
+    Report(FindingKind::Warning, row, columns_.idFirst,
+           [] { return std::string("Nenurodytas gavėjo kodas (identifikatorius)."); });
+}
+
+void LineCheck::CheckAmounts(int row, std::span<const std::string> cells)
+{
+    int chosen = 0;  // column of the amount that counts
+    for (int k = 0; k < kAmountCases; ++k) {
+        const int column = columns_.amountFirst + 2 * k;
+        const std::string_view text = Cell(cells, column);
+        if (text.empty())
+            continue;
+        const std::optional<double> parsed = TryParseAmount(text, format_);
+        if (!parsed) {
+            Report(FindingKind::Warning, row, column, [&] { return "Suma " + NotANumberText(text, format_); });
+            continue;
+        }
+        const double amount = MyRoundTo(*parsed, 2);
+        if (amount < 0) {
+            Report(FindingKind::Warning, row, column, [&] {
+                return "Neigiama suma " + FormatAmount(amount, format_) +
+                       " neįtraukiama: skaičiuojamos tik teigiamos sumos.";
+            });
+        } else if (amount > 0 && chosen != 0) {
+            Report(FindingKind::Warning, row, column, [&] {
+                return "Suma " + FormatAmount(amount, format_) + " neįtraukiama: eilutėje skaičiuojama tik " +
+                       "pirmoji teigiama suma (" + CellName(row, chosen) + ").";
+            });
+        } else if (amount > 0) {
+            chosen = column;
+        }
+    }
+    if (chosen == 0) {
+        Report(FindingKind::Warning, row, columns_.amountFirst,
+               [] { return std::string("Eilutėje nėra teigiamos sumos – įrašoma su 0."); });
+        return;
+    }
+    CheckTypeCode(row, chosen + 1, Cell(cells, chosen + 1));
+    const std::string_view second = Cell(cells, columns_.secondAmount);
+    if (!second.empty() && !TryParseAmount(second, format_))
+        Report(FindingKind::Warning, row, columns_.secondAmount,
+               [&] { return "Antroji suma " + NotANumberText(second, format_); });
+}
+
+void LineCheck::CheckTypeCode(int row, int column, std::string_view code)
+{
+    if (code.empty()) {
+        Report(FindingKind::Warning, row, column, [] { return std::string("Nenurodytas pajamų rūšies kodas."); });
+        return;
+    }
+    const std::string written = CodeAfterRule(code);
+    if (written.size() == 2 && IsAsciiDigit(written[0]) && IsAsciiDigit(written[1]))
+        return;
+    Report(FindingKind::Warning, row, column, [&] {
+        return "Pajamų rūšies kodas " + Quoted(code) + " netinka: turi būti vienas ar du skaitmenys (įrašoma " +
+               Quoted(written) + ").";
+    });
+}
+
+void LineCheck::NoteSummed(int row, const TEilute& built)
+{
+    Report(FindingKind::Note, row, columns_.name, [&] {
+        const std::optional<std::size_t> equal = list_.FirstEqualRow(built);
+        std::string into;
+        if (equal && *equal >= rowsBefore_ && *equal - rowsBefore_ < sheetRowOfAppended_.size())
+            into = "su " + std::to_string(sheetRowOfAppended_[*equal - rowsBefore_]) + " eilute";
+        else
+            into = "su papildomos deklaracijos eilute";
+        return "Eilutė sudėta " + into + " (tas pats kodas, vardas, klasė, pajamų rūšis ir žymos).";
+    });
+}
+
+void LineCheck::SheetEnd(const LinesBelowStop& below)
+{
+    if (below.namedRows > 0)
+        report_.Add(Finding{FindingKind::Warning, sheet_, below.firstNamedRow, CellName(below.firstNamedRow, columns_.name),
+                            "Eilutė su vardu nenuskaityta: skaitymas baigėsi " + std::to_string(below.lastRowRead) +
+                                " eilutėje, po 10 eilučių be vardo iš eilės. Žemiau iki " +
+                                std::to_string(below.lastRowSearched) +
+                                " eilutės rasta nenuskaitytų eilučių su vardu: " + std::to_string(below.namedRows) +
+                                "."},
+                    true);
+    const int rowsWritten = namedLines_ - summedLines_;
+    report_.Add(Finding{FindingKind::Note, sheet_, 0, {},
+                        "Perskaitytos " + std::to_string(firstRow_) + "–" + std::to_string(below.lastRowRead) +
+                            " eilutės: eilučių su vardu " + std::to_string(namedLines_) +
+                            ", deklaracijos eilučių įrašyta " + std::to_string(rowsWritten) +
+                            ", sudėta su ankstesnėmis " + std::to_string(summedLines_) + "."});
+}
+
+void NoteMissingSheet(CheckReport& report, const std::string& sheet)
+{
+    report.Add(Finding{FindingKind::Note, sheet, 0, {},
+                       "Darbaknygėje nėra lapo " + Quoted(sheet) + " – jo eilučių deklaracijoje nebus."});
+}
+
+}  // namespace somvara

@@ -11,6 +11,7 @@
 #include "declaration/error.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
+#include "temp_folder.h"
 
 namespace somvara {
 namespace {
@@ -23,14 +24,10 @@ std::string Read(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class DeclarationFile : public testing::Test {
+class DeclarationFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::path(testing::TempDir()) /
-                  ("ffdata_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         TEilute row;
         row.slot(3) = "JONAS";
         lists_.EilutesL.push_back(row);
@@ -57,7 +54,8 @@ protected:
         }
     }
 
-    fs::path folder_;
+    testing::TempFolder temp_;
+    const fs::path& folder_ = temp_.path();
     RowLists lists_;
     PayerSelection selection_{"Uab", std::string("1"), "2023"};
 };

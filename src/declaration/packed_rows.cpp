@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace somvara {
 namespace {
@@ -46,6 +47,21 @@ std::size_t Decode(const char* at, PackedRows::Texts& texts)
 }
 
 }  // namespace
+
+PackedRows::PackedRows(const PackedRows& other)
+{
+    for (std::size_t row = 0; row < other.size(); ++row)
+        Add(other.Get(row));
+}
+
+PackedRows& PackedRows::operator=(const PackedRows& other)
+{
+    if (this != &other) {
+        PackedRows copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
 
 void PackedRows::clear()
 {

@@ -17,6 +17,12 @@ class PackedRows {
 public:
     using Texts = std::array<std::string_view, 14>;
 
+    PackedRows() = default;
+    PackedRows(const PackedRows& other);  // packs the rows anew, leaving out unused bytes
+    PackedRows& operator=(const PackedRows& other);
+    PackedRows(PackedRows&&) noexcept = default;
+    PackedRows& operator=(PackedRows&&) noexcept = default;
+
     std::size_t size() const { return rows_.size(); }
     void clear();
 

@@ -206,6 +206,22 @@ TEST(MergeRow, ClearEmptiesTheIndexToo)
     EXPECT_EQ(list[0].slot(8), "2,00");
 }
 
+TEST(MergeRow, ACopiedListMergesOnItsOwn)
+{
+    TEilutes list;
+    AddL(list, Row("1", "A", "1,00"));
+    AddL(list, Row("2", "B", "1,00"));
+    TEilutes copy = list;
+    AddL(copy, Row("1", "A", "2,00"));
+    AddL(list, Row("2", "B", "5,00"));
+    EXPECT_EQ(copy[0].slot(8), "3,00");
+    EXPECT_EQ(copy[1].slot(8), "1,00");
+    EXPECT_EQ(list[0].slot(8), "1,00");
+    EXPECT_EQ(list[1].slot(8), "6,00");
+    copy = list;
+    EXPECT_EQ(copy[1].slot(8), "6,00");
+}
+
 // The index must find the row that a plain scan finds first.
 TEST(MergeRow, IndexAgreesWithAPlainScan)
 {

@@ -57,6 +57,8 @@ public:
     bool empty() const { return rows_.size() == 0; }
     // a copy: rows change only through push_back and the merge
     const TEilute operator[](std::size_t i) const;
+    // the 14 slot texts of row i without copying them, valid until the list changes
+    PackedRows::Texts Slots(std::size_t i) const { return rows_.Get(i); }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, rows_.size()}; }
 

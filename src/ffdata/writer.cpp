@@ -113,7 +113,7 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, std::size_t& pageN
         doc.Line(6, "<Fields Count=\"" + std::string(annex.fieldsCount) + "\">");
         for (std::size_t n = 1; n <= annex.rowsPerPage; ++n) {
             const bool dataRow = r < annex.rows.size();
-            const TEilute row = dataRow ? annex.rows[r] : TEilute{};
+            const PackedRows::Texts row = dataRow ? annex.rows.Slots(r) : PackedRows::Texts{};
             if (dataRow) {
                 ++r;
                 if (progress.rowWritten)
@@ -125,9 +125,9 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, std::size_t& pageN
                 if (!dataRow || slot == 0)
                     doc.Field(8, name, "");
                 else if (slot == 8 || slot == 10)
-                    doc.Field(8, name, WithDecimalComma(row.slot(slot)));
+                    doc.Field(8, name, WithDecimalComma(std::string(row[slot - 1])));
                 else
-                    doc.Field(8, name, row.slot(slot));
+                    doc.Field(8, name, row[slot - 1]);
             }
         }
         doc.Field(8, "B_MM_ID", window.id);

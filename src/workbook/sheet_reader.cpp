@@ -57,6 +57,8 @@ void ApplyCodeRule(std::string_view cell, std::string& code, std::string& dMark)
     dMark.clear();
     if (Utf8Length(code) == 3) {
         code.resize(Utf8Prefix(code, 2));
+        // "1 2" cut to "1 ": a document cannot carry the blank back, so it goes now
+        code.resize(Trim(code).size());
         dMark = "D";
     }
 }

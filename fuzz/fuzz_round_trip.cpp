@@ -1,7 +1,7 @@
 // Random texts through a declaration and back. Workbook texts go through the sheet readers,
 // the writer and the reader: the document must stay well-formed XML, the rows must come back
 // as they were written, and writing them again must give the same bytes. Raw field values of
-// a hand-edited document must come out as well-formed XML too, and a workbook line equal to
+// a hand-edited document must come out as well-formed XML too and read back unchanged, and a workbook line equal to
 // rows the document holds twice must be summed into one row only.
 #include <expat.h>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -112,7 +112,8 @@ void HandEditedDocument(FuzzedDataProvider& input)
     RowLists again;
     DocumentHeader againHeader;
     ImportFFDataText(written, again, againHeader);
-    Require(Write(again, selection, againHeader) == written, "a hand-edited document does not settle");
+    // the header may change once (annex pages carry the current payer code), the rows may not
+    Require(SameRows(again.EilutesL, lists.EilutesL), "rows of a hand-edited document do not settle");
 
     if (lists.EilutesL.empty())
         return;

@@ -71,9 +71,10 @@ std::string_view CutValue(std::string_view line, std::size_t position, std::size
     return rest.substr(0, end);
 }
 
-// A value as it may go into a new document: no character XML forbids, trimmed,
-// and no markup that a hand-edited file left raw.
-std::string StoredValue(std::string_view cut) { return EscapeStrayMarkup(Trim(CleanText(cut))); }
+// A value as it may go into a new document: no character XML forbids, no markup that
+// a hand-edited file left raw, and trimmed last (a reference to a forbidden character
+// becomes a blank).
+std::string StoredValue(std::string_view cut) { return std::string(Trim(EscapeStrayMarkup(CleanText(cut)))); }
 
 class FieldLines {
 public:

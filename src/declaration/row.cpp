@@ -1,36 +1,45 @@
 #include "declaration/row.h"
 
 #include <functional>
-#include <limits>
 #include <string_view>
 
 #include "declaration/amount.h"
+#include "declaration/error.h"
 
 namespace somvara {
 namespace {
 
-constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
 constexpr int kKeySlots[] = {1, 3, 4, 5, 6, 7};
 
-std::size_t KeyHash(const TEilute& row)
+std::string_view Slot(const PackedRows::Texts& texts, int n) { return texts[static_cast<std::size_t>(n - 1)]; }
+
+PackedRows::Texts ViewsOf(const TEilute& row)
 {
-    std::size_t hash = 0;
+    PackedRows::Texts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = row.slots[i];
+    return texts;
+}
+
+std::uint64_t KeyHash(const PackedRows::Texts& row)
+{
+    std::uint64_t hash = 0;
     for (int n : kKeySlots) {
-        std::size_t h = std::hash<std::string_view>{}(row.slot(n));
+        const std::uint64_t h = std::hash<std::string_view>{}(Slot(row, n));
         hash ^= h + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
     }
     return hash;
 }
 
-bool EqualByKey(const TEilute& a, const TEilute& b)
+bool EqualByKey(const PackedRows::Texts& a, const PackedRows::Texts& b)
 {
     for (int n : kKeySlots)
-        if (a.slot(n) != b.slot(n))
+        if (Slot(a, n) != Slot(b, n))
             return false;
     return true;
 }
 
-std::string SumOf(const std::string& a, const std::string& b, NumberFormat format)
+std::string SumOf(std::string_view a, std::string_view b, NumberFormat format)
 {
     return FormatAmount(ParseSlotAmount(a, format) + ParseSlotAmount(b, format), format);
 }
@@ -45,66 +54,68 @@ void AppendSlots(TEilutes& list, const TEilute& row, int lastSlot)
 
 }  // namespace
 
+const TEilute TEilutes::operator[](std::size_t i) const
+{
+    const PackedRows::Texts texts = rows_.Get(i);
+    TEilute row;
+    for (std::size_t n = 0; n < texts.size(); ++n)
+        row.slots[n] = texts[n];
+    return row;
+}
+
 void TEilutes::push_back(const TEilute& row)
 {
-    // hashed before the copy: `row` may be a row of this list
-    std::size_t hash = KeyHash(row);
-    std::size_t index = rows_.size();
-    rows_.push_back(row);
-    // the new row heads its hash chain; summing does not depend on the chain's order
-    auto [head, inserted] = firstByHash_.try_emplace(hash, index);
-    next_.push_back(inserted ? kNoRow : head->second);
-    head->second = index;
+    if (rows_.size() >= KeyIndex::kNone)
+        throw Error("too many rows in one list");
+    const PackedRows::Texts texts = ViewsOf(row);
+    const std::uint64_t hash = KeyHash(texts);
+    const auto index = static_cast<std::uint32_t>(rows_.size());
+    rows_.Add(texts);
+    // a document may hold equal rows; only the first of them is found by a merge
+    auto isKey = [&](std::uint32_t at) { return EqualByKey(rows_.Get(at), texts); };
+    if (index_.Find(hash, isKey) == KeyIndex::kNone)
+        index_.Insert(hash, index);
 }
 
 void TEilutes::clear()
 {
     rows_.clear();
-    firstByHash_.clear();
-    next_.clear();
+    index_.clear();
 }
 
-bool TEilutes::SumIntoEqualRows(const TEilute& row, NumberFormat format)
+bool TEilutes::SumIntoFirstEqualRow(const TEilute& row, NumberFormat format)
 {
-    auto head = firstByHash_.find(KeyHash(row));
-    if (head == firstByHash_.end())
+    const std::optional<std::size_t> at = FirstEqualRow(row);
+    if (!at)
         return false;
-    // work out every sum first, so a failing one leaves the list unchanged
-    std::vector<std::pair<std::size_t, std::array<std::string, 2>>> sums;
-    for (std::size_t i = head->second; i != kNoRow; i = next_[i]) {
-        const TEilute& equal = rows_[i];
-        if (EqualByKey(equal, row))
-            sums.push_back({i, {SumOf(equal.slot(8), row.slot(8), format),
-                                SumOf(equal.slot(10), row.slot(10), format)}});
-    }
-    for (auto& [i, amounts] : sums) {
-        rows_[i].slot(8) = std::move(amounts[0]);
-        rows_[i].slot(10) = std::move(amounts[1]);
-    }
-    return !sums.empty();
+    PackedRows::Texts equal = rows_.Get(*at);
+    // both sums are worked out first, so a failing one leaves the row unchanged
+    const std::string amount = SumOf(Slot(equal, 8), row.slot(8), format);
+    const std::string second = SumOf(Slot(equal, 10), row.slot(10), format);
+    equal[7] = amount;
+    equal[9] = second;
+    rows_.Replace(*at, equal);
+    return true;
 }
 
 std::optional<std::size_t> TEilutes::FirstEqualRow(const TEilute& row) const
 {
-    auto head = firstByHash_.find(KeyHash(row));
-    if (head == firstByHash_.end())
+    const PackedRows::Texts texts = ViewsOf(row);
+    const std::uint32_t at =
+        index_.Find(KeyHash(texts), [&](std::uint32_t i) { return EqualByKey(rows_.Get(i), texts); });
+    if (at == KeyIndex::kNone)
         return std::nullopt;
-    // the chain runs from the newest row to the oldest
-    std::optional<std::size_t> first;
-    for (std::size_t i = head->second; i != kNoRow; i = next_[i])
-        if (EqualByKey(rows_[i], row))
-            first = i;
-    return first;
+    return at;
 }
 
 bool MergeRowL(TEilutes& EilutesL, const TEilute& row, NumberFormat format)
 {
-    return EilutesL.SumIntoEqualRows(row, format);
+    return EilutesL.SumIntoFirstEqualRow(row, format);
 }
 
 bool MergeRowU(TEilutes& EilutesU, const TEilute& row, NumberFormat format)
 {
-    return EilutesU.SumIntoEqualRows(row, format);
+    return EilutesU.SumIntoFirstEqualRow(row, format);
 }
 
 void AppendRowL(TEilutes& EilutesL, const TEilute& row) { AppendSlots(EilutesL, row, 10); }

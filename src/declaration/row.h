@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
+#include "declaration/key_index.h"
 #include "declaration/number_format.h"
+#include "declaration/packed_rows.h"
 
 namespace somvara {
 
@@ -20,29 +21,57 @@ struct TEilute {
     bool operator==(const TEilute&) const = default;
 };
 
-// Ordered list of rows. It keeps an index of the key slots (1, 3, 4, 5, 6, 7)
-// so that merging a row finds its equal rows without scanning the list.
+// Ordered list of rows. The rows are held packed, and read out as copies; an index of
+// the key slots (1, 3, 4, 5, 6, 7) finds the first equal row without scanning the list.
 class TEilutes {
 public:
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TEilute;
+        using difference_type = std::ptrdiff_t;
+        using reference = const TEilute;
+        using pointer = void;
+
+        const_iterator() = default;
+        const_iterator(const TEilutes* list, std::size_t at) : list_(list), at_(at) {}
+        const TEilute operator*() const { return (*list_)[at_]; }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        const TEilutes* list_ = nullptr;
+        std::size_t at_ = 0;
+    };
+
     std::size_t size() const { return rows_.size(); }
-    bool empty() const { return rows_.empty(); }
-    const TEilute& operator[](std::size_t i) const { return rows_[i]; }
-    std::vector<TEilute>::const_iterator begin() const { return rows_.begin(); }
-    std::vector<TEilute>::const_iterator end() const { return rows_.end(); }
+    bool empty() const { return rows_.size() == 0; }
+    // a copy: rows change only through push_back and the merge
+    const TEilute operator[](std::size_t i) const;
+    // the 14 slot texts of row i without copying them, valid until the list changes
+    PackedRows::Texts Slots(std::size_t i) const { return rows_.Get(i); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, rows_.size()}; }
 
     void push_back(const TEilute& row);
     void clear();
 
-    // Adds the amounts (slots 8 and 10) of `row` into every row equal to it by key.
-    bool SumIntoEqualRows(const TEilute& row, NumberFormat format);
-    // Index of the first row equal to `row` by key.
-    std::optional<std::size_t> FirstEqualRow(const TEilute& row) const;
+#include <iterator>
+#include <optional>
 
 private:
-    std::vector<TEilute> rows_;
-    // key hash -> last row added with that hash; earlier ones are chained through next_
-    std::unordered_map<std::size_t, std::size_t> firstByHash_;
-    std::vector<std::size_t> next_;
+    PackedRows rows_;
+    KeyIndex index_;
 };
 
 // The two row lists of a declaration: payment rows (annex L) and annex U rows.
@@ -51,7 +80,7 @@ struct RowLists {
     TEilutes EilutesU;
 };
 
-// Sums `row` into every equal row of the list; false (list unchanged) when none is equal.
+// Sums `row` into the first equal row of the list; false (list unchanged) when none is equal.
 bool MergeRowL(TEilutes& EilutesL, const TEilute& row, NumberFormat format = ProcessNumberFormat());
 bool MergeRowU(TEilutes& EilutesU, const TEilute& row, NumberFormat format = ProcessNumberFormat());
 

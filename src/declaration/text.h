@@ -16,6 +16,19 @@ std::string UpperAscii(std::string_view text);
 // "&" first, then the double quotation mark, then "<" and ">".
 std::string EscapeForDocument(std::string_view text);
 
+// Makes a text fit for one line of a declaration document: each CR LF pair, lone CR,
+// lone LF and each character that XML 1.0 forbids becomes one space (TAB stays);
+// bytes that are not UTF-8 become U+FFFD.
+std::string CleanText(std::string_view text);
+
+// Escapes what a value read back from a document must not carry raw: "<", an "&" that
+// starts no well-formed reference and the ">" of "]]>". A reference to a character
+// that XML forbids becomes a space; well-formed references stay as they are.
+std::string EscapeStrayMarkup(std::string_view text);
+
+// Position of the first byte that is not part of valid UTF-8, or npos.
+std::size_t FindInvalidUtf8(std::string_view text);
+
 // Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view text);
 

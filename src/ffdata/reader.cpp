@@ -11,6 +11,7 @@
 
 #include "declaration/error.h"
 #include "declaration/text.h"
+#include "ffdata/document_check.h"
 
 namespace somvara {
 namespace {
@@ -67,12 +68,17 @@ std::string_view CutValue(std::string_view line, std::size_t position, std::size
     std::size_t end = rest.find("</");
     if (end == std::string_view::npos)
         return {};
-    return Trim(rest.substr(0, end));
+    return rest.substr(0, end);
 }
 
-class DocumentReader {
+// A value as it may go into a new document: no character XML forbids, no markup that
+// a hand-edited file left raw, and trimmed last (a reference to a forbidden character
+// becomes a blank).
+std::string StoredValue(std::string_view cut) { return std::string(Trim(EscapeStrayMarkup(CleanText(cut)))); }
+
+class FieldLines {
 public:
-    DocumentReader(RowLists& lists, DocumentHeader& header) : lists_(lists), header_(header) {}
+    FieldLines(RowLists& lists, DocumentHeader& header) : lists_(lists), header_(header) {}
 
     void Line(std::string_view line)
     {
@@ -86,7 +92,7 @@ public:
         for (const Marker& marker : kMarkers) {
             for (std::size_t position : starts_) {
                 if (line.substr(position).starts_with(marker.text)) {
-                    Store(marker, std::string(CutValue(line, position, marker.k)));
+                    Store(marker, StoredValue(CutValue(line, position, marker.k)));
                     return;
                 }
             }
@@ -130,63 +136,189 @@ private:
     std::vector<std::size_t> starts_;
 };
 
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::size_t kLongestProlog = 1 << 20;
+
+// Takes a document in pieces of any size, checks that it is a UTF-8 declaration
+// document and reads its field lines into lists of its own; Commit hands them over.
+class DocumentParser {
+public:
+    explicit DocumentParser(std::string file, const DocumentHeader& header)
+        : file_(std::move(file)), header_(header), fields_(read_, header_)
+    {
+    }
+
+    void Feed(std::string_view piece)
+    {
+        if (!started_) {
+            const std::size_t take = std::min(piece.size(), kBom.size() - start_.size());
+            start_.append(piece.substr(0, take));
+            piece.remove_prefix(take);
+            if (start_.size() < kBom.size())
+                return;
+            Start();
+        }
+        bytes_ += piece.size();
+        Split(piece);
+    }
+
+    void Finish(RowLists& lists, DocumentHeader& header)
+    {
+        if (!started_)
+            Start();  // a file shorter than a byte-order mark
+        if (bytes_ == 0)
+            Fail("failas tuščias");
+        if (!partial_.empty() || !prologDone_) {
+            std::string last;
+            last.swap(partial_);
+            Line(last);
+        }
+        if (!prologDone_)
+            Examine(true);
+        Commit(read_.EilutesL, lists.EilutesL);
+        Commit(read_.EilutesU, lists.EilutesU);
+        header = std::move(header_);
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& reason) const { throw Error(reason, ErrorPlace{file_, {}, {}}); }
+
+    void Start()
+    {
+        started_ = true;
+        if (LooksLikeUtf16(start_))
+            Fail("failas užrašytas UTF-16 koduote, o turi būti UTF-8");
+        std::string_view first = start_;
+        if (first.starts_with(kBom))
+            first.remove_prefix(kBom.size());
+        bytes_ += first.size();
+        Split(first);
+    }
+
+    void Split(std::string_view piece)
+    {
+        if (skipLf_ && !piece.empty() && piece.front() == '\n')
+            piece.remove_prefix(1);
+        skipLf_ = false;
+        while (!piece.empty()) {
+            const std::size_t end = piece.find_first_of("\r\n");
+            if (end == std::string_view::npos) {
+                partial_.append(piece);
+                return;
+            }
+            if (partial_.empty()) {
+                Line(piece.substr(0, end));
+            } else {
+                partial_.append(piece.substr(0, end));
+                std::string line;
+                line.swap(partial_);
+                Line(line);
+            }
+            std::size_t next = end + 1;
+            if (piece[end] == '\r') {
+                if (next == piece.size())
+                    skipLf_ = true;  // the LF of this CR LF may start the next piece
+                else if (piece[next] == '\n')
+                    ++next;
+            }
+            piece.remove_prefix(next);
+        }
+    }
+
+    void Line(std::string_view line)
+    {
+        ++lineNumber_;
+        // a CR or LF never occurs inside a UTF-8 sequence, so each line is checked alone
+        if (FindInvalidUtf8(line) != std::string_view::npos)
+            Fail("failas nėra UTF-8 tekstas (netinkami baitai " + std::to_string(lineNumber_) + " eilutėje)");
+        if (!prologDone_) {
+            prolog_.append(line);
+            prolog_ += '\n';
+            Examine(false);
+        }
+        fields_.Line(line);
+    }
+
+    void Examine(bool complete)
+    {
+        PrologFinding finding = ExamineProlog(prolog_, complete || prolog_.size() > kLongestProlog);
+        switch (finding.verdict) {
+        case PrologVerdict::NeedMore: return;
+        case PrologVerdict::Declaration: break;
+        case PrologVerdict::OtherEncoding:
+            Fail("failas užrašytas koduote „" + finding.name + "“, o turi būti UTF-8");
+        case PrologVerdict::OtherRoot:
+            Fail("failas nėra FFData dokumentas");
+        }
+        prologDone_ = true;
+        prolog_.clear();
+        prolog_.shrink_to_fit();
+    }
+
+    static void Commit(TEilutes& read, TEilutes& list)
+    {
+        if (list.empty()) {
+            list = std::move(read);
+            return;
+        }
+        for (const TEilute& row : read)
+            list.push_back(row);
+    }
+
+    std::string file_;
+    DocumentHeader header_;
+    RowLists read_;
+    FieldLines fields_;
+    std::string start_;  // first bytes, until a byte-order mark can be told
+    bool started_ = false;
+    std::size_t bytes_ = 0;  // bytes of text after the byte-order mark
+    std::string partial_;  // a line that goes on in the next piece
+    bool skipLf_ = false;
+    std::size_t lineNumber_ = 0;
+    std::string prolog_;
+    bool prologDone_ = false;
+};
+
 [[noreturn]] void FailReading(const std::filesystem::path& file, int error)
 {
     throw Error(std::string("cannot read the declaration: ") + std::strerror(error),
                 ErrorPlace{file.string(), {}, {}});
 }
 
-std::string ReadWholeFile(const std::filesystem::path& file)
-{
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        FailReading(file, errno);
-    std::string text;
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            int error = errno;
-            ::close(fd);
-            FailReading(file, error);
-        }
-        if (got == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
-}
-
 }  // namespace
 
-void ImportFFDataText(std::string_view text, RowLists& lists, DocumentHeader& header)
+void ImportFFDataText(std::string_view text, RowLists& lists, DocumentHeader& header, const std::string& file)
 {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    DocumentReader reader(lists, header);
-    while (!text.empty()) {
-        auto lineEnd = std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
-        if (lineEnd == text.end()) {
-            reader.Line(text);
-            break;
-        }
-        std::size_t end = static_cast<std::size_t>(lineEnd - text.begin());
-        reader.Line(text.substr(0, end));
-        std::size_t next = end + 1;
-        if (text[end] == '\r' && next < text.size() && text[next] == '\n')
-            ++next;
-        text.remove_prefix(next);
-    }
+    DocumentParser parser(file, header);
+    parser.Feed(text);
+    parser.Finish(lists, header);
 }
 
 void ImportFFData(const std::filesystem::path& file, RowLists& lists, DocumentHeader& header)
 {
-    // the whole file is read before any line is handled, so a failure changes nothing
-    std::string text = ReadWholeFile(file);
-    ImportFFDataText(text, lists, header);
+    // read in pieces: a long document is never held whole beside its rows
+    DocumentParser parser(file.string(), header);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        FailReading(file, errno);
+    std::vector<char> buffer(std::size_t{1} << 20);
+    try {
+        for (;;) {
+            ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                FailReading(file, errno);
+            if (got == 0)
+                break;
+            parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    parser.Finish(lists, header);
 }
 
 }  // namespace somvara

@@ -68,15 +68,18 @@ struct HeaderValues {
     std::string year;
 };
 
+// a text typed in the window or given on the command line, made fit for one field line
+std::string WindowText(std::string_view text) { return EscapeForDocument(Trim(CleanText(text))); }
+
 HeaderValues HeaderPageValues(const PayerSelection& selection, const DocumentHeader& document)
 {
     // a header read back from a document is written exactly as that document held it
     if (document.mmPavad.has_value())
         return {std::string(Trim(document.mmId.value_or(""))), std::string(Trim(*document.mmPavad)),
                 std::string(Trim(document.mmMetai.value_or("")))};
-    return {EscapeForDocument(Trim(selection.payerCode.value_or(""))),
-            EscapeForDocument(UpperAscii(Trim(selection.payerName))),
-            EscapeForDocument(Trim(selection.year))};
+    return {WindowText(selection.payerCode.value_or("")),
+            EscapeForDocument(UpperAscii(Trim(CleanText(selection.payerName)))),
+            WindowText(selection.year)};
 }
 
 struct Annex {
@@ -109,8 +112,9 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, std::size_t& pageN
                         std::to_string(pageNumber) + "\">");
         doc.Line(6, "<Fields Count=\"" + std::string(annex.fieldsCount) + "\">");
         for (std::size_t n = 1; n <= annex.rowsPerPage; ++n) {
-            const TEilute* row = r < annex.rows.size() ? &annex.rows[r] : nullptr;
-            if (row != nullptr) {
+            const bool dataRow = r < annex.rows.size();
+            const PackedRows::Texts row = dataRow ? annex.rows.Slots(r) : PackedRows::Texts{};
+            if (dataRow) {
                 ++r;
                 if (progress.rowWritten)
                     progress.rowWritten(r);
@@ -118,12 +122,12 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, std::size_t& pageN
             for (int column = 1; column <= annex.columns; ++column) {
                 std::string name = annex.prefix + std::to_string(column) + "-" + std::to_string(n);
                 int slot = SlotOfColumn(annex.prefix, column);
-                if (row == nullptr || slot == 0)
+                if (!dataRow || slot == 0)
                     doc.Field(8, name, "");
                 else if (slot == 8 || slot == 10)
-                    doc.Field(8, name, WithDecimalComma(row->slot(slot)));
+                    doc.Field(8, name, WithDecimalComma(std::string(row[slot - 1])));
                 else
-                    doc.Field(8, name, row->slot(slot));
+                    doc.Field(8, name, row[slot - 1]);
             }
         }
         doc.Field(8, "B_MM_ID", window.id);
@@ -149,8 +153,7 @@ void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelec
     const std::size_t pagesU = Pages(rowsU, kRowsPerUPage);
     const HeaderValues header = HeaderPageValues(selection, document);
     // the closing fields of the annex pages always take the current selection
-    const HeaderValues window{EscapeForDocument(Trim(selection.payerCode.value_or(""))), {},
-                              EscapeForDocument(Trim(selection.year))};
+    const HeaderValues window{WindowText(selection.payerCode.value_or("")), {}, WindowText(selection.year)};
 
     out.write("\xEF\xBB\xBF", 3);
     DocumentStream doc(out);

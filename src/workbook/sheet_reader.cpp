@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "declaration/amount.h"
 #include "declaration/text.h"
@@ -58,6 +59,8 @@ void ApplyCodeRule(std::string_view cell, std::string& code, std::string& dMark)
     dMark.clear();
     if (Utf8Length(code) == 3) {
         code.resize(Utf8Prefix(code, 2));
+        // "1 2" cut to "1 ": a document cannot carry the blank back, so it goes now
+        code.resize(Trim(code).size());
         dMark = "D";
     }
 }
@@ -78,10 +81,15 @@ void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEil
     std::string dMark;
     int r = 0;
     std::span<const std::string> cells;
+    std::vector<std::string> cleaned;
     while (lines.Next(r, cells)) {
         if (progress)
             progress(r - kFirstLineRow + 1);
-        auto cell = [&](int c) { return Trim(cells[static_cast<std::size_t>(c - kNameColumn)]); };
+        // a line break or a character XML forbids would break the document's one-field lines
+        cleaned.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            cleaned[i] = CleanText(cells[i]);
+        auto cell = [&](int c) { return Trim(cleaned[static_cast<std::size_t>(c - kNameColumn)]); };
 
         const std::string name = UpperAscii(cell(kNameColumn));
         if (name.empty()) {

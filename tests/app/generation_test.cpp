@@ -293,14 +293,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("answer");  // empty: the dialog is cancelled
         QTest::addColumn<QString>("text");
-        QTest::newRow("dialog cancelled") << "" << "";
-        QTest::newRow("unreadable declaration") << "nera.ffdata" << "Blogai užpildytas failas nera.ffdata";
+        QTest::addColumn<QByteArray>("content");  // empty: no such file
+        QTest::newRow("dialog cancelled") << "" << "" << QByteArray();
+        QTest::newRow("unreadable declaration") << "nera.ffdata" << "Blogai užpildytas failas nera.ffdata"
+                                                << QByteArray();
+        QTest::newRow("UTF-16 declaration") << "utf16.ffdata" << "Blogai užpildytas failas utf16.ffdata"
+                                            << QByteArray("\xFF\xFE<\0F\0F\0", 8);
     }
     void supplementStopsWithoutDeclaration()
     {
         QFETCH(QString, answer);
         QFETCH(QString, text);
+        QFETCH(QByteArray, content);
         Program program;
+        if (!content.isEmpty()) {
+            QFile file(program.Path(answer));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
         const QString workbook = program.Path("mokejimai.xlsx");
         QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
         program.Start();

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,15 +247,31 @@ TEST_F(CliTest, ErrorCellPartWayFailsTheGenerationNamingTheCell)
     EXPECT_FALSE(fs::exists(output));
 }
 
-TEST_F(CliTest, UnreadableSupplementIsAFileError)
+TEST_F(CliTest, SupplementThatIsNoDeclarationIsAFileErrorAndWritesNothing)
 {
-    const fs::path output = dir_ / "GPM312.ffdata";
-    auto args = Generate(SmallBook(), output);
-    args.push_back("--supplement");
-    args.push_back((dir_ / "nėra.ffdata").string());
-    EXPECT_EQ(Run(args), kExitFileError);
-    EXPECT_EQ(err_.rfind("Blogai užpildytas failas nėra.ffdata\n", 0), 0u) << err_;
-    EXPECT_FALSE(fs::exists(output));
+    const struct {
+        const char* file;
+        std::optional<std::string> bytes;  // none: no such file
+        const char* detail;
+    } cases[] = {
+        {"nėra.ffdata", std::nullopt, "No such file or directory"},
+        {"tuščias.ffdata", "", "failas tuščias"},
+        {"utf16.ffdata", std::string("\xFF\xFE<\0F\0F\0D\0", 10), "UTF-16"},
+        {"šiukšlės.ffdata", "garbage\n<Field Name=\"L3-1\">A</Field>\n", "nėra FFData dokumentas"},
+    };
+    const fs::path book = SmallBook();
+    for (const auto& c : cases) {
+        const fs::path output = dir_ / "GPM312.ffdata";
+        if (c.bytes)
+            std::ofstream(dir_ / c.file, std::ios::binary) << *c.bytes;
+        auto args = Generate(book, output);
+        args.push_back("--supplement");
+        args.push_back((dir_ / c.file).string());
+        EXPECT_EQ(Run(args), kExitFileError) << c.file;
+        EXPECT_EQ(err_.rfind(std::string("Blogai užpildytas failas ") + c.file + "\n", 0), 0u) << err_;
+        EXPECT_NE(err_.find(c.detail), std::string::npos) << err_;
+        EXPECT_FALSE(fs::exists(output)) << c.file;
+    }
 }
 
 TEST_F(CliTest, UnwritableOutputIsAWriteFailureAndKeepsTheEarlierFile)

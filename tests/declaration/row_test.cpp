@@ -155,30 +155,43 @@ TEST(MergeRow, AmountsAreSummedAndWrittenWithTwoDecimals)
     }
 }
 
-TEST(MergeRow, EveryEqualRowOfADocumentIsSummed)
+TEST(MergeRow, OnlyTheFirstEqualRowOfADocumentIsSummed)
 {
     TEilutes list;
     // a document may carry equal rows; they are appended without merging
     list.push_back(Row("1", "A", "1,00"));
     list.push_back(Row("2", "B", "1,00"));
     list.push_back(Row("1", "A", "2,00"));
-    list.push_back(list[0]);  // a row of the list itself, while the list grows
+    list.push_back(list[0]);
     EXPECT_TRUE(MergeRowL(list, Row("1", "A", "0,50"), kComma));
+    EXPECT_TRUE(MergeRowL(list, Row("1", "A", "0,25"), kComma));
     ASSERT_EQ(list.size(), 4u);
-    EXPECT_EQ(list[0].slot(8), "1,50");
+    EXPECT_EQ(list[0].slot(8), "1,75");
     EXPECT_EQ(list[1].slot(8), "1,00");
-    EXPECT_EQ(list[2].slot(8), "2,50");
-    EXPECT_EQ(list[3].slot(8), "1,50");
+    EXPECT_EQ(list[2].slot(8), "2,00");
+    EXPECT_EQ(list[3].slot(8), "1,00");
 }
 
-TEST(MergeRow, OverflowingSumLeavesTheListUnchanged)
+TEST(MergeRow, OverflowingSumLeavesTheRowUnchanged)
 {
     TEilutes list;
-    list.push_back(Row("1", "A", "1,00"));
-    list.push_back(Row("1", "A", "1E308"));
-    EXPECT_THROW(MergeRowL(list, Row("1", "A", "1E308"), kComma), Error);
-    EXPECT_EQ(list[0].slot(8), "1,00");
-    EXPECT_EQ(list[1].slot(8), "1E308");
+    list.push_back(Row("1", "A", "1,00", "1E308"));
+    EXPECT_THROW(MergeRowL(list, Row("1", "A", "1,00", "1E308"), kComma), Error);
+    EXPECT_EQ(list[0], Row("1", "A", "1,00", "1E308"));
+}
+
+// Rows grow and shrink as they are summed; every other row keeps its texts.
+TEST(MergeRow, RowsThatChangeLengthKeepTheirNeighbours)
+{
+    TEilutes list;
+    const std::string longName(300, 'N');  // a length that takes two bytes to note
+    AddL(list, Row("1", longName, "1,00"));
+    AddL(list, Row("2", "B", "1,00"));
+    for (const char* amount : {"99999,00", "-99999,50", "0,50"})
+        AddL(list, Row("1", longName, amount));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], Row("1", longName, "1,00", "0,00"));
+    EXPECT_EQ(list[1], Row("2", "B", "1,00"));
 }
 
 TEST(MergeRow, ClearEmptiesTheIndexToo)
@@ -193,7 +206,23 @@ TEST(MergeRow, ClearEmptiesTheIndexToo)
     EXPECT_EQ(list[0].slot(8), "2,00");
 }
 
-// The index must give exactly the rows of a plain scan over the whole list.
+TEST(MergeRow, ACopiedListMergesOnItsOwn)
+{
+    TEilutes list;
+    AddL(list, Row("1", "A", "1,00"));
+    AddL(list, Row("2", "B", "1,00"));
+    TEilutes copy = list;
+    AddL(copy, Row("1", "A", "2,00"));
+    AddL(list, Row("2", "B", "5,00"));
+    EXPECT_EQ(copy[0].slot(8), "3,00");
+    EXPECT_EQ(copy[1].slot(8), "1,00");
+    EXPECT_EQ(list[0].slot(8), "1,00");
+    EXPECT_EQ(list[1].slot(8), "6,00");
+    copy = list;
+    EXPECT_EQ(copy[1].slot(8), "6,00");
+}
+
+// The index must find the row that a plain scan finds first.
 TEST(MergeRow, IndexAgreesWithAPlainScan)
 {
     std::mt19937 random(7);
@@ -217,6 +246,7 @@ TEST(MergeRow, IndexAgreesWithAPlainScan)
                 e.slot(8) = FormatAmount(ParseAmount(e.slot(8), kComma) + ParseAmount(row.slot(8), kComma), kComma);
                 e.slot(10) = FormatAmount(ParseAmount(e.slot(10), kComma) + ParseAmount(row.slot(10), kComma), kComma);
                 found = true;
+                break;
             }
         }
         if (!found) {

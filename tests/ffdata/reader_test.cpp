@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "declaration/error.h"
 #include "ffdata/writer.h"
+#include "support/temp_dir.h"
 
 namespace somvara {
 namespace {
@@ -32,6 +34,9 @@ struct ReadCase {
     std::vector<Slots> rowsL;
     std::vector<Slots> rowsU;
 };
+
+// a document around the given field lines
+std::string Doc(const std::string& fields) { return "<FFData>\n" + fields; }
 
 std::string L(int column, const std::string& value)
 {
@@ -86,6 +91,13 @@ TEST(ImportFFData, CutsFieldValuesByTheMarkerRules)
          "<Field Name=\"U15-1\">d</Field>\n",
          {},
          {{{3, "ONA"}, {10, "1"}, {11, "a"}, {12, "b"}, {13, "c"}, {14, "d"}}}},
+        {"raw markup is escaped as it is stored", L(3, "A<B & C &amp; D&#1;E") + L(10, "&#x1F;1&#2;"),
+         {{{3, "A&lt;B &amp; C &amp; D E"}, {10, "1"}}},
+         {}},
+        {"characters XML forbids become spaces before trimming",
+         L(3, "\x01" "A\x0B" "B\xEF\xBF\xBF") + L(10, ""),
+         {{{3, "A B"}}},
+         {}},
         {"L11 to L13 are skipped", L(3, "A") + L(11, "x") + L(12, "y") + L(13, "z") + L(10, ""),
          {{{3, "A"}}},
          {}},
@@ -103,7 +115,7 @@ TEST(ImportFFData, CutsFieldValuesByTheMarkerRules)
     for (const ReadCase& c : cases) {
         RowLists lists;
         DocumentHeader header;
-        ImportFFDataText(c.text, lists, header);
+        ImportFFDataText(Doc(c.text), lists, header);
         std::vector<TEilute> expectedL, expectedU;
         for (const Slots& slots : c.rowsL)
             expectedL.push_back(RowOf(slots));
@@ -118,7 +130,7 @@ TEST(ImportFFData, HeaderFieldsOverwriteOnlyWhatTheDocumentHolds)
 {
     DocumentHeader header{std::string("old id"), std::string("old name"), std::nullopt};
     RowLists lists;
-    ImportFFDataText("\xEF\xBB\xBF<Field Name=\"B_MM_ID\">1</Field>\n"
+    ImportFFDataText("\xEF\xBB\xBF<FFData>\n<Field Name=\"B_MM_ID\">1</Field>\n"
                      "<Field Name=\"B_ML_Metai\"> 2021 </Field>\n"
                      "<Field Name=\"B_MM_ID\">2</Field>\n"
                      "Name=\"B_MM_ID\"abc</x\n",  // k leaves the closing quote
@@ -128,7 +140,7 @@ TEST(ImportFFData, HeaderFieldsOverwriteOnlyWhatTheDocumentHolds)
     EXPECT_EQ(header.mmMetai, "2021");
 
     DocumentHeader empty;
-    ImportFFDataText("<Field Name=\"B_MM_Pavad\"></Field>\n", lists, empty);
+    ImportFFDataText(Doc("<Field Name=\"B_MM_Pavad\"></Field>\n"), lists, empty);
     EXPECT_EQ(empty.mmPavad, "");  // present, so the header page takes the document's values
     EXPECT_EQ(empty.mmId, std::nullopt);
     EXPECT_TRUE(lists.EilutesL.empty());
@@ -139,36 +151,128 @@ TEST(ImportFFData, AppendsWithoutSummingEqualRows)
     RowLists lists;
     DocumentHeader header;
     lists.EilutesL.push_back(RowOf({{3, "FIRST"}}));
-    ImportFFDataText(FullL("A", "01") + FullL("A", "01"), lists, header);
+    ImportFFDataText(Doc(FullL("A", "01") + FullL("A", "01")), lists, header);
     ASSERT_EQ(lists.EilutesL.size(), 3u);
     EXPECT_EQ(lists.EilutesL[1], lists.EilutesL[2]);
 }
 
+// lists and header that a failed read must leave as they were
+struct Untouched {
+    RowLists lists;
+    DocumentHeader header{std::string("id"), std::nullopt, std::nullopt};
+
+    Untouched() { lists.EilutesU.push_back(RowOf({{3, "KEPT"}})); }
+
+    void Expect(const std::string& what) const
+    {
+        ASSERT_EQ(lists.EilutesU.size(), 1u) << what;
+        EXPECT_EQ(lists.EilutesU[0].slot(3), "KEPT") << what;
+        EXPECT_TRUE(lists.EilutesL.empty()) << what;
+        EXPECT_EQ(header.mmId, "id") << what;
+        EXPECT_EQ(header.mmPavad, std::nullopt) << what;
+    }
+};
+
 TEST(ImportFFData, UnreadableFileNamesItselfAndChangesNothing)
 {
-    const std::filesystem::path folder = testing::TempDir() + "reader_unreadable";
-    std::filesystem::create_directories(folder);
+    test::TempDir temp;
     const struct {
         std::filesystem::path file;
         const char* reason;
-    } cases[] = {{folder / "missing.ffdata", "No such file or directory"},
-                 {folder, "Is a directory"}};
+    } cases[] = {{temp.path() / "missing.ffdata", "No such file or directory"},
+                 {temp.path(), "Is a directory"}};
     for (const auto& c : cases) {
-        RowLists lists;
-        lists.EilutesU.push_back(RowOf({{3, "KEPT"}}));
-        DocumentHeader header{std::string("id"), std::nullopt, std::nullopt};
+        Untouched state;
         try {
-            ImportFFData(c.file, lists, header);
+            ImportFFData(c.file, state.lists, state.header);
             ADD_FAILURE() << "no error for " << c.file;
         } catch (const Error& e) {
             EXPECT_EQ(e.place().file, c.file.string());
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
             EXPECT_NE(std::string(e.what()).find(c.file.string()), std::string::npos);
         }
-        EXPECT_EQ(lists.EilutesU.size(), 1u);
-        EXPECT_TRUE(lists.EilutesL.empty());
-        EXPECT_EQ(header.mmId, "id");
-        EXPECT_EQ(header.mmPavad, std::nullopt);
+        state.Expect(c.file.string());
+    }
+}
+
+struct NotADeclarationCase {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+};
+
+// A field line the reader would take, so a document that reads no rows shows the refusal.
+const std::string kRow = L(3, "JONAS") + L(10, "1,00");
+
+TEST(ImportFFData, RefusesWhatIsNotAUtf8FFDataDocument)
+{
+    const NotADeclarationCase cases[] = {
+        {"empty file", "", "failas tuščias"},
+        {"byte-order mark alone", "\xEF\xBB\xBF", "failas tuščias"},
+        {"UTF-16 with a byte-order mark", std::string("\xFF\xFE<\0F\0", 6), "UTF-16 koduote"},
+        {"UTF-16 without one", std::string("\0<\0F\0F", 6), "UTF-16 koduote"},
+        {"one byte", "<", "nėra FFData dokumentas"},
+        {"bytes of another encoding", "<FFData>\n" + kRow + "<Field Name=\"L3-2\">\xDE" "ydr\xFBnas</Field>\n",
+         "nėra UTF-8 tekstas (netinkami baitai 4 eilutėje)"},
+        {"another encoding declared", "<?xml version=\"1.0\" encoding=\"windows-1257\"?>\n<FFData>\n" + kRow,
+         "koduote „windows-1257“"},
+        {"garbage", "garbage\n" + kRow, "nėra FFData dokumentas"},
+        {"blank lines only", " \r\n\t\n", "nėra FFData dokumentas"},
+        {"another root", "<?xml version=\"1.0\"?>\n<html>\n" + kRow, "nėra FFData dokumentas"},
+        {"a root whose name only starts alike", "<FFDataX>\n" + kRow, "nėra FFData dokumentas"},
+        {"an unfinished comment", "<!-- <FFData>\n" + kRow, "nėra FFData dokumentas"},
+    };
+    for (const NotADeclarationCase& c : cases) {
+        Untouched state;
+        try {
+            ImportFFDataText(c.bytes, state.lists, state.header, "bad.ffdata");
+            ADD_FAILURE() << "no error for " << c.name;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.place().file, "bad.ffdata") << c.name;
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << c.name << ": " << e.reason();
+        }
+        state.Expect(c.name);
+    }
+}
+
+TEST(ImportFFData, TakesAnyPrologBeforeTheFFDataRoot)
+{
+    const std::string prologs[] = {
+        "<FFData>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<FFData Version=\"1\">",
+        "<?xml version='1.0'\n  encoding='UTF-8'?><!-- a\nnote --><?pi x?>\n<!DOCTYPE FFData [<!ENTITY e \">\">]>\n<FFData\n>",
+        "<FFData/>",
+    };
+    for (const std::string& prolog : prologs) {
+        RowLists lists;
+        DocumentHeader header;
+        ImportFFDataText(prolog + "\n" + kRow, lists, header);
+        EXPECT_EQ(lists.EilutesL.size(), 1u) << prolog;
+    }
+}
+
+// The file is read in pieces of 1 MiB; wherever a piece ends, the rows are those of the whole text.
+TEST(ImportFFData, ReadingInPiecesGivesWhatReadingWholeGives)
+{
+    test::TempDir temp;
+    const std::size_t piece = std::size_t{1} << 20;
+    const std::string start = "\xEF\xBB\xBF<FFData>\n";
+    const std::string field = "<Field Name=\"L3-1\">\xC5\xBDYDR\xC5\xAANAS</Field>\r\n";
+    // where the first piece ends within the field lines: at a line's start, inside "Ž",
+    // between CR and LF, just after them, inside the next line
+    for (std::size_t into : {0, 20, 38, 39, 50}) {
+        std::string text = start + std::string(piece - start.size() - 1 - into, ' ') + "\n";
+        for (int i = 0; i < 3; ++i)
+            text += field + "<Field Name=\"L10-1\">" + std::to_string(i) + "</Field>\r\n";
+        const std::filesystem::path file = temp.path() / "pieces.ffdata";
+        std::ofstream(file, std::ios::binary) << text;
+
+        RowLists whole, pieces;
+        DocumentHeader header;
+        ImportFFDataText(text, whole, header);
+        ImportFFData(file, pieces, header);
+        ASSERT_EQ(whole.EilutesL.size(), 3u);
+        EXPECT_EQ(RowsOf(pieces.EilutesL), RowsOf(whole.EilutesL)) << "piece ends " << into << " bytes in";
     }
 }
 

@@ -19,7 +19,9 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
+    // a test may have taken the write permission away to see a write fail
     std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_workbook.h"
+#include "support/fake_workbook.h"
 #include "workbook/import.h"
 #include "workbook/sheet_reader.h"
 

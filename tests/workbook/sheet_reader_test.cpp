@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_workbook.h"
+#include "support/fake_workbook.h"
 #include "workbook/import.h"
 
 namespace somvara {
@@ -194,7 +194,7 @@ TEST_F(SheetReaderTest, CodeRuleCountsCharactersNotBytes)
         {"1", {"01", ""}},     {"12", {"12", ""}},     {"123", {"12", "D"}},
         {"1234", {"1234", ""}}, {"", {"", ""}},         {"Ž", {"0Ž", ""}},
         {"ĄČĘ", {"ĄČ", "D"}},  {" 7 ", {"07", ""}},    {"&", {"0&amp;", ""}},
-        {"1<2", {"1&lt;", "D"}},
+        {"1<2", {"1&lt;", "D"}},  {"1 2", {"1", "D"}},  {"1\n2", {"1", "D"}},
     };
     int r = 6;
     for (const auto& [code, expected] : codes) {

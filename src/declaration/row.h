@@ -66,8 +66,10 @@ public:
     void push_back(const TEilute& row);
     void clear();
 
-#include <iterator>
-#include <optional>
+    // Adds the amounts (slots 8 and 10) of `row` into the first row equal to it by key.
+    bool SumIntoFirstEqualRow(const TEilute& row, NumberFormat format);
+    // Index of the first row equal to `row` by key.
+    std::optional<std::size_t> FirstEqualRow(const TEilute& row) const;
 
 private:
     PackedRows rows_;

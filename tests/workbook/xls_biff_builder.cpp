@@ -4,7 +4,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include <gsf/gsf.h>
+#include "cfb_writer.h"
 
 namespace somvara::testing {
 
@@ -219,21 +219,10 @@ Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<
 
 Bytes CompoundFile(const std::vector<std::pair<std::string, Bytes>>& streams)
 {
-    gsf_init();
-    GsfOutput* memory = gsf_output_memory_new();
-    GsfOutfile* ole = gsf_outfile_msole_new(memory);
-    for (const auto& [name, data] : streams) {
-        GsfOutput* child = gsf_outfile_new_child(ole, name.c_str(), FALSE);
-        if (!gsf_output_write(child, data.size(), data.data()) || !gsf_output_close(child))
-            throw std::runtime_error("cannot write the test compound document");
-        g_object_unref(child);
-    }
-    gsf_output_close(GSF_OUTPUT(ole));
-    g_object_unref(ole);
-    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-    Bytes out(bytes, bytes + gsf_output_size(memory));
-    g_object_unref(memory);
-    return out;
+    std::vector<cfb::testing::StreamSpec> specs;
+    for (const auto& [name, data] : streams)
+        specs.push_back({name, data});
+    return cfb::testing::WriteCompoundFile(specs).bytes;
 }
 
 }  // namespace somvara::testing

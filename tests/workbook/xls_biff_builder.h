@@ -49,7 +49,7 @@ struct TestSheet {
 };
 Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<TestSheet>& sheets);
 
-// A compound document holding the given streams, written with libgsf.
+// A compound document holding the given streams.
 Bytes CompoundFile(const std::vector<std::pair<std::string, Bytes>>& streams);
 
 }  // namespace somvara::testing

@@ -262,7 +262,7 @@ std::vector<BrokenCase> BrokenWorkbooks()
          "the workbook is protected by a password"},
         {"password-protected .xlsx", CompoundFile({{"EncryptionInfo", Bytes(64, 1)}, {"EncryptedPackage", Bytes(64, 2)}}),
          "the workbook is protected by a password"},
-        {"Excel 5.0 Book stream", CompoundFile({{"Book", good}}), "old Excel format"},
+        {"Excel 5.0 Book stream", CompoundFile({{"Book", biff5}}), "old Excel format"},
         {"BIFF5 BOF in a Workbook stream", CompoundFile({{"Workbook", biff5}}), "old Excel format"},
         {"BIFF4 BOF", CompoundFile({{"Workbook", Record(0x0409, Bytes(6, 0))}}), "old Excel format"},
         {"no workbook stream", CompoundFile({{"WordDocument", good}}), "holds no workbook"},

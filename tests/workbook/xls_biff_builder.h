@@ -46,6 +46,7 @@ std::vector<Bytes> SharedStringTable(const std::vector<std::u16string>& strings,
 struct TestSheet {
     std::u16string name;
     std::vector<Bytes> records;  // between the sheet's BOF and EOF
+    std::uint8_t type = 0;       // BOUNDSHEET sheet type: 0 worksheet, 2 chart
 };
 Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<TestSheet>& sheets);
 

@@ -8,6 +8,9 @@ namespace somvara {
 namespace {
 
 constexpr std::uint16_t kFormula = 0x0006;
+// ids of older BIFF versions, still written into BIFF8 streams by some exporters
+constexpr std::uint16_t kFormulaBiff3 = 0x0206;
+constexpr std::uint16_t kFormulaBiff4 = 0x0406;
 constexpr std::uint16_t kNumber = 0x0203;
 constexpr std::uint16_t kRk = 0x027E;
 constexpr std::uint16_t kMulRk = 0x00BD;
@@ -129,6 +132,9 @@ std::optional<XlsCell> XlsCellScanner::Decode()
     case kRichLabel: {
         XlsCell cell = CellHeader(body);
         cell.kind = XlsCell::Kind::Text;
+        // an empty text written without its option byte
+        if (body.size() == 8 && ReadU16(body, 6) == 0)
+            return cell;
         XlsContinuedReader reader(records_, 6);
         cell.text = ReadXlsString(reader, 2);
         return cell;
@@ -141,9 +147,12 @@ std::optional<XlsCell> XlsCellScanner::Decode()
         cell.kind = body[7] ? XlsCell::Kind::Error : XlsCell::Kind::Bool;
         return cell;
     }
-    case kFormula: {
+    case kFormula:
+    case kFormulaBiff3:
+    case kFormulaBiff4: {
         XlsCell cell = CellHeader(body);
-        if (body.size() < 20)
+        // only the cached result is read: row, column, XF and 8 bytes, then at least the option flags
+        if (body.size() < (type == kFormula ? 20u : 16u))
             throw XlsCorrupt("a FORMULA record is shorter than its contents");
         // a cached result that is not a number is marked by 0xFFFF in its last two bytes
         if (ReadU16(body, 12) != 0xFFFF) {

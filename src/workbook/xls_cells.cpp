@@ -54,6 +54,25 @@ double RkValue(std::uint32_t rk)
 
 }  // namespace
 
+bool IsXlsCellRecord(std::uint16_t type)
+{
+    switch (type) {
+    case kNumber:
+    case kRk:
+    case kMulRk:
+    case kLabelSst:
+    case kLabel:
+    case kRichLabel:
+    case kBoolErr:
+    case kFormula:
+    case kFormulaBiff3:
+    case kFormulaBiff4:
+        return true;
+    default:
+        return false;
+    }
+}
+
 XlsCellScanner::XlsCellScanner(XlsRecordReader& records, std::uint64_t sheetOffset) : records_(records)
 {
     records_.Seek(sheetOffset);
@@ -72,6 +91,20 @@ std::optional<XlsCell> XlsCellScanner::Next()
             return cell;
     }
     return std::move(queued_[queuedAt_++]);
+}
+
+void XlsCellScanner::ReadRecordAt(std::uint64_t recordOffset, std::vector<XlsCell>& out)
+{
+    records_.Seek(recordOffset);
+    depth_ = 1;
+    done_ = false;
+    queued_.clear();
+    queuedAt_ = 0;
+    if (auto cell = Decode())
+        out.push_back(std::move(*cell));
+    for (XlsCell& cell : queued_)
+        out.push_back(std::move(cell));
+    queued_.clear();
 }
 
 std::optional<XlsCell> XlsCellScanner::Decode()

@@ -95,5 +95,65 @@ TEST(XlsCompatibility, WorkbooksOfOtherWritersReadLikeTheApplicationsOwn)
     }
 }
 
+struct OrderCase {
+    const char* what;
+    std::vector<Bytes> records;  // of the sheet "Lapas"
+    std::vector<Cell> cells;     // every other cell of rows 1 to 4, columns 1 to 4 is empty
+};
+
+std::vector<OrderCase> OrderCases()
+{
+    const Bytes mulRk = Record(0x00BD, Join({U16(0), U16(2), U16(0), U32(4 << 2 | 2), U16(0), U32(5 << 2 | 2), U16(3)}));
+    return {
+        {"stored column by column",
+         {LabelCell(0, 0, u"Vardas"), NumberCell(1, 0, 1), NumberCell(2, 0, 2), LabelCell(0, 1, u"Suma"),
+          NumberCell(1, 1, 10.5), NumberCell(2, 1, 20)},
+         {{1, 1, "Vardas"}, {1, 2, "Suma"}, {2, 1, "1"}, {2, 2, "10,5"}, {3, 1, "2"}, {3, 2, "20"}}},
+        {"one row stored after the rows below it, its cells in two records",
+         {NumberCell(1, 0, 1), NumberCell(3, 3, 4), mulRk, FormulaCell(0, 1, FormulaNonNumber(0, 0)),
+          StringRecord(u"Vilnius")},
+         {{2, 1, "1"}, {4, 4, "4"}, {1, 3, "4"}, {1, 4, "5"}, {1, 2, "Vilnius"}}},
+        {"a cell stored twice: the later record counts, as in row order",
+         {NumberCell(1, 0, 1), NumberCell(0, 0, 7), NumberCell(1, 0, 2)},
+         {{1, 1, "7"}, {2, 1, "2"}}},
+        {"a chart inside the sheet keeps its own cells",
+         {NumberCell(2, 0, 3), Bof(0x0020), NumberCell(0, 0, 99), Eof(), NumberCell(0, 0, 1)},
+         {{1, 1, "1"}, {3, 1, "3"}}},
+    };
+}
+
+std::string ExpectedText(const std::vector<Cell>& cells, int row, int column)
+{
+    for (const Cell& cell : cells)
+        if (cell.row == row && cell.column == column)
+            return cell.text;
+    return {};
+}
+
+TEST(XlsCellOrder, CellsOutOfRowOrderReadAsIfStoredRowByRow)
+{
+    for (const OrderCase& c : OrderCases()) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = CompoundFile(
+            {{"Workbook", WorkbookStream({}, {{u"Pirmas", {NumberCell(0, 0, 1)}}, {u"Lapas", c.records}})}});
+        try {
+            auto workbook = OpenXlsWorkbookFromMemory(file, "order.xls", NumberFormat{','});
+            workbook->SelectSheet("Lapas");
+            // forward as the sheet readers go, then backward
+            for (int pass = 0; pass < 2; ++pass)
+                for (int step = 0; step < 16; ++step) {
+                    const int at = pass == 0 ? step : 15 - step;
+                    const int row = at / 4 + 1, column = at % 4 + 1;
+                    EXPECT_EQ(workbook->CellText(row, column), ExpectedText(c.cells, row, column))
+                        << row << ":" << column;
+                }
+            workbook->SelectSheet("Pirmas");
+            EXPECT_EQ(workbook->CellText(1, 1), "1");
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace somvara

@@ -318,7 +318,9 @@ std::vector<BrokenCase> BrokenSheets()
          "shorter than its contents"},
         {"formula text without its STRING record", OneSheetFile({FormulaCell(0, 0, FormulaNonNumber(0, 0)), NumberCell(0, 1, 1)}),
          "text result is missing"},
-        {"rows out of order", OneSheetFile({NumberCell(5, 0, 1), NumberCell(0, 0, 2)}), "not stored in row order"},
+        {"cells out of row order, then a damaged record",
+         OneSheetFile({NumberCell(5, 0, 1), NumberCell(0, 0, 2), Record(0x0203, Bytes{0})}),
+         "shorter than its contents"},
     };
 }
 

@@ -8,6 +8,9 @@ namespace somvara {
 namespace {
 
 constexpr std::uint16_t kFormula = 0x0006;
+// ids of older BIFF versions, still written into BIFF8 streams by some exporters
+constexpr std::uint16_t kFormulaBiff3 = 0x0206;
+constexpr std::uint16_t kFormulaBiff4 = 0x0406;
 constexpr std::uint16_t kNumber = 0x0203;
 constexpr std::uint16_t kRk = 0x027E;
 constexpr std::uint16_t kMulRk = 0x00BD;
@@ -51,6 +54,25 @@ double RkValue(std::uint32_t rk)
 
 }  // namespace
 
+bool IsXlsCellRecord(std::uint16_t type)
+{
+    switch (type) {
+    case kNumber:
+    case kRk:
+    case kMulRk:
+    case kLabelSst:
+    case kLabel:
+    case kRichLabel:
+    case kBoolErr:
+    case kFormula:
+    case kFormulaBiff3:
+    case kFormulaBiff4:
+        return true;
+    default:
+        return false;
+    }
+}
+
 XlsCellScanner::XlsCellScanner(XlsRecordReader& records, std::uint64_t sheetOffset) : records_(records)
 {
     records_.Seek(sheetOffset);
@@ -69,6 +91,20 @@ std::optional<XlsCell> XlsCellScanner::Next()
             return cell;
     }
     return std::move(queued_[queuedAt_++]);
+}
+
+void XlsCellScanner::ReadRecordAt(std::uint64_t recordOffset, std::vector<XlsCell>& out)
+{
+    records_.Seek(recordOffset);
+    depth_ = 1;
+    done_ = false;
+    queued_.clear();
+    queuedAt_ = 0;
+    if (auto cell = Decode())
+        out.push_back(std::move(*cell));
+    for (XlsCell& cell : queued_)
+        out.push_back(std::move(cell));
+    queued_.clear();
 }
 
 std::optional<XlsCell> XlsCellScanner::Decode()
@@ -129,6 +165,9 @@ std::optional<XlsCell> XlsCellScanner::Decode()
     case kRichLabel: {
         XlsCell cell = CellHeader(body);
         cell.kind = XlsCell::Kind::Text;
+        // an empty text written without its option byte
+        if (body.size() == 8 && ReadU16(body, 6) == 0)
+            return cell;
         XlsContinuedReader reader(records_, 6);
         cell.text = ReadXlsString(reader, 2);
         return cell;
@@ -141,9 +180,12 @@ std::optional<XlsCell> XlsCellScanner::Decode()
         cell.kind = body[7] ? XlsCell::Kind::Error : XlsCell::Kind::Bool;
         return cell;
     }
-    case kFormula: {
+    case kFormula:
+    case kFormulaBiff3:
+    case kFormulaBiff4: {
         XlsCell cell = CellHeader(body);
-        if (body.size() < 20)
+        // only the cached result is read: row, column, XF and 8 bytes, then at least the option flags
+        if (body.size() < (type == kFormula ? 20u : 16u))
             throw XlsCorrupt("a FORMULA record is shorter than its contents");
         // a cached result that is not a number is marked by 0xFFFF in its last two bytes
         if (ReadU16(body, 12) != 0xFFFF) {

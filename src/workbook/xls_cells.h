@@ -23,6 +23,9 @@ struct XlsCell {
     std::string text;
 };
 
+// Whether records of this type hold value cells (their row is in the first two bytes).
+bool IsXlsCellRecord(std::uint16_t type);
+
 // Walks the value cells of one sheet forward from its BOF record, formula results
 // included; records of embedded charts are passed over.
 class XlsCellScanner {
@@ -31,6 +34,8 @@ public:
 
     // The next value cell in stream order, or nothing after the sheet's end.
     std::optional<XlsCell> Next();
+    // The cells of the one record at `recordOffset`, added to `out`.
+    void ReadRecordAt(std::uint64_t recordOffset, std::vector<XlsCell>& out);
 
 private:
     std::optional<XlsCell> Decode();

@@ -7,8 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <gsf/gsf.h>
-
 namespace somvara {
 
 // A fault of the .xls file itself; the workbook adds file, sheet and cell to it.
@@ -17,13 +15,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct GObjectUnref {
-    void operator()(void* object) const;
+// The bytes of the workbook stream, read in pieces.
+class XlsStream {
+public:
+    virtual ~XlsStream() = default;
+    virtual std::uint64_t Size() const = 0;
+    // Fills `out` from `offset`; throws XlsCorrupt when the bytes cannot be read.
+    virtual void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
 };
-template <typename T>
-using GsfPtr = std::unique_ptr<T, GObjectUnref>;
 
-// The compound document of an .xls file and its "Workbook" stream.
+// The compound document of an .xls file and its workbook stream.
 class XlsContainer {
 public:
     static XlsContainer FromFile(const std::filesystem::path& path);
@@ -31,15 +32,12 @@ public:
     // A bare workbook stream without its compound document.
     static XlsContainer FromStreamBytes(std::span<const std::uint8_t> bytes);
 
-    GsfInput* WorkbookStream() const { return stream_.get(); }
+    XlsStream& WorkbookStream() const { return *stream_; }
 
 private:
-    XlsContainer() = default;
-    explicit XlsContainer(GsfPtr<GsfInput> source);
+    explicit XlsContainer(std::unique_ptr<XlsStream> stream) : stream_(std::move(stream)) {}
 
-    GsfPtr<GsfInput> source_;
-    GsfPtr<GsfInfile> ole_;
-    GsfPtr<GsfInput> stream_;
+    std::unique_ptr<XlsStream> stream_;
 };
 
 }  // namespace somvara

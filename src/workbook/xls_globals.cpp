@@ -14,6 +14,7 @@ constexpr std::uint16_t kSst = 0x00FC;
 
 constexpr std::uint16_t kBiff8 = 0x0600;
 constexpr std::uint16_t kGlobalsKind = 0x0005;
+constexpr std::uint8_t kWorksheetType = 0x00;
 
 const char* const kOldFormat =
     "the workbook is saved in an old Excel format (Excel 5.0/95 or older); save it as Excel 97-2003 or .xlsx";
@@ -74,6 +75,9 @@ XlsGlobals ReadXlsGlobals(XlsRecordReader& records)
             sheet.offset = ReadU32(body, 0);
             if (body.size() < 6)
                 throw XlsCorrupt("a sheet record is shorter than its contents");
+            // chart sheets, macro sheets and modules hold no cells of their own
+            if (body[5] != kWorksheetType)
+                break;
             XlsContinuedReader reader(records, 6);
             sheet.name = ReadXlsString(reader, 1);
             globals.sheets.push_back(std::move(sheet));

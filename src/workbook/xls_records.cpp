@@ -56,9 +56,9 @@ constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kLongestRecord = 4 + 0xFFFF;
 }  // namespace
 
-XlsRecordReader::XlsRecordReader(GsfInput* stream)
+XlsRecordReader::XlsRecordReader(XlsStream& stream)
     : stream_(stream),
-      size_(static_cast<std::uint64_t>(std::max<gsf_off_t>(gsf_input_size(stream), 0))),
+      size_(stream.Size()),
       // a small stream is held whole; a record never runs past the stream
       buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kChunk + kLongestRecord)))
 {
@@ -75,9 +75,6 @@ void XlsRecordReader::Seek(std::uint64_t offset)
         pos_ = static_cast<std::size_t>(offset - bufferOffset_);
         return;
     }
-    // gsf_input_seek returns TRUE on failure
-    if (gsf_input_seek(stream_, static_cast<gsf_off_t>(offset), G_SEEK_SET))
-        throw XlsCorrupt("the workbook stream cannot be read");
     bufferOffset_ = offset;
     bufferFill_ = 0;
     pos_ = 0;
@@ -95,8 +92,8 @@ bool XlsRecordReader::Ensure(std::size_t count)
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - bufferFill_, streamLeft));
     if (bufferFill_ + want < count)
         return false;
-    if (want > 0 && !gsf_input_read(stream_, want, buffer_.data() + bufferFill_))
-        throw XlsCorrupt("the workbook stream cannot be read");
+    if (want > 0)
+        stream_.ReadAt(bufferOffset_ + bufferFill_, std::span(buffer_).subspan(bufferFill_, want));
     bufferFill_ += want;
     return true;
 }

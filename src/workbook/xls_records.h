@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <gsf/gsf.h>
-
 namespace somvara {
+
+class XlsStream;
 
 namespace biff {
 inline constexpr std::uint16_t kBof = 0x0809;
@@ -19,7 +19,7 @@ inline constexpr std::uint16_t kContinue = 0x003C;
 // the body. The stream is read in large chunks; a body stays valid until the next Next().
 class XlsRecordReader {
 public:
-    explicit XlsRecordReader(GsfInput* stream);
+    explicit XlsRecordReader(XlsStream& stream);
 
     std::uint64_t StreamSize() const { return size_; }
 
@@ -39,7 +39,7 @@ private:
     // Makes `count` bytes from pos_ available in the buffer; false past the stream's end.
     bool Ensure(std::size_t count);
 
-    GsfInput* stream_;
+    XlsStream& stream_;
     std::uint64_t size_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t bufferOffset_ = 0;  // stream offset of buffer_[0]

@@ -1,6 +1,7 @@
 #include "workbook/xls_workbook.h"
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "workbook/cell_value.h"
@@ -9,6 +10,7 @@
 #include "workbook/xls_container.h"
 #include "workbook/xls_globals.h"
 #include "workbook/xls_records.h"
+#include "workbook/xls_row_index.h"
 #include "workbook/workbook.h"
 
 namespace somvara {
@@ -116,14 +118,31 @@ private:
         highestRow_ = -1;
     }
 
+    std::uint64_t SheetOffset() const { return globals_.sheets[static_cast<std::size_t>(sheet_)].offset; }
+
+    // The row index of the selected sheet when its cells are out of row order; looked at once a sheet.
+    const XlsRowIndex* RowIndex()
+    {
+        auto found = rowIndexes_.find(sheet_);
+        if (found == rowIndexes_.end()) {
+            Rewind();  // the look moves the record reader
+            found = rowIndexes_.emplace(sheet_, XlsRowIndex::ForUnorderedSheet(records_, SheetOffset())).first;
+        }
+        return found->second ? &*found->second : nullptr;
+    }
+
     // Gathers the cells of one row (counted from 0), going on from the last row read.
     void LoadRow(int row)
     {
         if (row == loadedRow_ && scanner_)
             return;
+        if (const XlsRowIndex* index = RowIndex()) {
+            LoadIndexedRow(*index, row);
+            return;
+        }
         if (row < loadedRow_ || !scanner_) {
             Rewind();
-            scanner_.emplace(records_, globals_.sheets[static_cast<std::size_t>(sheet_)].offset);
+            scanner_.emplace(records_, SheetOffset());
         }
         rowCells_.clear();
         loadedRow_ = row;
@@ -144,6 +163,21 @@ private:
             }
             if (cell->row == row)
                 Keep(std::move(*cell));
+        }
+    }
+
+    void LoadIndexedRow(const XlsRowIndex& index, int row)
+    {
+        if (!scanner_)
+            scanner_.emplace(records_, SheetOffset());
+        rowCells_.clear();
+        loadedRow_ = row;
+        std::vector<XlsCell> cells;
+        for (const std::uint64_t offset : index.RecordsOf(row)) {
+            cells.clear();
+            scanner_->ReadRecordAt(offset, cells);
+            for (XlsCell& cell : cells)
+                Keep(std::move(cell));
         }
     }
 
@@ -202,6 +236,7 @@ private:
     std::optional<XlsCell> lookahead_;
     int loadedRow_ = -1;
     int highestRow_ = -1;
+    std::map<int, std::optional<XlsRowIndex>> rowIndexes_;  // by sheet, once looked at
 };
 
 template <typename OpenContainer>

@@ -4,7 +4,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include <gsf/gsf.h>
+#include "cfb_writer.h"
 
 namespace somvara::testing {
 
@@ -188,8 +188,8 @@ std::vector<Bytes> SharedStringTable(const std::vector<std::u16string>& strings,
 Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<TestSheet>& sheets)
 {
     // BOUNDSHEET: offset (4), state, kind, short name
-    auto boundSheet = [](std::uint32_t offset, std::u16string_view name) {
-        return Record(0x0085, Join({U32(offset), Bytes{0, 0}, XlsString(name, true, 1)}));
+    auto boundSheet = [](std::uint32_t offset, std::u16string_view name, std::uint8_t type = 0) {
+        return Record(0x0085, Join({U32(offset), Bytes{0, type}, XlsString(name, true, 1)}));
     };
     std::size_t globalsSize = Bof(0x0005).size() + Eof().size();
     for (const Bytes& record : globalRecords)
@@ -202,9 +202,10 @@ Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<
     for (const Bytes& record : globalRecords)
         globals.insert(globals.end(), record.begin(), record.end());
     for (const TestSheet& sheet : sheets) {
-        const Bytes bound = boundSheet(static_cast<std::uint32_t>(globalsSize + substreams.size()), sheet.name);
+        const Bytes bound =
+            boundSheet(static_cast<std::uint32_t>(globalsSize + substreams.size()), sheet.name, sheet.type);
         globals.insert(globals.end(), bound.begin(), bound.end());
-        Bytes body = Bof(0x0010);
+        Bytes body = Bof(sheet.type == 2 ? 0x0020 : 0x0010);
         for (const Bytes& record : sheet.records)
             body.insert(body.end(), record.begin(), record.end());
         const Bytes end = Eof();
@@ -219,21 +220,10 @@ Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<
 
 Bytes CompoundFile(const std::vector<std::pair<std::string, Bytes>>& streams)
 {
-    gsf_init();
-    GsfOutput* memory = gsf_output_memory_new();
-    GsfOutfile* ole = gsf_outfile_msole_new(memory);
-    for (const auto& [name, data] : streams) {
-        GsfOutput* child = gsf_outfile_new_child(ole, name.c_str(), FALSE);
-        if (!gsf_output_write(child, data.size(), data.data()) || !gsf_output_close(child))
-            throw std::runtime_error("cannot write the test compound document");
-        g_object_unref(child);
-    }
-    gsf_output_close(GSF_OUTPUT(ole));
-    g_object_unref(ole);
-    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-    Bytes out(bytes, bytes + gsf_output_size(memory));
-    g_object_unref(memory);
-    return out;
+    std::vector<cfb::testing::StreamSpec> specs;
+    for (const auto& [name, data] : streams)
+        specs.push_back({name, data});
+    return cfb::testing::WriteCompoundFile(specs).bytes;
 }
 
 }  // namespace somvara::testing

@@ -46,10 +46,11 @@ std::vector<Bytes> SharedStringTable(const std::vector<std::u16string>& strings,
 struct TestSheet {
     std::u16string name;
     std::vector<Bytes> records;  // between the sheet's BOF and EOF
+    std::uint8_t type = 0;       // BOUNDSHEET sheet type: 0 worksheet, 2 chart
 };
 Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<TestSheet>& sheets);
 
-// A compound document holding the given streams, written with libgsf.
+// A compound document holding the given streams.
 Bytes CompoundFile(const std::vector<std::pair<std::string, Bytes>>& streams);
 
 }  // namespace somvara::testing

@@ -139,3 +139,46 @@ TEST(XlsFixture, FormatIsDecidedByTheFirstBytesNotTheName)
 
 }  // namespace
 }  // namespace somvara
+
+namespace somvara {
+namespace {
+
+struct RealCell {
+    const char* file;
+    const char* sheet;
+    const char* cell;
+    const char* text;  // numbers with the separator "."
+};
+
+TEST(XlsRealWorkbooks, CellsGiveTheTextsListedWithTheirSource)
+{
+    const char* const bigSheet = "301. exposures by cpty and agreement_301_NTTX_EXCEL.rpt";
+    const std::vector<RealCell> cells = {
+        // the workbook stream is named "BOOK"
+        {"book-stream.xls", bigSheet, "A1", "301. Exposures by Counterparty and Agreement Detail"},
+        {"book-stream.xls", bigSheet, "B4", "335746476"},
+        {"book-stream.xls", bigSheet, "B10", "2013-01-16"},
+        // cells stored column by column
+        {"xls-row-order.xls", "Sheet", "A1", "Title"},
+        {"xls-row-order.xls", "Sheet", "B1", "MSKU"},
+        {"xls-row-order.xls", "Sheet", "V1", "Shipping Template"},
+        {"xls-row-order.xls", "Sheet", "C2", "9780073374376"},
+        {"xls-row-order.xls", "Sheet", "D2", "0073374377"},
+        {"xls-row-order.xls", "Sheet", "F2", "10"},
+        {"xls-row-order.xls", "Sheet", "J2", "758672"},
+    };
+    for (const RealCell& c : cells) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.cell);
+        try {
+            auto workbook = OpenXlsWorkbook(kDataDir + c.file, NumberFormat{'.'});
+            workbook->SelectSheet(c.sheet);
+            const auto [row, column] = test::ParseCellName(c.cell);
+            EXPECT_EQ(workbook->CellText(row, column), c.text);
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace somvara

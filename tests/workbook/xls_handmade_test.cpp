@@ -262,7 +262,7 @@ std::vector<BrokenCase> BrokenWorkbooks()
          "the workbook is protected by a password"},
         {"password-protected .xlsx", CompoundFile({{"EncryptionInfo", Bytes(64, 1)}, {"EncryptedPackage", Bytes(64, 2)}}),
          "the workbook is protected by a password"},
-        {"Excel 5.0 Book stream", CompoundFile({{"Book", good}}), "old Excel format"},
+        {"Excel 5.0 Book stream", CompoundFile({{"Book", biff5}}), "old Excel format"},
         {"BIFF5 BOF in a Workbook stream", CompoundFile({{"Workbook", biff5}}), "old Excel format"},
         {"BIFF4 BOF", CompoundFile({{"Workbook", Record(0x0409, Bytes(6, 0))}}), "old Excel format"},
         {"no workbook stream", CompoundFile({{"WordDocument", good}}), "holds no workbook"},
@@ -318,7 +318,9 @@ std::vector<BrokenCase> BrokenSheets()
          "shorter than its contents"},
         {"formula text without its STRING record", OneSheetFile({FormulaCell(0, 0, FormulaNonNumber(0, 0)), NumberCell(0, 1, 1)}),
          "text result is missing"},
-        {"rows out of order", OneSheetFile({NumberCell(5, 0, 1), NumberCell(0, 0, 2)}), "not stored in row order"},
+        {"cells out of row order, then a damaged record",
+         OneSheetFile({NumberCell(5, 0, 1), NumberCell(0, 0, 2), Record(0x0203, Bytes{0})}),
+         "shorter than its contents"},
     };
 }
 

@@ -5,15 +5,6 @@
 
 #include "workbook/xls_workbook.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// libgsf leaks a directory entry of some damaged compound documents; not ours to report
-extern "C" void __lsan_disable();
-extern "C" void __lsan_enable();
-#else
-static void __lsan_disable() {}
-static void __lsan_enable() {}
-#endif
-
 namespace somvara {
 namespace {
 
@@ -64,19 +55,17 @@ TEST(XlsHostile, EverySingleByteCorruptionGivesACleanErrorOrCells)
     }
 }
 
-TEST(XlsHostile, ADirectoryLibgsfCannotWalkGivesAClearError)
+TEST(XlsHostile, ADamagedDirectoryGivesAClearError)
 {
-    // found by fuzzing: a damaged directory tree hides the workbook stream
+    // found by fuzzing: the directory's sector chain runs past the end of the file
     const auto bytes = FixtureBytes("damaged_directory.xls");
-    __lsan_disable();
     try {
         OpenXlsWorkbookFromMemory(bytes, kName, NumberFormat{','});
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.reason(), "the compound document holds no workbook");
+        EXPECT_EQ(e.reason().rfind("the compound document is damaged: ", 0), 0u) << e.reason();
         EXPECT_EQ(e.place().file, kName);
     }
-    __lsan_enable();
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ public:
             {{"QGnomeTheme", "&Cancel"}, u"&Atšaukti"},
             {{"QGnomeTheme", "&Close"}, u"&Užverti"},
             {{"QGnomeTheme", "Close without Saving"}, u"Užverti neįrašius"},
+            {{"QAbstractFileIconProvider", "Folder"}, u"Aplankas"},
+            {{"QAbstractFileIconProvider", "Drive"}, u"Diskas"},
+            {{"QAbstractFileIconProvider", "File"}, u"Failas"},
+            {{"QAbstractFileIconProvider", "%1 File"}, u"%1 failas"},
             {{"QMessageBox", "Show Details..."}, u"Rodyti išsamiau…"},
             {{"QMessageBox", "Hide Details..."}, u"Slėpti išsamią informaciją…"},
         };

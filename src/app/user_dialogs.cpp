@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -10,6 +11,8 @@
 namespace somvara {
 
 namespace {
+
+constexpr int kWideBoxWidth = 560;
 
 QMessageBox::Icon IconOf(MessageKind kind)
 {
@@ -39,6 +42,13 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const Message& mess
                                              QMessageBox::Ok, parent);
     box->setInformativeText(message.detail);
     box->setDetailedText(message.details);
+    if (!message.details.isEmpty()) {
+        // a finding per line reads badly wrapped in the narrow box Qt makes
+        auto* layout = qobject_cast<QGridLayout*>(box->layout());
+        if (layout)
+            layout->addItem(new QSpacerItem(kWideBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                            layout->rowCount(), 0, 1, layout->columnCount());
+    }
     if (!message.action.isEmpty())
         box->addButton(message.action, QMessageBox::ActionRole);
     box->setDefaultButton(QMessageBox::Ok);

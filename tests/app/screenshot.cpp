@@ -95,7 +95,7 @@ int main(int argc, char* argv[])
         &window, {QStringLiteral("Pasirinkite užpildytą GPM312 šabloną"), folder.path(),
                   QStringLiteral("XLS, XLSX (*.xls *.xlsx)")});
     fileDialog->setOption(QFileDialog::DontUseNativeDialog);
-    fileDialog->resize(760, 480);
+    fileDialog->resize(900, 480);
     saved = Save(*fileDialog, out + "/file_dialog.png") && saved;
     return saved ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
 #include "ui_main_window.h"
+#include "workbook/check_report.h"
 #include "workbook/excel_app.h"
 #include "workbook/import.h"
 
@@ -36,6 +37,7 @@ void Tfrm_export_xml::btn_papildytiClick()
 void Tfrm_export_xml::RunCommand(bool supplement)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    writtenStatus_.clear();
     const NumberFormat savedFormat = ProcessNumberFormat();
     LockCommandButtons(true);
 
@@ -56,7 +58,9 @@ void Tfrm_export_xml::RunCommand(bool supplement)
 
     LockCommandButtons(false);
     SetProcessNumberFormat(savedFormat);
-    ui->lb_action->setText(QString());
+    // where the declaration went stays shown; a command that wrote nothing leaves the line empty
+    ui->lb_action->setText(writtenStatus_);
+    ui->lb_action->setToolTip(writtenStatus_);
     ui->ProgressBar1->setValue(0);
     QApplication::restoreOverrideCursor();
     if (excelApp_) {
@@ -80,7 +84,9 @@ void Tfrm_export_xml::LockCommandButtons(bool locked)
 
 bool Tfrm_export_xml::ReadDeclarationToSupplement()
 {
-    ff_dok_link = dialogs_.ChooseOpenFile(this, QStringLiteral("FFDATA (*.ffdata)"));
+    const FileQuestion question{QStringLiteral("Pasirinkite papildomą deklaraciją (*.ffdata)"),
+                                FromPath(ProgramFile("formos")), QStringLiteral("FFDATA (*.ffdata)")};
+    ff_dok_link = dialogs_.ChooseOpenFile(this, question);
     // a cancelled dialog ends the command: summing the workbook into the rows of an
     // earlier command would count its lines twice
     if (!ff_dok_link)
@@ -101,6 +107,7 @@ bool Tfrm_export_xml::ReadDeclarationToSupplement()
 void Tfrm_export_xml::GenerateFromWorkbook(bool emptyListsFirst)
 {
     StatusFeedback feedback(*ui->lb_action, *ui->ProgressBar1);
+    CheckReport check;
     try {
         ui->lb_action->setText(QStringLiteral("Atidarome failą"));
         const NumberFormat format = ProcessNumberFormat();
@@ -110,11 +117,11 @@ void Tfrm_export_xml::GenerateFromWorkbook(bool emptyListsFirst)
         feedback.Show(QStringLiteral("Patikrinimas"));
 
         ReadWorkbookSheets(*excelApp_, Eilutes, emptyListsFirst, format,
-                           [&feedback](int lineNumber) { feedback.LineRead(lineNumber); });
+                           [&feedback](int lineNumber) { feedback.LineRead(lineNumber); }, &check);
         feedback.Flush();
 
         if (!Eilutes.EilutesL.empty() || !Eilutes.EilutesU.empty()) {
-            Export2XML(feedback);
+            Export2XML(feedback, &check);
         } else {
             dialogs_.ShowMessage(this, MessageKind::Information,
                                  u'"' + ui->lb_dok_pav->text() + QStringLiteral("\" faile įrašų nerasta."));
@@ -140,7 +147,7 @@ PayerSelection Tfrm_export_xml::CurrentSelection() const
     return selection;
 }
 
-void Tfrm_export_xml::Export2XML(StatusFeedback& feedback)
+void Tfrm_export_xml::Export2XML(StatusFeedback& feedback, const CheckReport* check)
 {
     // payer and year are read once: the lists stay live while the rows are written
     const PayerSelection selection = CurrentSelection();
@@ -150,9 +157,12 @@ void Tfrm_export_xml::Export2XML(StatusFeedback& feedback)
     };
     const std::filesystem::path written = somvara::Export2XML(programFolder_, Eilutes, selection, ff_mm, progress);
     feedback.Flush();
+    ShowWritten(written);
+    // the user reads the warnings before the declaration opens over the window
+    if (check && check->warnings() > 0)
+        ShowCheckWarnings(*check);
     if (!shell_.Open(QUrl::fromLocalFile(FromPath(written))))
-        ShowError(QStringLiteral(
-            "Neįmanoma atidaryti failo GPM312.ffdata. Patikrinkite ar įdiegta ABBYY FormFiller programa."));
+        ReportUnopened(written);
 }
 
 }  // namespace somvara

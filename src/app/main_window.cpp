@@ -11,6 +11,7 @@
 
 #include "app/paths.h"
 #include "app/user_dialogs.h"
+#include "payers/enter_presses_button.h"
 #include "payers/form_look.h"
 #include "ui_main_window.h"
 #include "workbook/excel_app.h"
@@ -75,6 +76,7 @@ Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder, UserDialog
     connect(ui->cb_asmuo, &QComboBox::activated, this, &Tfrm_export_xml::cb_asmuoChange);
     connect(ui->dt_metai, &QComboBox::activated, this, &Tfrm_export_xml::cb_asmuoChange);
     connect(ui->cb_asmuo, &QComboBox::currentIndexChanged, this, &Tfrm_export_xml::UpdatePayerButtons);
+    LetEnterPressFocusedButton(*this);
 
     FillYears();
     FormCreate();
@@ -132,7 +134,16 @@ void Tfrm_export_xml::keyPressEvent(QKeyEvent* event)
 
 void Tfrm_export_xml::btn_openClick()
 {
-    SetWorkbook(dialogs_.ChooseOpenFile(this, QStringLiteral("XLS, XLSX (*.xls *.xlsx)")));
+    const FileQuestion question{QStringLiteral("Pasirinkite užpildytą GPM312 šabloną"), WorkbookStartFolder(),
+                                QStringLiteral("XLS, XLSX (*.xls *.xlsx)")};
+    SetWorkbook(dialogs_.ChooseOpenFile(this, question));
+}
+
+QString Tfrm_export_xml::WorkbookStartFolder() const
+{
+    if (lastWorkbook_)
+        return QFileInfo(*lastWorkbook_).absolutePath();
+    return FromPath(ProgramFile("sablonas"));
 }
 
 void Tfrm_export_xml::btn_valytiClick()
@@ -143,6 +154,8 @@ void Tfrm_export_xml::btn_valytiClick()
 void Tfrm_export_xml::SetWorkbook(const std::optional<QString>& path)
 {
     lb_dok_link = path;
+    if (path)
+        lastWorkbook_ = path;
     ui->lb_dok_pav->setText(path ? QFileInfo(*path).fileName() : QStringLiteral("Dokumentas nepasirinktas"));
     ui->btn_gpm312->setEnabled(path.has_value());
     ui->btn_papildyti->setEnabled(path.has_value());

@@ -18,6 +18,7 @@ namespace somvara {
 
 class DesktopShell;
 class ExcelApp;
+class CheckReport;
 class StatusFeedback;
 class UserDialogs;
 
@@ -31,8 +32,9 @@ public:
                     QWidget* parent = nullptr);
     ~Tfrm_export_xml() override;
 
-    // Writes the declaration of the rows held and asks the desktop to open it.
-    void Export2XML(StatusFeedback& feedback);
+    // Writes the declaration of the rows held, shows the warnings of `check` and asks the
+    // desktop to open it.
+    void Export2XML(StatusFeedback& feedback, const CheckReport* check = nullptr);
 
     // What the window holds besides its visible controls.
     const std::optional<QString>& ChosenWorkbook() const { return lb_dok_link; }
@@ -57,6 +59,7 @@ private:
     void lb_copyrightMouseMove();
     void lb_copyrightMouseLeave();
     void SetWorkbook(const std::optional<QString>& path);
+    QString WorkbookStartFolder() const;
 
     // payers
     void FillPayers(int index);
@@ -75,6 +78,11 @@ private:
     void LockCommandButtons(bool locked);
     PayerSelection CurrentSelection() const;
 
+    // what the user is told after a declaration is written
+    void ShowWritten(const std::filesystem::path& written);
+    void ShowCheckWarnings(const CheckReport& check);
+    void ReportUnopened(const std::filesystem::path& written);
+
     void ShowError(const QString& text, const QString& detail = {});
     std::filesystem::path ProgramFile(const char* relativeName) const;
 
@@ -86,11 +94,16 @@ private:
 
     // full path of the chosen workbook
     std::optional<QString> lb_dok_link;
+    // the workbook chosen last, also after the choice was cleared: its folder opens next time
+    std::optional<QString> lastWorkbook_;
     // company code of the selected payer
     std::optional<QString> lb_kodas;
     // declaration file being supplemented and the header read from it
     std::optional<QString> ff_dok_link;
     DocumentHeader ff_mm;
+
+    // where the last command wrote the declaration; shown until the next command
+    QString writtenStatus_;
 
     RowLists Eilutes;
     std::unique_ptr<ExcelApp> excelApp_;

@@ -3,28 +3,79 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace somvara {
 
-void QtUserDialogs::ShowMessage(QWidget* parent, MessageKind kind, const QString& text,
-                                const QString& detail)
+namespace {
+
+constexpr int kWideBoxWidth = 560;
+
+QMessageBox::Icon IconOf(MessageKind kind)
 {
-    const bool error = kind == MessageKind::Error;
-    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
-                    error ? QStringLiteral("Klaida") : QStringLiteral("Informacija"), text,
-                    QMessageBox::Ok, parent);
-    box.setInformativeText(detail);
-    box.exec();
+    switch (kind) {
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Information: break;
+    }
+    return QMessageBox::Information;
 }
 
-std::optional<QString> QtUserDialogs::ChooseOpenFile(QWidget* parent, const QString& filter)
+QString TitleOf(MessageKind kind)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, {}, {}, filter);
-    if (path.isEmpty())
+    switch (kind) {
+    case MessageKind::Error: return QStringLiteral("Klaida");
+    case MessageKind::Warning: return QStringLiteral("Įspėjimas");
+    case MessageKind::Information: break;
+    }
+    return QStringLiteral("Informacija");
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const Message& message)
+{
+    auto box = std::make_unique<QMessageBox>(IconOf(message.kind), TitleOf(message.kind), message.text,
+                                             QMessageBox::Ok, parent);
+    box->setInformativeText(message.detail);
+    box->setDetailedText(message.details);
+    if (!message.details.isEmpty()) {
+        // a finding per line reads badly wrapped in the narrow box Qt makes
+        auto* layout = qobject_cast<QGridLayout*>(box->layout());
+        if (layout)
+            layout->addItem(new QSpacerItem(kWideBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                            layout->rowCount(), 0, 1, layout->columnCount());
+    }
+    if (!message.action.isEmpty())
+        box->addButton(message.action, QMessageBox::ActionRole);
+    box->setDefaultButton(QMessageBox::Ok);
+    return box;
+}
+
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const FileQuestion& question)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, question.title, question.startFolder, question.filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    return dialog;
+}
+
+bool QtUserDialogs::Show(QWidget* parent, const Message& message)
+{
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, message);
+    box->exec();
+    return box->clickedButton() != nullptr && box->buttonRole(box->clickedButton()) == QMessageBox::ActionRole;
+}
+
+std::optional<QString> QtUserDialogs::ChooseOpenFile(QWidget* parent, const FileQuestion& question)
+{
+    const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(parent, question);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return path;
+    return dialog->selectedFiles().constFirst();
 }
 
 int QtUserDialogs::RunModal(QDialog& dialog)

@@ -1,28 +1,54 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QDialog;
+class QFileDialog;
+class QMessageBox;
 class QUrl;
 class QWidget;
 
 namespace somvara {
 
-enum class MessageKind { Error, Information };
+enum class MessageKind { Error, Information, Warning };
+
+// A modal message with an OK button.
+struct Message {
+    MessageKind kind = MessageKind::Error;
+    QString text;
+    // the reason of an error, shown under the text
+    QString detail;
+    // a long list (the check's findings), shown behind the box's details button
+    QString details;
+    // a second button that does something; empty: OK only
+    QString action;
+};
+
+// What an open-file dialog asks for.
+struct FileQuestion {
+    QString title;
+    QString startFolder;
+    QString filter;
+};
 
 // Every modal question the window asks goes through here, so tests can answer them.
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
 
-    // A message with one OK button; `detail` (the reason of an error) is shown under the text.
-    virtual void ShowMessage(QWidget* parent, MessageKind kind, const QString& text,
-                             const QString& detail = {}) = 0;
+    // True when the user chose the message's action button.
+    virtual bool Show(QWidget* parent, const Message& message) = 0;
     // Full path of the chosen file, none when the user cancels.
-    virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter) = 0;
+    virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const FileQuestion& question) = 0;
     // Shows a dialog modally and returns its result.
     virtual int RunModal(QDialog& dialog) = 0;
+
+    void ShowMessage(QWidget* parent, MessageKind kind, const QString& text, const QString& detail = {})
+    {
+        Show(parent, Message{kind, text, detail, {}, {}});
+    }
 };
 
 // The desktop's "open": folders, the written declaration and the maker's web page.
@@ -33,10 +59,14 @@ public:
     virtual bool Open(const QUrl& url) = 0;
 };
 
+// The boxes the real dialogs show, built apart so they can be looked at without running them.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const Message& message);
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const FileQuestion& question);
+
 class QtUserDialogs : public UserDialogs {
 public:
-    void ShowMessage(QWidget* parent, MessageKind kind, const QString& text, const QString& detail) override;
-    std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter) override;
+    bool Show(QWidget* parent, const Message& message) override;
+    std::optional<QString> ChooseOpenFile(QWidget* parent, const FileQuestion& question) override;
     int RunModal(QDialog& dialog) override;
 };
 

@@ -4,6 +4,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 
+#include "payers/enter_presses_button.h"
 #include "payers/form_look.h"
 #include "ui_payer_dialog.h"
 
@@ -31,6 +32,7 @@ Tfrm_naujas_xml::Tfrm_naujas_xml(QWidget* parent)
     connect(ui->ed_im_kodas, &QLineEdit::textChanged, this, &Tfrm_naujas_xml::ed_im_kodasChange);
     connect(ui->btn_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    LetEnterPressFocusedButton(*this);
 }
 
 Tfrm_naujas_xml::~Tfrm_naujas_xml() = default;

@@ -14,26 +14,44 @@ struct ShownMessage {
     MessageKind kind;
     QString text;
     QString detail;
+    QString details;
+    QString action;
 };
 
 // Answers the window's questions from queues the test fills, and records what it asked.
 class FakeDialogs : public UserDialogs {
 public:
     std::vector<ShownMessage> messages;
+    // warning boxes apart: workbooks of many tests carry lines the check warns about
+    std::vector<ShownMessage> warnings;
+    // runs while a warning box is shown
+    std::function<void()> whileWarning;
+    // whether the user chooses a message's action button
+    bool chooseAction = false;
+    std::vector<FileQuestion> fileQuestions;
     QStringList fileFilters;
     // each file dialog takes the next answer; none (or an empty queue) is a cancel
     std::deque<std::function<std::optional<QString>()>> fileAnswers;
     // drives the shown dialog's widgets; the dialog's own result is returned
     std::function<void(QDialog&)> answerDialog;
 
-    void ShowMessage(QWidget*, MessageKind kind, const QString& text, const QString& detail) override
+    bool Show(QWidget*, const Message& message) override
     {
-        messages.push_back({kind, text, detail});
+        const ShownMessage shown{message.kind, message.text, message.detail, message.details, message.action};
+        if (message.kind == MessageKind::Warning) {
+            warnings.push_back(shown);
+            if (whileWarning)
+                whileWarning();
+            return false;
+        }
+        messages.push_back(shown);
+        return chooseAction && !message.action.isEmpty();
     }
 
-    std::optional<QString> ChooseOpenFile(QWidget*, const QString& filter) override
+    std::optional<QString> ChooseOpenFile(QWidget*, const FileQuestion& question) override
     {
-        fileFilters.append(filter);
+        fileQuestions.push_back(question);
+        fileFilters.append(question.filter);
         if (fileAnswers.empty())
             return std::nullopt;
         auto answer = fileAnswers.front();

@@ -54,9 +54,19 @@ void ChooseWorkbook(Program& program, const QString& path)
     QTest::mouseClick(program.Button("btn_open"), Qt::LeftButton);
 }
 
-void ExpectIdle(const Program& program, bool workbookChosen)
+// the status line of a command that wrote the declaration
+QString WrittenStatus(const Program& program, int paymentRows, int annexRows)
 {
-    QCOMPARE(program.Text("lb_action"), QString());
+    return QStringLiteral("Deklaracija įrašyta: %1 (L eilučių: %2, U eilučių: %3)")
+        .arg(program.Path(kDeclaration))
+        .arg(paymentRows)
+        .arg(annexRows);
+}
+
+// `status`: the line left shown, empty after a command that wrote nothing
+void ExpectIdle(const Program& program, bool workbookChosen, const QString& status = {})
+{
+    QCOMPARE(program.Text("lb_action"), status);
     QCOMPARE(program.Find<QProgressBar>("ProgressBar1")->value(), 0);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     for (const char* name : {"btn_open", "btn_formos", "btn_close"})
@@ -74,12 +84,16 @@ private Q_SLOTS:
     void newDeclarationMatchesCommandLine_data()
     {
         QTest::addColumn<QString>("example");  // empty: a workbook made here
-        QTest::newRow("small workbook") << "";
-        QTest::newRow("bundled example") << QStringLiteral(SOMVARA_PROGRAM_DIR "/examples/pavyzdys.xlsx");
+        QTest::addColumn<int>("paymentRows");
+        QTest::addColumn<int>("annexRows");
+        QTest::newRow("small workbook") << "" << 2 << 1;
+        QTest::newRow("bundled example") << QStringLiteral(SOMVARA_PROGRAM_DIR "/examples/pavyzdys.xlsx") << 13 << 3;
     }
     void newDeclarationMatchesCommandLine()
     {
         QFETCH(QString, example);
+        QFETCH(int, paymentRows);
+        QFETCH(int, annexRows);
         Program program;
         program.WriteFile("asmenys.txt", "UAB \"Alfa\" & Co;123456789\r\n");
         QString workbook = example;
@@ -102,11 +116,11 @@ private Q_SLOTS:
         QCOMPARE(program.dialogs.messages.size(), std::size_t(0));
         QCOMPARE(program.shell.opened.size(), std::size_t(1));
         QCOMPARE(program.shell.opened[0], QUrl::fromLocalFile(program.Path(kDeclaration)));
-        // the writer's last text and a full bar stay shown until the command ends
+        // a full bar stays shown until the command ends
         QVERIFY(barFullWhenOpened);
-        if (example.isEmpty())
-            QCOMPARE(statusWhenOpened, QStringLiteral("Eksportuojame 1 įrašą"));  // 2 L rows, then 1 U row
-        ExpectIdle(program, true);
+        // where it went shows before the viewer opens and stays after the command
+        QCOMPARE(statusWhenOpened, WrittenStatus(program, paymentRows, annexRows));
+        ExpectIdle(program, true, WrittenStatus(program, paymentRows, annexRows));
 
         const QByteArray expected =
             CliDeclaration({workbook, "--payer-name", "UAB \"Alfa\" & Co", "--payer-code", "123456789", "--year",
@@ -119,22 +133,87 @@ private Q_SLOTS:
         QCOMPARE(program.ReadFile(kDeclaration), expected);
     }
 
-    void unopenedDeclarationIsReported()
+    void unopenedDeclarationNamesItsPlace_data()
     {
+        QTest::addColumn<bool>("openFolder");
+        QTest::newRow("OK") << false;
+        QTest::newRow("folder opened") << true;
+    }
+    void unopenedDeclarationNamesItsPlace()
+    {
+        QFETCH(bool, openFolder);
         Program program;
         const QString workbook = program.Path("mokejimai.xlsx");
         QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
         program.Start();
         ChooseWorkbook(program, workbook);
         program.shell.succeeds = false;
+        program.dialogs.chooseAction = openFolder;
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
         QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
         QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Error);
         QCOMPARE(program.dialogs.messages[0].text,
                  QStringLiteral("Neįmanoma atidaryti failo GPM312.ffdata. Patikrinkite ar įdiegta ABBYY "
-                                "FormFiller programa."));
+                                "FormFiller programa.\n") +
+                     program.Path(kDeclaration));
+        QCOMPARE(program.dialogs.messages[0].action, QStringLiteral("Atidaryti aplanką"));
         QVERIFY(QFileInfo(program.Path(kDeclaration)).size() > 0);
-        ExpectIdle(program, true);
+        QList<QUrl> expectedOpened{QUrl::fromLocalFile(program.Path(kDeclaration))};
+        if (openFolder)
+            expectedOpened.append(QUrl::fromLocalFile(program.Path("formos") + '/'));
+        QCOMPARE(QList<QUrl>(program.shell.opened.begin(), program.shell.opened.end()), expectedOpened);
+        ExpectIdle(program, true, WrittenStatus(program, 2, 0));
+    }
+
+    void checkWarningsShowBetweenWritingAndOpening_data()
+    {
+        QTest::addColumn<QString>("firstCode");  // of the first of two payment lines
+        QTest::addColumn<QString>("secondName");
+        QTest::addColumn<QString>("details");    // empty: no warning box
+        QTest::newRow("sound lines") << "38001010009" << "Ona" << "";
+        QTest::newRow("summed lines are only noted") << "38001010009" << "Jonas" << "";
+        QTest::newRow("wrong check digit") << "38001010000" << "Ona" << "GPM312 L!C6: ";
+    }
+    void checkWarningsShowBetweenWritingAndOpening()
+    {
+        QFETCH(QString, firstCode);
+        QFETCH(QString, secondName);
+        QFETCH(QString, details);
+        Program program;
+        const QString workbook = program.Path("mokejimai.xlsx");
+        const std::string secondCode = secondName == "Jonas" ? firstCode.toStdString() : "48505050007";
+        QVERIFY(somvara::testing::WriteWorkbook(
+            workbook.toStdString(), {PaymentLine("Jonas", firstCode.toStdString(), 10, "1"),
+                                     PaymentLine(secondName.toStdString(), secondCode, 5, "1")}));
+        program.Start();
+        ChooseWorkbook(program, workbook);
+        bool writtenBeforeBox = false;
+        std::size_t openedBeforeBox = 99;
+        QString statusUnderBox;
+        program.dialogs.whileWarning = [&] {
+            writtenBeforeBox = QFile::exists(program.Path(kDeclaration));
+            openedBeforeBox = program.shell.opened.size();
+            statusUnderBox = program.Text("lb_action");
+        };
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+
+        QVERIFY(program.dialogs.messages.empty());
+        QCOMPARE(program.shell.opened.size(), std::size_t(1));
+        const int rows = secondName == "Jonas" ? 1 : 2;
+        ExpectIdle(program, true, WrittenStatus(program, rows, 0));
+        if (details.isEmpty()) {
+            QVERIFY(program.dialogs.warnings.empty());
+            return;
+        }
+        QCOMPARE(program.dialogs.warnings.size(), std::size_t(1));
+        const auto& box = program.dialogs.warnings[0];
+        QCOMPARE(box.text, QStringLiteral("Tikrinant darbaknygę rasta įspėjimų: 1."));
+        // one line per warning, naming the cell; the notes on the sheets stay out
+        QVERIFY2(box.details.startsWith(details), qPrintable(box.details));
+        QCOMPARE(box.details.count(u'\n'), 0);
+        QVERIFY(writtenBeforeBox);
+        QCOMPARE(openedBeforeBox, std::size_t(0));
+        QCOMPARE(statusUnderBox, WrittenStatus(program, rows, 0));
     }
 
     void failedCommandsWriteNothing_data()
@@ -260,7 +339,7 @@ private Q_SLOTS:
         const QByteArray document = program.ReadFile(kDeclaration);
         QCOMPARE(document.count("<Field Name=\"B_MM_ID\">111</Field>"), 1);  // header page
         QCOMPARE(document.count("<Field Name=\"B_MM_ID\">222</Field>"), 2);  // one L page, one U page
-        ExpectIdle(program, true);
+        ExpectIdle(program, true, WrittenStatus(program, 3, 1));
 
         const QByteArray expected =
             CliDeclaration({second, "--supplement", earlier, "--payer-name", "UAB Naujas", "--payer-code", "222",

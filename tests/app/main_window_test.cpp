@@ -121,6 +121,67 @@ private Q_SLOTS:
         QVERIFY(!program.Button("btn_gpm312")->isEnabled());
     }
 
+    void fileDialogsSayWhatToPickAndWhereToStart()
+    {
+        Program program;
+        program.Start();
+        const QString otherFolder = program.Path("kiti");
+        QVERIFY(QDir(program.folder.path()).mkdir("kiti"));
+        auto ask = [&](const char* button) {
+            QTest::mouseClick(program.Button(button), Qt::LeftButton);
+            return program.dialogs.fileQuestions.back();
+        };
+        const QString workbookTitle = QStringLiteral("Pasirinkite užpildytą GPM312 šabloną");
+
+        // nothing chosen yet: the template folder
+        somvara::FileQuestion question = ask("btn_open");
+        QCOMPARE(question.title, workbookTitle);
+        QCOMPARE(question.startFolder, program.Path("sablonas"));
+
+        // then the folder of the last workbook, also after the choice was cleared
+        program.dialogs.AnswerFile(otherFolder + "/mokejimai.xlsx");
+        ask("btn_open");
+        QTest::mouseClick(program.Button("btn_valyti"), Qt::LeftButton);
+        question = ask("btn_open");
+        QCOMPARE(question.title, workbookTitle);
+        QCOMPARE(question.startFolder, otherFolder);
+
+        program.dialogs.AnswerFile(otherFolder + "/mokejimai.xlsx");
+        ask("btn_open");
+        question = ask("btn_papildyti");
+        QCOMPARE(question.title, QStringLiteral("Pasirinkite papildomą deklaraciją (*.ffdata)"));
+        QCOMPARE(question.startFolder, program.Path("formos"));
+        QCOMPARE(question.filter, QStringLiteral("FFDATA (*.ffdata)"));
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        QTest::newRow("another key") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, pressed);
+        Program program;
+        program.Start();
+        QPushButton* open = program.Button("btn_open");
+        open->setFocus();
+        QTest::keyClick(open, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(program.dialogs.fileQuestions.size(), std::size_t(pressed ? 1 : 0));
+        // a disabled button is not pressed, and Enter does not reach the one beside it
+        program.Button("btn_gpm312")->setFocus();
+        QTest::keyClick(program.Button("btn_gpm312"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(program.dialogs.fileQuestions.size(), std::size_t(pressed ? 1 : 0));
+        QVERIFY(program.dialogs.messages.empty());
+    }
+
     void escClosesProgram()
     {
         Program program;

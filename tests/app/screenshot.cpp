@@ -1,13 +1,18 @@
-// Renders the main window and the payer dialog to PNG files, for looking at the layout.
+// Renders the windows to PNG files, for looking at the layout: the main window, the payer
+// dialog, and what a command shows: the check's warning box, the status line after it, the
+// message when no program opens the declaration, and the file dialog, in Lithuanian.
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "app/main_window.h"
 #include "app/paths.h"
+#include "app/qt_translation.h"
 #include "fakes.h"
+#include "fixture_workbook.h"
 
 namespace {
 
@@ -16,7 +21,15 @@ bool Save(QWidget& widget, const QString& path)
     widget.show();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
-    return widget.grab().save(path);
+    const bool saved = widget.grab().save(path);
+    if (saved)
+        qInfo("%s", qPrintable(path));
+    return saved;
+}
+
+somvara::Message AsMessage(const somvara::testing::ShownMessage& shown)
+{
+    return {shown.kind, shown.text, shown.detail, shown.details, shown.action};
 }
 
 }  // namespace
@@ -24,6 +37,7 @@ bool Save(QWidget& widget, const QString& path)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    somvara::InstallLithuanianQtTexts(app);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 2) {
         qCritical("usage: somvara_screenshot DIR");
@@ -38,18 +52,50 @@ int main(int argc, char* argv[])
         return 1;
     payers.write(QStringLiteral("UAB „Ąžuolynas“;123456789\r\nŽemaitijos ūkis;302111222\r\n").toUtf8());
     payers.close();
+    // two lines with wrong check digits, one sound, one summed into it
+    const QString workbook = folder.filePath("GPM312 2024 metai.xlsx");
+    using somvara::testing::PaymentLine;
+    if (!somvara::testing::WriteWorkbook(workbook.toStdString(),
+                                         {PaymentLine("Jonas Jonaitis", "38001010000", 1200.5, "1"),
+                                          PaymentLine("Ona Onaitienė", "48505050007", 300.25, "13"),
+                                          PaymentLine("Rasa Rasaitė", "49001010000", 80, "1"),
+                                          PaymentLine("Ona Onaitienė", "48505050007", 99.75, "13")}))
+        return 1;
 
     somvara::testing::FakeDialogs dialogs;
     somvara::testing::FakeShell shell;
-    dialogs.AnswerFile(folder.filePath("GPM312 2024 metai.xlsx"));
+    dialogs.AnswerFile(workbook);
     somvara::Tfrm_export_xml window(somvara::ToPath(folder.path()), dialogs, shell);
     window.findChild<QPushButton*>("btn_open")->click();
     bool saved = Save(window, out + "/main_window.png");
 
     dialogs.answerDialog = [&](QDialog& dialog) { saved = Save(dialog, out + "/payer_dialog.png") && saved; };
     window.findChild<QPushButton*>("btn_koreguoti")->click();
-    if (!saved)
+
+    // the warning box shows over the window while the status line says where the file went
+    dialogs.whileWarning = [&] {
+        saved = Save(window, out + "/status_under_warning.png") && saved;
+        const auto box = somvara::MakeMessageBox(&window, AsMessage(dialogs.warnings.back()));
+        saved = Save(*box, out + "/warning_box.png") && saved;
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                button->click();  // the details button
+        }
+        saved = Save(*box, out + "/warning_box_details.png") && saved;
+    };
+    shell.succeeds = false;
+    window.findChild<QPushButton*>("btn_gpm312")->click();
+    saved = Save(window, out + "/status_after_command.png") && saved;
+    if (dialogs.warnings.empty() || dialogs.messages.empty())
         return 1;
-    qInfo("%s/main_window.png\n%s/payer_dialog.png", qPrintable(out), qPrintable(out));
-    return 0;
+    const auto notOpened = somvara::MakeMessageBox(&window, AsMessage(dialogs.messages.back()));
+    saved = Save(*notOpened, out + "/not_opened.png") && saved;
+
+    const auto fileDialog = somvara::MakeOpenFileDialog(
+        &window, {QStringLiteral("Pasirinkite užpildytą GPM312 šabloną"), folder.path(),
+                  QStringLiteral("XLS, XLSX (*.xls *.xlsx)")});
+    fileDialog->setOption(QFileDialog::DontUseNativeDialog);
+    fileDialog->resize(900, 480);
+    saved = Save(*fileDialog, out + "/file_dialog.png") && saved;
+    return saved ? 0 : 1;
 }

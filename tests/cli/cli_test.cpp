@@ -391,6 +391,10 @@ TEST_F(CliTest, CheckOfACleanWorkbookExitsWithZero)
 {
     EXPECT_EQ(Run({"check", SmallBook().string(), "--decimal-separator", ","}), kExitWritten) << out_;
     EXPECT_NE(out_.find("Iš viso: 0 įspėjimų, 3 pastabos.\n"), std::string::npos) << out_;
+    // the bundled example shows a sound workbook: its personal codes carry valid check digits
+    const fs::path example = fs::path(SOMVARA_PROGRAM_DIR) / "examples" / "pavyzdys.xlsx";
+    EXPECT_EQ(Run({"check", example.string(), "--decimal-separator", ","}), kExitWritten) << out_;
+    EXPECT_NE(out_.find("Iš viso: 0 įspėjimų"), std::string::npos) << out_;
 }
 
 TEST_F(CliTest, GenerateShowsTheFirstWarningsAndStillWrites)

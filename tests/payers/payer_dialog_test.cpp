@@ -146,6 +146,32 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
     }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("result");  // -1: the dialog stays open
+        QTest::newRow("on OK") << "btn_ok" << int(QDialog::Accepted);
+        QTest::newRow("on cancel") << "btn_cancel" << int(QDialog::Rejected);
+        QTest::newRow("in the name field") << "ed_pav" << -1;
+        QTest::newRow("in the code field") << "ed_im_kodas" << -1;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, focused);
+        QFETCH(int, result);
+        Tfrm_naujas_xml dialog;
+        dialog.SetPayer("UAB Alfa", "123");
+        int finished = -1;
+        connect(&dialog, &QDialog::finished, this, [&finished](int r) { finished = r; });
+        dialog.show();
+        QWidget* widget = dialog.findChild<QWidget*>(focused);
+        QVERIFY(widget);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Return);
+        QCOMPARE(finished, result);
+        QCOMPARE(dialog.isVisible(), result == -1);
+    }
 };
 
 QTEST_MAIN(PayerDialogTest)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "declaration/error.h"
+#include "declaration/system_error_text.h"
 #include "declaration/text.h"
 #include "ffdata/document_check.h"
 
@@ -281,7 +282,7 @@ private:
 
 [[noreturn]] void FailReading(const std::filesystem::path& file, int error)
 {
-    throw Error(std::string("cannot read the declaration: ") + std::strerror(error),
+    throw Error("nepavyksta perskaityti deklaracijos: " + ReadFailureReason(error),
                 ErrorPlace{file.string(), {}, {}});
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "declaration/system_error_text.h"
 #include "workbook/formats.h"
 
 namespace somvara {
@@ -51,7 +52,7 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, Nu
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw Error("cannot open the file: " + std::string(std::strerror(errno)), ErrorPlace{path.string(), {}, {}});
+        throw Error("nepavyksta atverti failo: " + ReadFailureReason(errno), ErrorPlace{path.string(), {}, {}});
     std::array<unsigned char, 8> magic{};
     file.read(reinterpret_cast<char*>(magic.data()), magic.size());
     const auto got = static_cast<std::size_t>(file.gcount());

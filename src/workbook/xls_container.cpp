@@ -11,7 +11,7 @@ namespace {
 XlsCorrupt Damaged(const cfb::CompoundFileError& error)
 {
     if (error.kind() == cfb::DamageKind::Unreadable)
-        return XlsCorrupt(std::string("cannot open the file: ") + error.what());
+        return XlsCorrupt(std::string("nepavyksta atverti failo: ") + error.what());
     return XlsCorrupt(std::string("the compound document is damaged: ") + error.what());
 }
 

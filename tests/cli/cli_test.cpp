@@ -254,7 +254,7 @@ TEST_F(CliTest, SupplementThatIsNoDeclarationIsAFileErrorAndWritesNothing)
         std::optional<std::string> bytes;  // none: no such file
         const char* detail;
     } cases[] = {
-        {"nėra.ffdata", std::nullopt, "No such file or directory"},
+        {"nėra.ffdata", std::nullopt, "nepavyksta perskaityti deklaracijos: tokio failo nėra"},
         {"tuščias.ffdata", "", "failas tuščias"},
         {"utf16.ffdata", std::string("\xFF\xFE<\0F\0F\0D\0", 10), "UTF-16"},
         {"šiukšlės.ffdata", "garbage\n<Field Name=\"L3-1\">A</Field>\n", "nėra FFData dokumentas"},

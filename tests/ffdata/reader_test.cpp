@@ -179,8 +179,8 @@ TEST(ImportFFData, UnreadableFileNamesItselfAndChangesNothing)
     const struct {
         std::filesystem::path file;
         const char* reason;
-    } cases[] = {{temp.path() / "missing.ffdata", "No such file or directory"},
-                 {temp.path(), "Is a directory"}};
+    } cases[] = {{temp.path() / "missing.ffdata", "tokio failo nėra"},
+                 {temp.path(), "tai aplankas, o ne failas"}};
     for (const auto& c : cases) {
         Untouched state;
         try {

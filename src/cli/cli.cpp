@@ -10,6 +10,7 @@
 #include "declaration/write_error.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
+#include "workbook/cell_listing.h"
 #include "workbook/import.h"
 
 namespace somvara {
@@ -81,6 +82,37 @@ int Check(const GenerateOptions& options, std::ostream& out, std::ostream& err, 
     progress.Clear();
     PrintCheck(report, out);
     return report.warnings() > 0 ? kExitWarnings : kExitWritten;
+}
+
+// Backslash, TAB, CR and LF written as escapes, so that each cell stays one line of three fields.
+void WriteEscaped(std::ostream& out, const std::string& text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '\\': out << "\\\\"; break;
+        case '\t': out << "\\t"; break;
+        case '\r': out << "\\r"; break;
+        case '\n': out << "\\n"; break;
+        default: out << c; break;
+        }
+    }
+}
+
+int Cells(const GenerateOptions& options, std::ostream& out, std::ostream& err)
+{
+    try {
+        const auto workbook = OpenWorkbookFile(options.workbook, FormatOf(options));
+        ListCells(*workbook, options.sheet, [&](const ListedCell& cell) {
+            WriteEscaped(out, cell.sheet);
+            out << '\t' << CellReference(cell) << '\t';
+            WriteEscaped(out, cell.text);
+            out << '\n';
+        });
+    } catch (const std::exception& e) {
+        out.flush();  // the cells listed before the damage come before its message
+        return FileError(err, options.workbook.filename().string(), e);
+    }
+    return kExitWritten;
 }
 
 int Generate(const GenerateOptions& options, std::ostream& err, bool showProgress)
@@ -159,6 +191,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (command.command == Command::Check)
         return Check(command.generate, out, err, showProgress);
+    if (command.command == Command::Cells)
+        return Cells(command.generate, out, err);
     return Generate(command.generate, err, showProgress);
 }
 

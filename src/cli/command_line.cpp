@@ -11,6 +11,7 @@ const char* const kHelpText =
     "  somvara-cli generate WORKBOOK --payer-name NAME --payer-code CODE --year YEAR\n"
     "              [--supplement FILE.ffdata] [--decimal-separator SEP] [-o OUT.ffdata] [--strict]\n"
     "  somvara-cli check WORKBOOK [--decimal-separator SEP]\n"
+    "  somvara-cli cells WORKBOOK [--sheet NAME] [--decimal-separator SEP]\n"
     "\n"
     "Iš užpildyto GPM312 šablono (lapai \"GPM312 L\" ir \"GPM312 U\") sudaro deklaraciją\n"
     "GPM312.ffdata. Su --supplement pirmiau perskaitomos nurodytos deklaracijos eilutės ir\n"
@@ -29,6 +30,16 @@ const char* const kHelpText =
     "nothing; generate prints a summary of the warnings to stderr, and with --strict a warning\n"
     "stops it before anything is written.\n"
     "\n"
+    "cells parodo, ką Somvara mato darbaknygėje: kiekvieną netuščią langelį eilute\n"
+    "LAPAS<TAB>LANGELIS<TAB>TEKSTAS, lapus darbaknygės tvarka, langelius eilutėmis. Tekste\n"
+    "atgalinis brūkšnys, tabuliacija, CR ir LF rašomi \\\\, \\t, \\r, \\n; klaidos reikšmė (#DIV/0!)\n"
+    "rodoma, kokia yra. --sheet atrenka lapą taip pat, kaip skaitant šabloną.\n"
+    "\n"
+    "cells shows what Somvara sees in a workbook: every non-empty cell as one line\n"
+    "SHEET<TAB>CELL<TAB>TEXT, sheets in workbook order, cells row by row; in the text a\n"
+    "backslash, TAB, CR and LF are written \\\\, \\t, \\r, \\n; an error value (#DIV/0!) is shown\n"
+    "as it is. --sheet matches the name as reading the template does.\n"
+    "\n"
     "  --payer-name NAME         mokėtojo pavadinimas / payer's name\n"
     "  --payer-code CODE         mokėtojo kodas / payer's code\n"
     "  --year YEAR               mokestinis laikotarpis / tax year (YYYY)\n"
@@ -36,6 +47,7 @@ const char* const kHelpText =
     "  --decimal-separator SEP   \",\" arba \".\"; numatytasis – lokalės / \",\" or \".\"; default: the locale's\n"
     "  -o, --output FILE         rezultatas / output (default GPM312.ffdata)\n"
     "  --strict                  esant įspėjimui nieko neįrašyti / write nothing when warned\n"
+    "  --sheet NAME              tik šis lapas (cells) / only this sheet (cells)\n"
     "  -h, --help                ši pagalba / this help\n"
     "\n"
     "Išėjimo kodai / exit codes: 0 įrašyta / written; 1 įrašų nerasta / no rows;\n"
@@ -45,7 +57,7 @@ const char* const kHelpText =
 
 namespace {
 
-enum class Option { PayerName, PayerCode, Year, Supplement, DecimalSeparator, Output, Strict };
+enum class Option { PayerName, PayerCode, Year, Supplement, DecimalSeparator, Output, Strict, Sheet };
 
 // Options that take no value.
 bool IsFlag(Option option) { return option == Option::Strict; }
@@ -61,6 +73,7 @@ const std::map<std::string, Option>& OptionNames()
         {"-o", Option::Output},
         {"--output", Option::Output},
         {"--strict", Option::Strict},
+        {"--sheet", Option::Sheet},
     };
     return names;
 }
@@ -97,7 +110,22 @@ void Store(GenerateOptions& options, Option option, const std::string& name, con
         options.output = value;
         break;
     case Option::Strict: options.strict = true; break;
+    case Option::Sheet:
+        if (value.empty())
+            throw UsageError("tuščias lapo vardas (empty sheet name)");
+        options.sheet = value;
+        break;
     }
+}
+
+bool Accepts(Command command, Option option)
+{
+    switch (command) {
+    case Command::Generate: return option != Option::Sheet;
+    case Command::Check: return option == Option::DecimalSeparator;
+    case Command::Cells: return option == Option::DecimalSeparator || option == Option::Sheet;
+    }
+    return false;
 }
 
 }  // namespace
@@ -114,9 +142,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
         throw UsageError("nenurodyta komanda (no command given)");
     if (args[0] == "check")
         command.command = Command::Check;
+    else if (args[0] == "cells")
+        command.command = Command::Cells;
     else if (args[0] != "generate")
         throw UsageError("nežinoma komanda (unknown command): " + args[0]);
-    const bool check = command.command == Command::Check;
 
     GenerateOptions& options = command.generate;
     std::map<Option, bool> seen;
@@ -139,8 +168,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
             const auto found = OptionNames().find(arg);
             if (found == OptionNames().end())
                 throw UsageError("nežinoma parinktis (unknown option): " + arg);
-            if (check && found->second != Option::DecimalSeparator)
-                throw UsageError("parinktis netinka komandai check (option not for check): " + arg);
+            if (!Accepts(command.command, found->second))
+                throw UsageError("parinktis netinka komandai " + args[0] + " (option not for " + args[0] + "): " + arg);
             if (IsFlag(found->second)) {
                 if (inlineValue)
                     throw UsageError("parinktis " + arg + " neturi reikšmės (takes no value)");
@@ -164,7 +193,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     }
     if (!workbookSeen)
         throw UsageError("nenurodyta darbaknygė (no workbook given)");
-    if (check)
+    if (command.command != Command::Generate)
         return command;
     for (const auto& [name, option] :
          {std::pair{"--payer-name", Option::PayerName}, {"--payer-code", Option::PayerCode}, {"--year", Option::Year}})

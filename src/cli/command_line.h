@@ -23,14 +23,15 @@ struct GenerateOptions {
     std::optional<char> decimalSeparator;
     std::filesystem::path output = "GPM312.ffdata";
     bool strict = false;  // any warning of the check stops the declaration
+    std::optional<std::string> sheet;  // cells: list only this sheet
 };
 
-enum class Command { Generate, Check };
+enum class Command { Generate, Check, Cells };
 
 struct CommandLine {
     bool help = false;
     Command command = Command::Generate;
-    GenerateOptions generate;  // for check: the workbook and the decimal separator
+    GenerateOptions generate;  // for check and cells: the workbook and their options
 };
 
 // Throws UsageError.

@@ -17,6 +17,13 @@ public:
     using Error::Error;
 };
 
+// A cell holds an error value (#N/A, #DIV/0! ...): the workbook's content, not damage
+// to the file. The reason is the value as the application shows it.
+class CellErrorValue : public Error {
+public:
+    using Error::Error;
+};
+
 // A workbook file read natively (.xlsx/.xlsm or .xls), sheet by sheet, rows forward.
 class Workbook {
 public:
@@ -31,8 +38,14 @@ public:
     // through its default value: empty, a text, a number in general form with the
     // format's decimal separator, a date, TRUE/FALSE. Rows and columns count from 1.
     // Reading forward is cheap; an earlier row may re-read the sheet from its start.
-    // Throws Error naming sheet and cell for an error value (#N/A ...).
+    // Throws CellErrorValue naming sheet and cell for an error value (#N/A ...).
     virtual std::string CellText(int row, int column) = 0;
+
+    // For walking every stored cell of the active sheet: the first row at or after `row`
+    // that holds stored cells (0 when none follows), and the columns of `row` that hold
+    // one, in order. A stored cell may still show an empty text. Going forward is cheap.
+    virtual int NextStoredRow(int row) = 0;
+    virtual std::vector<int> StoredColumns(int row) = 0;
 };
 
 // Sheet names compare equal ignoring letter case (ASCII, Latin and Cyrillic letters),

@@ -68,4 +68,11 @@ std::vector<std::uint64_t> XlsRowIndex::RecordsOf(int row) const
     return offsets;
 }
 
+int XlsRowIndex::RowAfter(int row) const
+{
+    const std::uint64_t key = static_cast<std::uint64_t>(row + 1) << kOffsetBits;
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), key);
+    return at == entries_.end() ? -1 : static_cast<int>(*at >> kOffsetBits);
+}
+
 }  // namespace somvara

@@ -21,6 +21,8 @@ public:
 
     // Offsets of the records holding cells of `row` (from 0), in stream order.
     std::vector<std::uint64_t> RecordsOf(int row) const;
+    // The first row after `row` that has cell records, or -1.
+    int RowAfter(int row) const;
 
 private:
     std::vector<std::uint64_t> entries_;  // row in the top 16 bits, record offset below, sorted

@@ -1,5 +1,6 @@
 #include "workbook/xls_workbook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -106,7 +107,57 @@ public:
         }
     }
 
+    int NextStoredRow(int row) override
+    {
+        RequireSheet();
+        if (row > kMaxRows)
+            return 0;
+        try {
+            // rows counted from 0 below
+            for (int candidate = std::max(row, 1) - 1; candidate >= 0;) {
+                LoadRow(candidate);
+                if (std::any_of(rowCells_.begin(), rowCells_.end(), [](const XlsCell& c) { return Stored(c); }))
+                    return candidate + 1;
+                if (const XlsRowIndex* index = RowIndex())
+                    candidate = index->RowAfter(candidate);
+                else
+                    candidate = lookahead_ ? lookahead_->row : -1;
+            }
+            return 0;
+        } catch (const XlsCorrupt& e) {
+            Rewind();
+            throw Error(e.what(), ErrorPlace{file_, SheetName(), {}});
+        }
+    }
+
+    std::vector<int> StoredColumns(int row) override
+    {
+        RequireSheet();
+        std::vector<int> columns;
+        if (row < 1 || row > kMaxRows)
+            return columns;
+        try {
+            LoadRow(row - 1);
+        } catch (const XlsCorrupt& e) {
+            Rewind();
+            throw Error(e.what(), ErrorPlace{file_, SheetName(), {}});
+        }
+        for (const XlsCell& cell : rowCells_)
+            if (Stored(cell))
+                columns.push_back(cell.column + 1);
+        std::sort(columns.begin(), columns.end());
+        return columns;
+    }
+
 private:
+    static bool Stored(const XlsCell& cell) { return cell.kind != XlsCell::Kind::Empty && cell.column < kMaxColumns; }
+
+    void RequireSheet() const
+    {
+        if (sheet_ < 0)
+            throw Error("no sheet is selected", ErrorPlace{file_, {}, {}});
+    }
+
     const std::string& SheetName() const { return globals_.sheets[static_cast<std::size_t>(sheet_)].name; }
 
     void Rewind()
@@ -211,7 +262,7 @@ private:
             if (value.empty())
                 throw Error("unknown error value " + std::to_string(cell.code), place);
             // the workbook's content, not damage to the file: named by sheet and cell only
-            throw Error(value, ErrorPlace{{}, place.sheet, place.cell});
+            throw CellErrorValue(value, ErrorPlace{{}, place.sheet, place.cell});
         }
         case XlsCell::Kind::Number:
             break;

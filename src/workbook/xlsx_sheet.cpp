@@ -64,7 +64,7 @@ void XlsxSheetRows::Restart()
         stream_ = std::move(stream);
 }
 
-const XlsxCell* XlsxSheetRows::Find(int row, int column)
+int XlsxSheetRows::LoadRowFrom(int row)
 {
     // a damaged part stays damaged: asking past the damage gives the same error
     if (failure_ && loadedRow_ < row && row > previousRow_)
@@ -78,7 +78,12 @@ const XlsxCell* XlsxSheetRows::Find(int row, int column)
         failure_ = error;
         throw;
     }
-    if (loadedRow_ != row)
+    return loadedRow_ == INT_MAX ? 0 : loadedRow_;
+}
+
+const XlsxCell* XlsxSheetRows::Find(int row, int column)
+{
+    if (LoadRowFrom(row) != row)
         return nullptr;
 
     const auto wanted = static_cast<std::uint32_t>(column);

@@ -35,6 +35,10 @@ public:
     // The cell of the given row and column, or nullptr when it holds nothing.
     // Throws Error (without a file in its place) for a malformed part.
     const XlsxCell* Find(int row, int column);
+    // Loads the first row written at or after `row` and gives its number, or 0 when none
+    // follows; its cells with a value are then LoadedCells(), in column order.
+    int LoadRowFrom(int row);
+    const std::vector<XlsxCell>& LoadedCells() const { return cells_; }
 
     std::string_view RawValue(const XlsxCell& cell) const { return std::string_view(text_).substr(cell.offset, cell.length); }
     // Decodes escaped characters of a text value; it stays valid until the next row.

@@ -1,5 +1,6 @@
 #include "workbook/xlsx_workbook.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -172,7 +173,42 @@ public:
         return Text(*cell, row, column);
     }
 
+    int NextStoredRow(int row) override
+    {
+        XlsxSheetRows& rows = SelectedRows();
+        try {
+            int found = rows.LoadRowFrom(std::max(row, 1));
+            while (found != 0 && rows.LoadedCells().empty())
+                found = rows.LoadRowFrom(found + 1);
+            return found;
+        } catch (const Error& error) {
+            Rethrow(error, {});
+        }
+    }
+
+    std::vector<int> StoredColumns(int row) override
+    {
+        XlsxSheetRows& rows = SelectedRows();
+        std::vector<int> columns;
+        try {
+            if (row < 1 || rows.LoadRowFrom(row) != row)
+                return columns;
+        } catch (const Error& error) {
+            Rethrow(error, {});
+        }
+        for (const XlsxCell& cell : rows.LoadedCells())
+            columns.push_back(static_cast<int>(cell.column));
+        return columns;
+    }
+
 private:
+    XlsxSheetRows& SelectedRows()
+    {
+        if (!rows_)
+            throw Error("no sheet is selected", ErrorPlace{package_.fileName(), {}, {}});
+        return *rows_;
+    }
+
     void Load()
     {
         info_ = ReadWorkbookInfo(package_);
@@ -235,7 +271,7 @@ private:
             Fail("not a boolean: \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
         case XlsxCellKind::ErrorValue:
             // an error value is the workbook's content, not damage to the file
-            throw Error(std::string(raw.substr(0, 64)), ErrorPlace{{}, sheetName_, ColumnName(column) + std::to_string(row)});
+            throw CellErrorValue(std::string(raw.substr(0, 64)), ErrorPlace{{}, sheetName_, ColumnName(column) + std::to_string(row)});
         case XlsxCellKind::IsoDate: {
             double serial = 0;
             if (!ParseIsoDate(raw, info_.date1904, serial))

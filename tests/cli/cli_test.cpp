@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "declaration/write_error.h"
@@ -478,6 +479,13 @@ TEST_F(CliTest, UsageErrorsExitWithTwo)
         {{"check"}, "no workbook"},
         {{"check", "b.xlsx", "--year", "2023"}, "option not for check): --year"},
         {{"check", "b.xlsx", "--strict"}, "option not for check): --strict"},
+        {{"check", "b.xlsx", "--sheet", "A"}, "option not for check): --sheet"},
+        {{"cells"}, "no workbook"},
+        {{"cells", "b.xlsx", "--year", "2023"}, "option not for cells): --year"},
+        {{"cells", "b.xlsx", "--sheet"}, "missing value"},
+        {{"cells", "b.xlsx", "--sheet", ""}, "empty sheet name"},
+        {{"cells", "b.xlsx", "--sheet", "A", "--sheet", "B"}, "given twice"},
+        {{"cells", "b.xlsx", "--decimal-separator", ";"}, "must be \",\" or \".\""},
         {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "2023", "--strict=yes"},
          "takes no value"},
     };
@@ -494,8 +502,129 @@ TEST_F(CliTest, HelpIsInBothLanguages)
     EXPECT_NE(out_.find("Naudojimas / Usage:"), std::string::npos);
     EXPECT_NE(out_.find("--supplement"), std::string::npos);
     EXPECT_NE(out_.find("somvara-cli check WORKBOOK"), std::string::npos);
+    EXPECT_NE(out_.find("somvara-cli cells WORKBOOK [--sheet NAME]"), std::string::npos);
+    EXPECT_NE(out_.find("cells parodo"), std::string::npos);
+    EXPECT_NE(out_.find("cells shows"), std::string::npos);
     EXPECT_NE(out_.find("4 rasta įspėjimų"), std::string::npos);
     EXPECT_EQ(err_, "");
+}
+
+// Two sheets: "Ūkis" with texts to escape, an error value, a number, cells beyond Z, an
+// empty text and cells with a format but no value; then "GPM312 L" with one line.
+class CellsTest : public CliTest {
+protected:
+    fs::path CellsBook(const std::string& firstSheetRows)
+    {
+        const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        test::Parts parts = test::MinimalParts(firstSheetRows, "<si><t>dalintas</t></si><si><t></t></si>");
+        test::ReplacePart(parts, "xl/workbook.xml",
+                          "<?xml version=\"1.0\"?><workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                              "\"><sheets><sheet name=\"Ūkis\" sheetId=\"1\" r:id=\"rId1\"/>"
+                              "<sheet name=\"GPM312 L\" sheetId=\"2\" r:id=\"rId4\"/></sheets></workbook>");
+        for (auto& [name, content] : parts)
+            if (name == "xl/_rels/workbook.xml.rels")
+                content.insert(content.find("</Relationships>"),
+                               "<Relationship Id=\"rId4\" Type=\"" + rel +
+                                   "/worksheet\" Target=\"worksheets/sheet2.xml\"/>");
+        parts.push_back({"xl/worksheets/sheet2.xml",
+                         "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main + "\"><sheetData>"
+                         "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>Jonas</t></is></c></row>"
+                         "</sheetData></worksheet>"});
+        const fs::path path = dir_ / "knyga.xlsx";
+        std::ofstream(path, std::ios::binary) << test::MakeZip(parts);
+        return path;
+    }
+
+    fs::path CellsBook()
+    {
+        return CellsBook(
+            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a\\b\tc</t></is></c>"
+            "<c r=\"B2\" t=\"str\"><v>eilutė&#13;\n</v></c><c r=\"C2\" s=\"0\"/><c r=\"Z2\"><v>1.5</v></c>"
+            "<c r=\"AA2\" t=\"s\"><v>0</v></c></row>"
+            "<row r=\"5\"><c r=\"C5\" s=\"0\"/><c r=\"D5\" t=\"s\"><v>1</v></c></row>"
+            "<row r=\"10\"><c r=\"A10\" t=\"e\"><v>#DIV/0!</v></c><c r=\"AA10\" t=\"b\"><v>1</v></c></row>");
+    }
+};
+
+TEST_F(CellsTest, ListsEveryNonEmptyCellOfEverySheetInOrder)
+{
+    const fs::path book = CellsBook();
+    for (const auto& [separator, number] : {std::pair{",", "1,5"}, {".", "1.5"}}) {
+        EXPECT_EQ(Run({"cells", book.string(), "--decimal-separator", separator}), kExitWritten) << err_;
+        EXPECT_EQ(out_, std::string("Ūkis\tA2\ta\\\\b\\tc\n"
+                                    "Ūkis\tB2\teilutė\\r\\n\n"
+                                    "Ūkis\tZ2\t") + number + "\n"
+                                    "Ūkis\tAA2\tdalintas\n"
+                                    "Ūkis\tA10\t#DIV/0!\n"
+                                    "Ūkis\tAA10\tTRUE\n"
+                                    "GPM312 L\tB6\tJonas\n");
+        EXPECT_EQ(err_, "");
+    }
+}
+
+TEST_F(CellsTest, SheetIsMatchedAsTheReadersMatchIt)
+{
+    const fs::path book = CellsBook();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"GPM312 L", "GPM312 L\tB6\tJonas\n"},
+        {"gpm312 l", "GPM312 L\tB6\tJonas\n"},
+        {"ŪKIS", "Ūkis\tA2\t"},
+        {"ūkis", "Ūkis\tA2\t"},
+    };
+    for (const auto& [sheet, start] : cases) {
+        EXPECT_EQ(Run({"cells", book.string(), "--sheet", sheet}), kExitWritten) << sheet << ": " << err_;
+        EXPECT_EQ(out_.rfind(start, 0), 0u) << sheet << ": " << out_;
+        // only that sheet
+        const std::string other = start[0] == 'G' ? "Ūkis\t" : "GPM312 L\t";
+        EXPECT_EQ(out_.find(other), std::string::npos) << sheet << ": " << out_;
+    }
+}
+
+TEST_F(CellsTest, UnreadableWorkbookOrUnknownSheetExitsWithThree)
+{
+    const fs::path book = CellsBook();
+    const fs::path notABook = dir_ / "tekstas.xlsx";
+    std::ofstream(notABook) << "ne darbaknygė";
+    const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> cases = {
+        {{"cells", book.string(), "--sheet", "Ūkis 2"}, "knyga.xlsx", "no sheet named \"Ūkis 2\""},
+        {{"cells", (dir_ / "nėra.xlsx").string()}, "nėra.xlsx", "cannot open the file"},
+        {{"cells", notABook.string()}, "tekstas.xlsx", "not a workbook"},
+    };
+    for (const auto& [args, name, detail] : cases) {
+        EXPECT_EQ(Run(args), kExitFileError) << detail;
+        EXPECT_EQ(err_.rfind("Blogai užpildytas failas " + name + "\n", 0), 0u) << err_;
+        EXPECT_NE(err_.find(detail), std::string::npos) << err_;
+        EXPECT_EQ(out_, "");
+    }
+}
+
+TEST_F(CellsTest, DamageAfterSomeCellsStillExitsWithThree)
+{
+    const fs::path book = CellsBook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>pirmas</t></is></c></row>"
+                                    "<row r=\"3\"><c r=\"B7\"><v>1</v></c></row>");
+    EXPECT_EQ(Run({"cells", book.string()}), kExitFileError);
+    EXPECT_EQ(out_, "Ūkis\tA1\tpirmas\n");
+    EXPECT_EQ(err_.rfind("Blogai užpildytas failas knyga.xlsx\n", 0), 0u) << err_;
+    EXPECT_NE(err_.find("bad cell reference \"B7\""), std::string::npos) << err_;
+}
+
+// cells.tsv lists the fixture's texts with the separator ","; error values marked "ERROR "
+TEST_F(CellsTest, XlsFixtureGivesItsListedTexts)
+{
+    const std::string data = SOMVARA_TEST_DATA_DIR "/workbook/data/";
+    std::ifstream listed(data + "cells.tsv");
+    std::string line;
+    std::getline(listed, line);  // header
+    std::string expected;
+    while (std::getline(listed, line)) {
+        if (const auto error = line.find("\tERROR "); error != std::string::npos)
+            line.erase(error + 1, 6);
+        expected += line + "\n";
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Run({"cells", data + "cells.xls", "--decimal-separator", ","}), kExitWritten) << err_;
+    EXPECT_EQ(out_, expected);
 }
 
 }  // namespace

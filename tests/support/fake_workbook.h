@@ -73,9 +73,30 @@ public:
     {
         active_->lastRowRead = std::max(active_->lastRowRead, row);
         if (active_->errorCells.count({row, column}) != 0)
-            throw somvara::Error("#N/A", ErrorPlace{{}, active_->name, test::CellName(row, column)});
+            throw CellErrorValue("#N/A", ErrorPlace{{}, active_->name, test::CellName(row, column)});
         const auto found = active_->cells.find({row, column});
         return found == active_->cells.end() ? std::string() : found->second;
+    }
+
+    int NextStoredRow(int row) override
+    {
+        const auto next = active_->cells.lower_bound({row, 0});
+        const auto error = active_->errorCells.lower_bound({row, 0});
+        int found = next == active_->cells.end() ? 0 : next->first.first;
+        if (error != active_->errorCells.end() && (found == 0 || error->first < found))
+            found = error->first;
+        return found;
+    }
+
+    std::vector<int> StoredColumns(int row) override
+    {
+        std::set<int> columns;
+        for (auto at = active_->cells.lower_bound({row, 0}); at != active_->cells.end() && at->first.first == row; ++at)
+            columns.insert(at->first.second);
+        for (auto at = active_->errorCells.lower_bound({row, 0}); at != active_->errorCells.end() && at->first == row;
+             ++at)
+            columns.insert(at->second);
+        return {columns.begin(), columns.end()};
     }
 
 private:

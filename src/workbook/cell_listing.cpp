@@ -1,0 +1,53 @@
+#include "workbook/cell_listing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "workbook/xlsx_sheet.h"
+
+namespace somvara {
+namespace {
+
+void ListSheet(Workbook& workbook, const std::string& sheet, const std::function<void(const ListedCell&)>& onCell)
+{
+    workbook.SelectSheet(sheet);
+    ListedCell cell;
+    cell.sheet = sheet;
+    for (int row = workbook.NextStoredRow(1); row != 0; row = workbook.NextStoredRow(row + 1)) {
+        cell.row = row;
+        for (const int column : workbook.StoredColumns(row)) {
+            cell.column = column;
+            cell.errorValue = false;
+            try {
+                cell.text = workbook.CellText(row, column);
+            } catch (const CellErrorValue& error) {
+                cell.text = error.reason();
+                cell.errorValue = true;
+            }
+            if (!cell.text.empty())
+                onCell(cell);
+        }
+    }
+}
+
+}  // namespace
+
+std::string CellReference(const ListedCell& cell) { return ColumnName(cell.column) + std::to_string(cell.row); }
+
+void ListCells(Workbook& workbook, const std::optional<std::string>& onlySheet,
+               const std::function<void(const ListedCell&)>& onCell)
+{
+    const std::vector<std::string> names = workbook.SheetNames();
+    if (!onlySheet) {
+        for (const std::string& name : names)
+            ListSheet(workbook, name, onCell);
+        return;
+    }
+    const auto found = std::find_if(names.begin(), names.end(),
+                                    [&](const std::string& name) { return SheetNamesMatch(name, *onlySheet); });
+    if (found == names.end())
+        throw SheetNotFound("no sheet named \"" + *onlySheet + "\"");
+    ListSheet(workbook, *found, onCell);
+}
+
+}  // namespace somvara

@@ -53,7 +53,7 @@ void XlsxSheetRows::Restart()
     stream_.reset();
     Reset();
     loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = 0;
-    ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = inPhonetic_ = capture_ = rowReady_ = false;
+    ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = rowReady_ = false;
     cells_.clear();
     text_.clear();
     failure_.reset();
@@ -132,7 +132,7 @@ void XlsxSheetRows::OnStart(const char* name, const char** attributes)
             StartCell(attributes);
         break;
     case 'v':
-        if (local[1] == '\0' && inCell_ && !inInline_)
+        if (local[1] == '\0' && inCell_ && !inInline_ && !sawInline_)
             capture_ = true;
         break;
     case 't':
@@ -140,8 +140,11 @@ void XlsxSheetRows::OnStart(const char* name, const char** attributes)
             capture_ = true;
         break;
     case 'i':
-        if (inCell_ && Is(local, "is"))
-            inInline_ = true;
+        if (inCell_ && Is(local, "is")) {
+            // the inline string is the value; a stray <v> beside it is not
+            text_.resize(cell_.offset);
+            inInline_ = sawInline_ = true;
+        }
         break;
     case 'r':
         if (inSheetData_ && !inRow_ && Is(local, "row"))
@@ -304,7 +307,7 @@ void XlsxSheetRows::StartCell(const char** attributes)
 
 void XlsxSheetRows::EndCell()
 {
-    inCell_ = inInline_ = inPhonetic_ = capture_ = false;
+    inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = false;
     cell_.length = static_cast<std::uint32_t>(text_.size() - cell_.offset);
     // a cell with a format but no value is empty
     if (cell_.length > 0)

@@ -73,6 +73,7 @@ private:
     bool inRow_ = false;
     bool inCell_ = false;
     bool inInline_ = false;
+    bool sawInline_ = false;
     bool inPhonetic_ = false;
     bool capture_ = false;
     bool rowReady_ = false;

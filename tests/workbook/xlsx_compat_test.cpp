@@ -49,6 +49,10 @@ TEST(XlsxOtherWriters, ReadEachSheetAsTheApplicationDoes)
           {"D1", "0.5"},
           {"E1", "1900-01-01 06:00:00"},
           {"F1", "2021-01-01 10:10:11"}}},
+        {"an inline string is the value, not a value beside it",
+         "<row r=\"2\"><c r=\"D2\" t=\"inlineStr\"><v>1.0</v><is><t>1.</t></is></c>"
+         "<c r=\"E2\" t=\"inlineStr\"><is><t>RQ</t></is><v>7</v></c><c r=\"F2\"><v>3</v></c></row>",
+         {{"D2", "1."}, {"E2", "RQ"}, {"F2", "3"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,6 +102,10 @@ TEST(XlsxRealWorkbooks, CellsGiveTheTextsListedWithTheirSource)
         {"iso-time.xlsx", "Sheet", "A1", "2021-01-01"},
         {"iso-time.xlsx", "Sheet", "A2", "2021-01-01 10:10:10"},
         {"iso-time.xlsx", "Sheet", "A3", "1899-12-30 10:10:10"},
+        // an inline string with a stray value before it
+        {"inline-string-extra-v.xlsx", "Requirements", "D2", "1."},
+        {"inline-string-extra-v.xlsx", "Requirements", "E2", "RQ11610"},
+        {"inline-string-extra-v.xlsx", "Requirements", "A2", "1"},
     };
     for (const RealCell& c : cells) {
         SCOPED_TRACE(std::string(c.file) + " " + c.cell);

@@ -294,7 +294,8 @@ void XlsxSheetRows::StartCell(const char** attributes)
         }
     }
     long long styleIndex = 0;
-    if (style != nullptr && !ParseCount(style, UINT32_MAX, styleIndex)) {
+    // an empty style attribute is the default style
+    if (style != nullptr && *style != '\0' && !ParseCount(style, UINT32_MAX, styleIndex)) {
         Abort("bad style index in cell " + ColumnName(static_cast<int>(column)) + std::to_string(parsingRow_));
         return;
     }

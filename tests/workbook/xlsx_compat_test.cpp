@@ -53,6 +53,9 @@ TEST(XlsxOtherWriters, ReadEachSheetAsTheApplicationDoes)
          "<row r=\"2\"><c r=\"D2\" t=\"inlineStr\"><v>1.0</v><is><t>1.</t></is></c>"
          "<c r=\"E2\" t=\"inlineStr\"><is><t>RQ</t></is><v>7</v></c><c r=\"F2\"><v>3</v></c></row>",
          {{"D2", "1."}, {"E2", "RQ"}, {"F2", "3"}}},
+        {"an empty style is the default style",
+         "<row r=\"1\"><c r=\"A1\" s=\"\"><v>1.5</v></c><c r=\"B1\" s=\"\" t=\"s\"><v>0</v></c></row>",
+         {{"A1", "1.5"}, {"B1", "shared"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -52,8 +52,8 @@ void XlsxSheetRows::Restart()
 {
     stream_.reset();
     Reset();
-    loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = 0;
-    ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = rowReady_ = false;
+    loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = nextRow_ = 0;
+    ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = rowReady_ = rowParsed_ = false;
     cells_.clear();
     text_.clear();
     failure_.reset();
@@ -108,7 +108,18 @@ void XlsxSheetRows::LoadNextRow()
     hint_ = 0;
     if (!ended_) {
         rowReady_ = false;
+        if (nextRow_ != 0) {
+            // the start of this row was parsed while finding the end of the one before
+            parsingRow_ = nextRow_;
+            nextRow_ = 0;
+            lastColumn_ = 0;
+            inRow_ = true;
+        }
         while (!rowReady_ && Feed(*stream_)) {
+        }
+        if (!rowReady_ && rowParsed_) {
+            rowParsed_ = false;
+            rowReady_ = true;
         }
         if (rowReady_) {
             loadedRow_ = parsingRow_;
@@ -180,9 +191,9 @@ void XlsxSheetRows::OnEnd(const char* name)
         break;
     case 'r':
         if (inRow_ && Is(local, "row")) {
+            // the row is complete only when a row of another number starts or the rows end
             inRow_ = false;
-            rowReady_ = true;
-            XML_StopParser(parser(), XML_TRUE);
+            rowParsed_ = true;
         } else if (Is(local, "rPh")) {
             inPhonetic_ = false;
         }
@@ -224,8 +235,20 @@ void XlsxSheetRows::StartRow(const char** attributes)
         Abort("row number beyond the last row of a sheet");
         return;
     }
+    if (rowParsed_ && number == parsingRow_) {
+        // some writers put each cell of a row in a row element of its own
+        inRow_ = true;
+        return;
+    }
     if (number <= parsingRow_) {
         Abort("row " + std::to_string(number) + " comes after row " + std::to_string(parsingRow_));
+        return;
+    }
+    if (rowParsed_) {
+        rowParsed_ = false;
+        rowReady_ = true;
+        nextRow_ = static_cast<int>(number);
+        XML_StopParser(parser(), XML_TRUE);
         return;
     }
     parsingRow_ = static_cast<int>(number);

@@ -56,6 +56,13 @@ TEST(XlsxOtherWriters, ReadEachSheetAsTheApplicationDoes)
         {"an empty style is the default style",
          "<row r=\"1\"><c r=\"A1\" s=\"\"><v>1.5</v></c><c r=\"B1\" s=\"\" t=\"s\"><v>0</v></c></row>",
          {{"A1", "1.5"}, {"B1", "shared"}}},
+        {"row elements of the same number are one row",
+         "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1\"><c r=\"B1\"><v>2</v></c></row>"
+         "<row r=\"1\"><c r=\"D1\" t=\"inlineStr\"><is><t>four</t></is></c></row>"
+         "<row r=\"2\"><c r=\"A2\"><v>5</v></c></row><row r=\"2\"><c r=\"C2\"><v>6</v></c></row>"
+         "<row r=\"4\"><c r=\"A4\"><v>7</v></c></row>",
+         {{"A1", "1"}, {"B1", "2"}, {"C1", ""}, {"D1", "four"}, {"A2", "5"}, {"B2", ""}, {"C2", "6"},
+          {"A3", ""}, {"A4", "7"}, {"A5", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,16 @@ TEST(XlsxOtherWriters, RefuseValuesThatAreNoDateOrTime)
     }
 }
 
+TEST(XlsxOtherWriters, FindPartsNamedWithBackslashes)
+{
+    auto parts = test::MinimalParts("<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>", "<si><t>found</t></si>");
+    for (auto& part : parts)
+        std::replace(part.first.begin(), part.first.end(), '/', '\\');
+    auto book = OpenXlsxWorkbookFromMemory(test::MakeZip(parts), "backslash.xlsx", kPoint);
+    book->SelectSheet("GPM312 L");
+    EXPECT_EQ(book->CellText(2, 2), "found");
+}
+
 struct RealCell {
     const char* file;
     const char* sheet;
@@ -112,6 +123,11 @@ TEST(XlsxRealWorkbooks, CellsGiveTheTextsListedWithTheirSource)
         {"iso-time.xlsx", "Sheet", "A1", "2021-01-01"},
         {"iso-time.xlsx", "Sheet", "A2", "2021-01-01 10:10:10"},
         {"iso-time.xlsx", "Sheet", "A3", "1899-12-30 10:10:10"},
+        // zip entries named xl\workbook.xml
+        {"backslash-zip-names.xlsx", "Sheet1", "A1", "col1"},
+        {"backslash-zip-names.xlsx", "Sheet1", "A2", "10x10"},
+        {"backslash-zip-names.xlsx", "Sheet1", "B3", "10x12"},
+        {"backslash-zip-names.xlsx", "Sheet1", "J10", "10x27"},
         // an inline string with a stray value before it
         {"inline-string-extra-v.xlsx", "Requirements", "D2", "1."},
         {"inline-string-extra-v.xlsx", "Requirements", "E2", "RQ11610"},

@@ -12,7 +12,7 @@ constexpr int kSignificantDigits = 15;
 // last day a serial may name: 9999-12-31
 constexpr double kLastOleDay = 2958466.0;
 constexpr double kDays1904Offset = 1462.0;
-constexpr long long kMillisPerDay = 86'400'000;
+constexpr long long kSecondsPerDay = 86'400;
 
 void AppendDigits(std::string& out, int value, int width)
 {
@@ -98,23 +98,26 @@ bool DateSerialInRange(double serial, bool date1904)
 {
     if (!std::isfinite(serial) || serial < 0)
         return false;
-    return OleDays(serial, date1904) < kLastOleDay;
+    // the shown serial is the one rounded to the second
+    const double rounded = std::round(serial * static_cast<double>(kSecondsPerDay)) / static_cast<double>(kSecondsPerDay);
+    return OleDays(rounded, date1904) < kLastOleDay;
 }
 
 std::string DateText(double serial, bool date1904)
 {
     using namespace std::chrono;
+    // the application rounds to the nearest second before it splits day and time,
+    // so 23:59:59.6 shows as the next midnight
+    const long long seconds = std::llround(serial * static_cast<double>(kSecondsPerDay));
+    const long long serialDay = seconds / kSecondsPerDay;
+    const long long timeOfDay = seconds % kSecondsPerDay;
+
     std::string out;
-    if (!date1904 && serial >= 60 && serial < 61) {
-        // the 1900 system's day that never was; shown as the application shows it
-        out = "1900-02-29";
-        serial -= 60;
-    }
-    const double days = OleDays(serial, date1904);
-    // round to the millisecond, then show whole seconds
-    long long millis = std::llround(days * static_cast<double>(kMillisPerDay));
-    const long long day = millis / kMillisPerDay;
-    const long long timeOfDay = millis % kMillisPerDay / 1000;
+    long long day = 0;
+    if (!date1904 && serialDay == 60)
+        out = "1900-02-29";  // the 1900 system's day that never was, shown as the application shows it
+    else
+        day = static_cast<long long>(OleDays(static_cast<double>(serialDay), date1904));
 
     if (out.empty()) {
         const year_month_day date{sys_days{year{1899} / December / 30} + std::chrono::days{day}};

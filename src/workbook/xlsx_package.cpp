@@ -84,6 +84,12 @@ std::int64_t XlsxPackage::Locate(std::string_view name) const
     zip_int64_t index = zip_name_locate(archive_.get(), key.c_str(), 0);
     if (index < 0)
         index = zip_name_locate(archive_.get(), key.c_str(), ZIP_FL_NOCASE);
+    if (index < 0 && key.find('/') != std::string::npos) {
+        // some writers separate folders with "\"; the application opens such packages
+        std::string windows = key;
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        index = zip_name_locate(archive_.get(), windows.c_str(), ZIP_FL_NOCASE);
+    }
     return index;
 }
 

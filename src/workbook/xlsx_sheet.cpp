@@ -52,8 +52,8 @@ void XlsxSheetRows::Restart()
 {
     stream_.reset();
     Reset();
-    loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = 0;
-    ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = inPhonetic_ = capture_ = rowReady_ = false;
+    loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = nextRow_ = 0;
+    ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = rowReady_ = rowParsed_ = false;
     cells_.clear();
     text_.clear();
     failure_.reset();
@@ -113,7 +113,18 @@ void XlsxSheetRows::LoadNextRow()
     hint_ = 0;
     if (!ended_) {
         rowReady_ = false;
+        if (nextRow_ != 0) {
+            // the start of this row was parsed while finding the end of the one before
+            parsingRow_ = nextRow_;
+            nextRow_ = 0;
+            lastColumn_ = 0;
+            inRow_ = true;
+        }
         while (!rowReady_ && Feed(*stream_)) {
+        }
+        if (!rowReady_ && rowParsed_) {
+            rowParsed_ = false;
+            rowReady_ = true;
         }
         if (rowReady_) {
             loadedRow_ = parsingRow_;
@@ -137,7 +148,7 @@ void XlsxSheetRows::OnStart(const char* name, const char** attributes)
             StartCell(attributes);
         break;
     case 'v':
-        if (local[1] == '\0' && inCell_ && !inInline_)
+        if (local[1] == '\0' && inCell_ && !inInline_ && !sawInline_)
             capture_ = true;
         break;
     case 't':
@@ -145,8 +156,11 @@ void XlsxSheetRows::OnStart(const char* name, const char** attributes)
             capture_ = true;
         break;
     case 'i':
-        if (inCell_ && Is(local, "is"))
-            inInline_ = true;
+        if (inCell_ && Is(local, "is")) {
+            // the inline string is the value; a stray <v> beside it is not
+            text_.resize(cell_.offset);
+            inInline_ = sawInline_ = true;
+        }
         break;
     case 'r':
         if (inSheetData_ && !inRow_ && Is(local, "row"))
@@ -182,9 +196,9 @@ void XlsxSheetRows::OnEnd(const char* name)
         break;
     case 'r':
         if (inRow_ && Is(local, "row")) {
+            // the row is complete only when a row of another number starts or the rows end
             inRow_ = false;
-            rowReady_ = true;
-            XML_StopParser(parser(), XML_TRUE);
+            rowParsed_ = true;
         } else if (Is(local, "rPh")) {
             inPhonetic_ = false;
         }
@@ -226,8 +240,20 @@ void XlsxSheetRows::StartRow(const char** attributes)
         Abort("row number beyond the last row of a sheet");
         return;
     }
+    if (rowParsed_ && number == parsingRow_) {
+        // some writers put each cell of a row in a row element of its own
+        inRow_ = true;
+        return;
+    }
     if (number <= parsingRow_) {
         Abort("row " + std::to_string(number) + " comes after row " + std::to_string(parsingRow_));
+        return;
+    }
+    if (rowParsed_) {
+        rowParsed_ = false;
+        rowReady_ = true;
+        nextRow_ = static_cast<int>(number);
+        XML_StopParser(parser(), XML_TRUE);
         return;
     }
     parsingRow_ = static_cast<int>(number);
@@ -296,7 +322,8 @@ void XlsxSheetRows::StartCell(const char** attributes)
         }
     }
     long long styleIndex = 0;
-    if (style != nullptr && !ParseCount(style, UINT32_MAX, styleIndex)) {
+    // an empty style attribute is the default style
+    if (style != nullptr && *style != '\0' && !ParseCount(style, UINT32_MAX, styleIndex)) {
         Abort("bad style index in cell " + ColumnName(static_cast<int>(column)) + std::to_string(parsingRow_));
         return;
     }
@@ -309,7 +336,7 @@ void XlsxSheetRows::StartCell(const char** attributes)
 
 void XlsxSheetRows::EndCell()
 {
-    inCell_ = inInline_ = inPhonetic_ = capture_ = false;
+    inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = false;
     cell_.length = static_cast<std::uint32_t>(text_.size() - cell_.offset);
     // a cell with a format but no value is empty
     if (cell_.length > 0)

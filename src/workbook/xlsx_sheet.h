@@ -77,9 +77,12 @@ private:
     bool inRow_ = false;
     bool inCell_ = false;
     bool inInline_ = false;
+    bool sawInline_ = false;
     bool inPhonetic_ = false;
     bool capture_ = false;
     bool rowReady_ = false;
+    bool rowParsed_ = false;  // its end tag seen, a row element of the same number may follow
+    int nextRow_ = 0;         // a row whose start tag was parsed ahead
 };
 
 // "A" for 1, "XFD" for 16384.

@@ -71,45 +71,98 @@ bool ParseNumber(std::string_view raw, double& value)
     return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
-// "2023-03-15" or "2023-03-15T12:30:00(.000)" as a serial of the workbook's date system
+bool ParseDigits(std::string_view raw, std::size_t from, std::size_t length, int& out)
+{
+    if (raw.size() < from + length)
+        return false;
+    const auto r = std::from_chars(raw.data() + from, raw.data() + from + length, out);
+    return r.ec == std::errc() && r.ptr == raw.data() + from + length;
+}
+
+// "12:30", "12:30:00" or "12:30:00.25", optionally with "Z", as seconds since midnight
+bool ParseClock(std::string_view raw, double& seconds)
+{
+    if (!raw.empty() && raw.back() == 'Z')
+        raw.remove_suffix(1);
+    int hour = 0, minute = 0;
+    double second = 0;
+    if (raw.size() < 5 || raw[2] != ':' || !ParseDigits(raw, 0, 2, hour) || !ParseDigits(raw, 3, 2, minute))
+        return false;
+    if (raw.size() > 5) {
+        if (raw[5] != ':' || raw.size() < 8 || raw[6] < '0' || raw[6] > '9')
+            return false;
+        const auto r = std::from_chars(raw.data() + 6, raw.data() + raw.size(), second);
+        if (r.ec != std::errc() || r.ptr != raw.data() + raw.size())
+            return false;
+    }
+    if (hour > 23 || minute > 59 || second < 0 || second >= 60)
+        return false;
+    seconds = hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+// "P1DT2H30M0.5S": days and a time of day, as seconds
+bool ParseDuration(std::string_view raw, double& seconds)
+{
+    if (raw.size() < 3 || raw[0] != 'P')
+        return false;
+    seconds = 0;
+    bool inTime = false;
+    bool any = false;
+    std::string_view seen;  // designators used so far, each once and in order
+    for (std::size_t at = 1; at < raw.size();) {
+        if (raw[at] == 'T') {
+            if (inTime)
+                return false;
+            inTime = true;
+            ++at;
+            continue;
+        }
+        double value = 0;
+        const auto r = std::from_chars(raw.data() + at, raw.data() + raw.size(), value);
+        if (r.ec != std::errc() || r.ptr == raw.data() + raw.size() || value < 0 || raw[at] < '0' || raw[at] > '9')
+            return false;
+        at = static_cast<std::size_t>(r.ptr - raw.data());
+        const char unit = raw[at++];
+        static constexpr std::string_view kOrder = "DHMS";
+        const std::size_t rank = inTime ? kOrder.find(unit, 1) : (unit == 'D' ? 0 : std::string_view::npos);
+        if (rank == std::string_view::npos || (!seen.empty() && kOrder.find(seen.back()) >= rank))
+            return false;
+        seen = kOrder.substr(rank, 1);
+        static constexpr double kUnitSeconds[] = {86400, 3600, 60, 1};
+        seconds += value * kUnitSeconds[rank];
+        any = true;
+    }
+    return any && std::isfinite(seconds);
+}
+
+// An ISO 8601 value of a "d" cell as a serial of the workbook's date system:
+// "2023-03-15", "2023-03-15T12:30:00(.000)", a time alone ("10:10:10") or a
+// duration ("PT0H11M0.000S"); the last two belong to day 0.
 bool ParseIsoDate(std::string_view raw, bool date1904, double& serial)
 {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    double second = 0;
-    auto number = [&](std::size_t from, std::size_t length, int& out) {
-        if (raw.size() < from + length)
-            return false;
-        const auto r = std::from_chars(raw.data() + from, raw.data() + from + length, out);
-        return r.ec == std::errc() && r.ptr == raw.data() + from + length;
-    };
-    if (!number(0, 4, year) || raw.size() < 10 || raw[4] != '-' || !number(5, 2, month) || raw[7] != '-' ||
-        !number(8, 2, day))
-        return false;
-    if (raw.size() > 10) {
-        if (raw[10] != 'T' || !number(11, 2, hour) || raw.size() < 16 || raw[13] != ':' || !number(14, 2, minute))
-            return false;
-        if (raw.size() > 16) {
-            std::string_view rest = raw.substr(16);
-            if (rest.back() == 'Z')
-                rest.remove_suffix(1);
-            if (rest.empty() || rest[0] != ':')
-                return false;
-            const auto r = std::from_chars(rest.data() + 1, rest.data() + rest.size(), second);
-            if (r.ec != std::errc() || r.ptr != rest.data() + rest.size())
-                return false;
-        }
+    double seconds = 0;
+    if (ParseClock(raw, seconds) || ParseDuration(raw, seconds)) {
+        serial = seconds / 86400.0;
+        return true;
     }
+    int year = 0, month = 0, day = 0;
+    if (!ParseDigits(raw, 0, 4, year) || raw.size() < 10 || raw[4] != '-' || !ParseDigits(raw, 5, 2, month) ||
+        raw[7] != '-' || !ParseDigits(raw, 8, 2, day))
+        return false;
+    if (raw.size() > 10 && (raw[10] != 'T' || !ParseClock(raw.substr(11), seconds)))
+        return false;
     using namespace std::chrono;
     const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                               std::chrono::day{static_cast<unsigned>(day)}};
-    if (!date.ok() || hour > 23 || minute > 59 || second < 0 || second >= 60)
+    if (!date.ok())
         return false;
     double days = (sys_days{date} - sys_days{std::chrono::year{1899} / December / 30}).count();
     if (date1904)
         days -= 1462;
     else if (days < 61 && days >= 2)
         days -= 1;  // the 1900 system counts a 29 February that never was
-    serial = days + (hour * 3600 + minute * 60 + second) / 86400.0;
+    serial = days + seconds / 86400.0;
     return days >= 0;
 }
 

@@ -72,7 +72,13 @@ TEST(DateText, ShowsSerialsAsDatesAndTimes)
         {60, false, "1900-02-29"},
         {61, false, "1900-03-01"},
         {0.25, false, "1899-12-30 06:00:00"},
-        {0.999999, false, "1899-12-30 23:59:59"},
+        {0.99998, false, "1899-12-30 23:59:58"},
+        // to the nearest second, not cut
+        {(23 * 3600 + 44 * 60 + 51.894) / 86400, false, "1899-12-30 23:44:52"},
+        {45000 + (8 * 3600 + 27 * 60 + 48.4) / 86400, false, "2023-03-15 08:27:48"},
+        {45000 + (86399.6 / 86400), false, "2023-03-16"},
+        {0.999999, false, "1900-01-01"},  // day 1 of the 1900 system, not 1899-12-31
+        {60.999999, false, "1900-03-01"},
         {44926.9999999999, false, "2023-01-01"},  // rounds to the next midnight
         {2958465, false, "9999-12-31"},
         {0, true, "1904-01-01"},
@@ -88,6 +94,7 @@ TEST(DateText, KnowsWhichSerialsAreDates)
     EXPECT_TRUE(DateSerialInRange(0, false));
     EXPECT_TRUE(DateSerialInRange(2958465.9, false));
     EXPECT_FALSE(DateSerialInRange(2958466, false));
+    EXPECT_FALSE(DateSerialInRange(2958466 - 0.1 / 86400, false));  // rounds to year 10000
     EXPECT_FALSE(DateSerialInRange(-1, false));
     EXPECT_TRUE(DateSerialInRange(2958465 - 1462, true));
     EXPECT_FALSE(DateSerialInRange(2958466 - 1462, true));

@@ -158,6 +158,12 @@ TEST(XlsRealWorkbooks, CellsGiveTheTextsListedWithTheirSource)
         {"book-stream.xls", bigSheet, "A1", "301. Exposures by Counterparty and Agreement Detail"},
         {"book-stream.xls", bigSheet, "B4", "335746476"},
         {"book-stream.xls", bigSheet, "B10", "2013-01-16"},
+        {"book-stream.xls", bigSheet, "B23", "1899-12-30 05:25:33"},
+        // a time with a fraction of a second shows rounded to the second
+        {"seconds-rounding.xls", "Sheet1", "B5", "2014-02-14 08:27:49"},
+        {"seconds-rounding.xls", "Sheet1", "B2", "1"},
+        {"seconds-rounding.xls", "Sheet1", "D3", "1.23456789E22"},
+        {"seconds-rounding.xls", "Sheet1", "B4", "TRUE"},
         // cells stored column by column
         {"xls-row-order.xls", "Sheet", "A1", "Title"},
         {"xls-row-order.xls", "Sheet", "B1", "MSKU"},

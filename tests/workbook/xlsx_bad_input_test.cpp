@@ -140,6 +140,8 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
          "GPM312 L", "B1"},
         {"style not in the styles", [] { return Sheet("<row r=\"1\"><c r=\"A1\" s=\"7\"><v>2</v></c></row>"); },
          "cell format 7", "GPM312 L", "A1"},
+        {"garbage style index", [] { return Sheet("<row r=\"1\"><c r=\"A1\" s=\" 1\"><v>2</v></c></row>"); },
+         "bad style index", "GPM312 L", ""},
         {"too long a value",
          [] { return Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>" + std::string(300'000, 'a') + "</v></c></row>"); },
          "too long a value", "GPM312 L", ""},

@@ -588,7 +588,7 @@ TEST_F(CellsTest, UnreadableWorkbookOrUnknownSheetExitsWithThree)
     std::ofstream(notABook) << "ne darbaknygė";
     const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> cases = {
         {{"cells", book.string(), "--sheet", "Ūkis 2"}, "knyga.xlsx", "no sheet named \"Ūkis 2\""},
-        {{"cells", (dir_ / "nėra.xlsx").string()}, "nėra.xlsx", "cannot open the file"},
+        {{"cells", (dir_ / "nėra.xlsx").string()}, "nėra.xlsx", "nepavyksta atverti failo: tokio failo nėra"},
         {{"cells", notABook.string()}, "tekstas.xlsx", "not a workbook"},
     };
     for (const auto& [args, name, detail] : cases) {

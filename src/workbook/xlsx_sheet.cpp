@@ -53,6 +53,7 @@ void XlsxSheetRows::Restart()
     stream_.reset();
     Reset();
     loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = nextRow_ = 0;
+    nextRowEnded_ = false;
     ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = rowReady_ = rowParsed_ = false;
     cells_.clear();
     text_.clear();
@@ -118,7 +119,9 @@ void XlsxSheetRows::LoadNextRow()
             parsingRow_ = nextRow_;
             nextRow_ = 0;
             lastColumn_ = 0;
-            inRow_ = true;
+            inRow_ = !nextRowEnded_;
+            rowParsed_ = nextRowEnded_;
+            nextRowEnded_ = false;
         }
         while (!rowReady_ && Feed(*stream_)) {
         }
@@ -199,6 +202,9 @@ void XlsxSheetRows::OnEnd(const char* name)
             // the row is complete only when a row of another number starts or the rows end
             inRow_ = false;
             rowParsed_ = true;
+        } else if (nextRow_ != 0 && Is(local, "row")) {
+            // the parser stopped at the start of an empty <row/>; its end still comes at once
+            nextRowEnded_ = true;
         } else if (Is(local, "rPh")) {
             inPhonetic_ = false;
         }

@@ -83,6 +83,7 @@ private:
     bool rowReady_ = false;
     bool rowParsed_ = false;  // its end tag seen, a row element of the same number may follow
     int nextRow_ = 0;         // a row whose start tag was parsed ahead
+    bool nextRowEnded_ = false;  // ...and whose end came with it: an empty <row/>
 };
 
 // "A" for 1, "XFD" for 16384.

@@ -64,6 +64,11 @@ TEST(XlsxOtherWriters, ReadEachSheetAsTheApplicationDoes)
          "<row r=\"4\"><c r=\"A4\"><v>7</v></c></row>",
          {{"A1", "1"}, {"B1", "2"}, {"C1", ""}, {"D1", "four"}, {"A2", "5"}, {"B2", ""}, {"C2", "6"},
           {"A3", ""}, {"A4", "7"}, {"A5", ""}}},
+        {"empty row elements between rows, as written for formatted rows",
+         "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\" customHeight=\"1\"/><row r=\"3\" ht=\"20\"/>"
+         "<row r=\"3\"><c r=\"B3\"><v>3</v></c></row><row r=\"4\"/><row r=\"5\"><c r=\"A5\"><v>5</v></c></row>"
+         "<row r=\"6\"/>",
+         {{"A1", "1"}, {"A2", ""}, {"B3", "3"}, {"A4", ""}, {"A5", "5"}, {"A6", ""}, {"A7", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,13 +10,13 @@
 #include <string.h>
 #include <xlsxwriter.h>
 
-static const char *first_names[] = {"Jonas", "Ona", "Petras", "Rūta", "Mindaugas", "Gintarė", "Tomas",
-                                    "Aušra", "Kęstutis", "Lina", "Darius", "Eglė", "Žydrūnas", "Vaida",
-                                    "Andrius", "Jūratė", "Saulius", "Ieva", "Vytautas", "Daiva"};
-static const char *last_names[] = {"Petraitis", "Kazlauskienė", "Jankauskas", "Stankevičius", "Žukauskas",
-                                   "Paulauskienė", "Butkus", "Urbonaitė", "Navickas", "Vasiliauskas",
-                                   "Šimkus", "Balčiūnienė", "Grigas", "Mažeika", "Černiauskas",
-                                   "Rimkutė", "Lukoševičius", "Bružas", "Kavaliauskas", "Ūselis"};
+static const char* first_names[] = {"Jonas",   "Ona",      "Petras",  "Rūta",   "Mindaugas", "Gintarė",  "Tomas",
+                                    "Aušra",   "Kęstutis", "Lina",    "Darius", "Eglė",      "Žydrūnas", "Vaida",
+                                    "Andrius", "Jūratė",   "Saulius", "Ieva",   "Vytautas",  "Daiva"};
+static const char* last_names[] = {"Petraitis",    "Kazlauskienė", "Jankauskas", "Stankevičius", "Žukauskas",
+                                   "Paulauskienė", "Butkus",       "Urbonaitė",  "Navickas",     "Vasiliauskas",
+                                   "Šimkus",       "Balčiūnienė",  "Grigas",     "Mažeika",      "Černiauskas",
+                                   "Rimkutė",      "Lukoševičius", "Bružas",     "Kavaliauskas", "Ūselis"};
 static const double codes[] = {1, 2, 3, 8, 13, 16, 30, 31, 102};
 
 static uint64_t state = 0x9E3779B97F4A7C15ull;
@@ -36,7 +36,7 @@ struct payee {
     double code[3];
 };
 
-static void make_payee(struct payee *p, uint64_t index)
+static void make_payee(struct payee* p, uint64_t index)
 {
     snprintf(p->name, sizeof p->name, "%s %s %llu", first_names[index % 20], last_names[(index / 20) % 20],
              (unsigned long long)(index / 400));
@@ -48,7 +48,7 @@ static void make_payee(struct payee *p, uint64_t index)
     }
 }
 
-static void write_header(lxw_worksheet *sheet, const char *title, int last_column)
+static void write_header(lxw_worksheet* sheet, const char* title, int last_column)
 {
     worksheet_write_string(sheet, 0, 1, title, NULL);
     for (int c = 1; c <= last_column; ++c)
@@ -56,7 +56,7 @@ static void write_header(lxw_worksheet *sheet, const char *title, int last_colum
 }
 
 /* One data line; `annex` shifts the columns to the U layout and fills its extra texts. */
-static void write_line(lxw_worksheet *sheet, lxw_row_t row, const struct payee *p, int pair, int annex)
+static void write_line(lxw_worksheet* sheet, lxw_row_t row, const struct payee* p, int pair, int annex)
 {
     const int shift = annex ? 5 : 0;
     worksheet_write_string(sheet, row, 1, p->name, NULL);
@@ -74,7 +74,7 @@ static void write_line(lxw_worksheet *sheet, lxw_row_t row, const struct payee *
     worksheet_write_number(sheet, row, (lxw_col_t)(16 + shift), (double)(long long)(amount * rate + 0.5) / 100.0, NULL);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 4 || (strcmp(argv[1], "realistic") != 0 && strcmp(argv[1], "worst") != 0)) {
         fprintf(stderr, "usage: make_bench_workbook realistic|worst N OUT.xlsx\n");
@@ -88,21 +88,21 @@ int main(int argc, char **argv)
         pool_size = 20000;
     if (pool_size == 0)
         pool_size = 1;
-    struct payee *pool = calloc(worst ? 1 : pool_size, sizeof *pool);
+    struct payee* pool = calloc(worst ? 1 : pool_size, sizeof *pool);
     if (!worst)
         for (uint64_t i = 0; i < pool_size; ++i)
             make_payee(&pool[i], i);
 
     lxw_workbook_options options = {.constant_memory = LXW_TRUE, .tmpdir = NULL, .use_zip64 = LXW_TRUE};
-    lxw_workbook *book = workbook_new_opt(argv[3], &options);
-    lxw_worksheet *sheets[2] = {workbook_add_worksheet(book, "GPM312 L"), workbook_add_worksheet(book, "GPM312 U")};
+    lxw_workbook* book = workbook_new_opt(argv[3], &options);
+    lxw_worksheet* sheets[2] = {workbook_add_worksheet(book, "GPM312 L"), workbook_add_worksheet(book, "GPM312 U")};
     write_header(sheets[0], "GPM312 L", 17);
     write_header(sheets[1], "GPM312 U", 22);
     for (uint64_t i = 0; i < lines; ++i) {
         const int annex = i >= lines_l;
         const lxw_row_t row = (lxw_row_t)(5 + (annex ? i - lines_l : i));
         struct payee fresh;
-        const struct payee *p;
+        const struct payee* p;
         if (worst) {
             make_payee(&fresh, pool_size + i);
             p = &fresh;

@@ -21,22 +21,22 @@
 
 /* A part of `head`, then `repeats` times `unit`, then `closing` `repeats` times, then `tail`. */
 struct generated {
-    const char *head;
-    const char *unit;
-    const char *closing;
-    const char *tail;
+    const char* head;
+    const char* unit;
+    const char* closing;
+    const char* tail;
     uint64_t repeats;
     uint64_t at; /* bytes produced so far */
     uint64_t size;
 };
 
-static uint64_t generated_size(const struct generated *g)
+static uint64_t generated_size(const struct generated* g)
 {
     return strlen(g->head) + g->repeats * (strlen(g->unit) + strlen(g->closing)) + strlen(g->tail);
 }
 
 /* The byte at `at` of the part. */
-static size_t fill(struct generated *g, char *out, size_t want)
+static size_t fill(struct generated* g, char* out, size_t want)
 {
     const uint64_t head = strlen(g->head), unit = strlen(g->unit), closing = strlen(g->closing);
     const uint64_t units_end = head + g->repeats * unit;
@@ -59,39 +59,32 @@ static size_t fill(struct generated *g, char *out, size_t want)
     return n;
 }
 
-static zip_int64_t generate(void *state, void *data, zip_uint64_t length, zip_source_cmd_t cmd)
+static zip_int64_t generate(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd)
 {
-    struct generated *g = state;
+    struct generated* g = state;
     switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-        g->at = 0;
-        return 0;
-    case ZIP_SOURCE_READ:
-        return (zip_int64_t)fill(g, data, (size_t)length);
-    case ZIP_SOURCE_CLOSE:
-        return 0;
+    case ZIP_SOURCE_OPEN: g->at = 0; return 0;
+    case ZIP_SOURCE_READ: return (zip_int64_t)fill(g, data, (size_t)length);
+    case ZIP_SOURCE_CLOSE: return 0;
     case ZIP_SOURCE_STAT: {
-        zip_stat_t *st = data;
+        zip_stat_t* st = data;
         zip_stat_init(st);
         st->size = g->size;
         st->valid |= ZIP_STAT_SIZE;
         return sizeof *st;
     }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(NULL, data, length);
-    case ZIP_SOURCE_FREE:
-        return 0;
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(NULL, data, length);
+    case ZIP_SOURCE_FREE: return 0;
     case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
-static void add_text(zip_t *archive, const char *name, const char *text)
+static void add_text(zip_t* archive, const char* name, const char* text)
 {
-    zip_source_t *source = zip_source_buffer(archive, text, strlen(text), 0);
+    zip_source_t* source = zip_source_buffer(archive, text, strlen(text), 0);
     if (source == NULL || zip_file_add(archive, name, source, ZIP_FL_OVERWRITE) < 0) {
         fprintf(stderr, "cannot add %s: %s\n", name, zip_strerror(archive));
         exit(1);
@@ -99,9 +92,9 @@ static void add_text(zip_t *archive, const char *name, const char *text)
 }
 
 /* Pads the file at `path` to about `total` bytes with a stored part of random bytes. */
-static void pad_to(const char *path, uint64_t total)
+static void pad_to(const char* path, uint64_t total)
 {
-    FILE *file = fopen(path, "rb");
+    FILE* file = fopen(path, "rb");
     if (file == NULL || fseek(file, 0, SEEK_END) != 0) {
         fprintf(stderr, "cannot read %s\n", path);
         exit(1);
@@ -112,7 +105,7 @@ static void pad_to(const char *path, uint64_t total)
     if (size + overhead >= total)
         return;
     const size_t length = (size_t)(total - size - overhead);
-    char *bytes = malloc(length);
+    char* bytes = malloc(length);
     uint64_t state = 0x9E3779B97F4A7C15ull;
     for (size_t i = 0; i < length; ++i) {
         state ^= state << 13;
@@ -121,8 +114,8 @@ static void pad_to(const char *path, uint64_t total)
         bytes[i] = (char)state;
     }
     int code = 0;
-    zip_t *archive = zip_open(path, 0, &code);
-    zip_source_t *source = archive == NULL ? NULL : zip_source_buffer(archive, bytes, length, 1);
+    zip_t* archive = zip_open(path, 0, &code);
+    zip_source_t* source = archive == NULL ? NULL : zip_source_buffer(archive, bytes, length, 1);
     const zip_int64_t index = source == NULL ? -1 : zip_file_add(archive, "xl/media/padding.bin", source, 0);
     if (index < 0 || zip_set_file_compression(archive, (zip_uint64_t)index, ZIP_CM_STORE, 0) != 0 ||
         zip_close(archive) != 0) {
@@ -131,10 +124,10 @@ static void pad_to(const char *path, uint64_t total)
     }
 }
 
-static void add_generated(zip_t *archive, const char *name, struct generated *g)
+static void add_generated(zip_t* archive, const char* name, struct generated* g)
 {
     g->size = generated_size(g);
-    zip_source_t *source = zip_source_function(archive, generate, g);
+    zip_source_t* source = zip_source_function(archive, generate, g);
     const zip_int64_t index = source == NULL ? -1 : zip_file_add(archive, name, source, ZIP_FL_OVERWRITE);
     if (index < 0 || zip_set_file_compression(archive, (zip_uint64_t)index, ZIP_CM_DEFLATE, 1) != 0) {
         fprintf(stderr, "cannot add %s: %s\n", name, zip_strerror(archive));
@@ -142,18 +135,18 @@ static void add_generated(zip_t *archive, const char *name, struct generated *g)
     }
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const int fit = argc == 4 && strcmp(argv[2], "fit") == 0;
-    if ((argc != 3 && !fit) || (strcmp(argv[1], "deep") != 0 && strcmp(argv[1], "wide") != 0 &&
-                                strcmp(argv[1], "strings") != 0)) {
+    if ((argc != 3 && !fit) ||
+        (strcmp(argv[1], "deep") != 0 && strcmp(argv[1], "wide") != 0 && strcmp(argv[1], "strings") != 0)) {
         fprintf(stderr, "usage: make_hostile_workbook deep|wide|strings [fit] OUT.xlsx\n");
         return 2;
     }
-    const char *kind = argv[1];
-    const char *out = argv[argc - 1];
+    const char* kind = argv[1];
+    const char* out = argv[argc - 1];
     int code = 0;
-    zip_t *archive = zip_open(out, ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip_open(out, ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == NULL) {
         fprintf(stderr, "cannot create %s\n", out);
         return 1;
@@ -172,8 +165,8 @@ int main(int argc, char **argv)
              "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
 
     static struct generated part;
-    const char *line_start = "<?xml version=\"1.0\"?><worksheet xmlns=\"" MAIN_NS "\"><sheetData><row r=\"6\">";
-    const char *line_end = "</row></sheetData></worksheet>";
+    const char* line_start = "<?xml version=\"1.0\"?><worksheet xmlns=\"" MAIN_NS "\"><sheetData><row r=\"6\">";
+    const char* line_end = "</row></sheetData></worksheet>";
     if (strcmp(kind, "deep") == 0) {
         part = (struct generated){line_start, "<a>", "</a>", line_end, 14000000, 0, 0};
         add_generated(archive, "xl/worksheets/sheet1.xml", &part);
@@ -185,9 +178,10 @@ int main(int argc, char **argv)
         add_generated(archive, "xl/worksheets/sheet1.xml", &part);
     } else {
         add_text(archive, "xl/worksheets/sheet1.xml",
-                 "<?xml version=\"1.0\"?><worksheet xmlns=\"" MAIN_NS "\"><sheetData><row r=\"6\">"
+                 "<?xml version=\"1.0\"?><worksheet xmlns=\"" MAIN_NS
+                 "\"><sheetData><row r=\"6\">"
                  "<c r=\"B6\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>");
-        const char *head = "<?xml version=\"1.0\"?><sst xmlns=\"" MAIN_NS "\">";
+        const char* head = "<?xml version=\"1.0\"?><sst xmlns=\"" MAIN_NS "\">";
         const uint64_t total = fit ? (UINT64_C(64) << 20) - 64 : UINT64_C(256) << 20;
         const uint64_t units = (total - strlen(head) - strlen("</sst>")) / 5;
         part = (struct generated){head, "<si/>", "", "</sst>", units, 0, 0};

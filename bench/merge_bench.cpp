@@ -55,15 +55,15 @@ int main(int argc, char** argv)
         else
             AppendRowL(lists.EilutesL, row);
     }
-    std::printf("merge: %ld lines, %zu rows (%ld summed) in %s\n", lines,
-                lists.EilutesL.size(), merged, watch.Elapsed().c_str());
+    std::printf("merge: %ld lines, %zu rows (%ld summed) in %s\n", lines, lists.EilutesL.size(), merged,
+                watch.Elapsed().c_str());
 
     watch = Stopwatch();
     std::ostringstream out;
     WriteDeclaration(out, lists, {"Uab", std::string("1"), "2023"}, {});
     const std::string document = out.str();
-    std::printf("write: %zu rows, %.1f MB in %s\n", lists.EilutesL.size(),
-                static_cast<double>(document.size()) / 1e6, watch.Elapsed().c_str());
+    std::printf("write: %zu rows, %.1f MB in %s\n", lists.EilutesL.size(), static_cast<double>(document.size()) / 1e6,
+                watch.Elapsed().c_str());
 
     watch = Stopwatch();
     RowLists readBack;

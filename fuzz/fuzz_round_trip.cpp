@@ -67,8 +67,9 @@ void WorkbookTexts(FuzzedDataProvider& input)
     book->AddSheet("GPM312 L")
         .Line(6, {{2, name}, {3, text()}, {8, "1"}, {9, text()}, {16, text()}})
         .Line(7, {{2, name}, {3, text()}, {10, "2"}, {11, text()}, {16, text()}});
-    book->AddSheet("GPM312 U").Line(6, {{2, text()}, {3, text()}, {4, text()}, {5, text()}, {6, text()},
-                                        {7, text()}, {13, "3"}, {14, text()}});
+    book->AddSheet("GPM312 U")
+        .Line(6,
+              {{2, text()}, {3, text()}, {4, text()}, {5, text()}, {6, text()}, {7, text()}, {13, "3"}, {14, text()}});
     ExcelApp excel(kComma);
     excel.CreateApplication();
     excel.UseWorkbook(std::move(book));

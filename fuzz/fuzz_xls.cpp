@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     const somvara::NumberFormat format{','};
     try {
-        const bool compound = size >= sizeof kCompoundMagic && std::memcmp(data, kCompoundMagic, sizeof kCompoundMagic) == 0;
+        const bool compound =
+            size >= sizeof kCompoundMagic && std::memcmp(data, kCompoundMagic, sizeof kCompoundMagic) == 0;
         auto workbook = compound ? somvara::OpenXlsWorkbookFromMemory(bytes, "fuzz.xls", format)
                                  : somvara::OpenXlsStreamFromMemory(bytes, "fuzz.xls", format);
         ReadAll(*workbook);

@@ -39,8 +39,9 @@ void Tfrm_export_xml::ShowCheckWarnings(const CheckReport& check)
     Message message;
     message.kind = MessageKind::Warning;
     message.text = WarningsHeadline(check);
-    message.detail = QStringLiteral("Deklaracija įrašyta. Patikrinkite nurodytus langelius ir, jei reikia, "
-                                    "pataisę darbaknygę suformuokite deklaraciją iš naujo.");
+    message.detail = QStringLiteral(
+        "Deklaracija įrašyta. Patikrinkite nurodytus langelius ir, jei reikia, "
+        "pataisę darbaknygę suformuokite deklaraciją iš naujo.");
     message.details = WarningsList(check);
     dialogs_.Show(this, message);
 }
@@ -50,7 +51,8 @@ void Tfrm_export_xml::ReportUnopened(const std::filesystem::path& written)
     Message message;
     message.kind = MessageKind::Error;
     message.text =
-        QStringLiteral("Neįmanoma atidaryti failo GPM312.ffdata. Patikrinkite ar įdiegta ABBYY FormFiller programa.\n") +
+        QStringLiteral(
+            "Neįmanoma atidaryti failo GPM312.ffdata. Patikrinkite ar įdiegta ABBYY FormFiller programa.\n") +
         QDir::toNativeSeparators(FromPath(written));
     message.action = QStringLiteral("Atidaryti aplanką");
     if (dialogs_.Show(this, message))

@@ -24,15 +24,9 @@ const QString kNotWritten = QStringLiteral("Nepavyko įrašyti failo ");
 
 }  // namespace
 
-void Tfrm_export_xml::btn_gpm312Click()
-{
-    RunCommand(false);
-}
+void Tfrm_export_xml::btn_gpm312Click() { RunCommand(false); }
 
-void Tfrm_export_xml::btn_papildytiClick()
-{
-    RunCommand(true);
-}
+void Tfrm_export_xml::btn_papildytiClick() { RunCommand(true); }
 
 void Tfrm_export_xml::RunCommand(bool supplement)
 {
@@ -116,8 +110,9 @@ void Tfrm_export_xml::GenerateFromWorkbook(bool emptyListsFirst)
         excelApp_->OpenWorkbook(ToPath(*lb_dok_link));
         feedback.Show(QStringLiteral("Patikrinimas"));
 
-        ReadWorkbookSheets(*excelApp_, Eilutes, emptyListsFirst, format,
-                           [&feedback](int lineNumber) { feedback.LineRead(lineNumber); }, &check);
+        ReadWorkbookSheets(
+            *excelApp_, Eilutes, emptyListsFirst, format,
+            [&feedback](int lineNumber) { feedback.LineRead(lineNumber); }, &check);
         feedback.Flush();
 
         if (!Eilutes.EilutesL.empty() || !Eilutes.EilutesU.empty()) {

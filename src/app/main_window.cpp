@@ -29,8 +29,8 @@ QIcon ButtonIcon(const QWidget* widget, const char* themeName, QStyle::StandardP
 
 }  // namespace
 
-Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder, UserDialogs& dialogs,
-                                 DesktopShell& shell, QWidget* parent)
+Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder, UserDialogs& dialogs, DesktopShell& shell,
+                                 QWidget* parent)
     : QWidget(parent),
       ui(std::make_unique<Ui::frm_export_xml>()),
       programFolder_(std::move(programFolder)),
@@ -38,8 +38,8 @@ Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder, UserDialog
       shell_(shell)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     ApplyFormFont(this);
     setFixedSize(size());
 
@@ -57,9 +57,8 @@ Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder, UserDialog
     statusPanel->setGeometry(0, 2, 150, ui->StatusBar1->height() - 2);
 
     ui->lb_copyright->setText(QStringLiteral(SOMVARA_MAKER_NAME));
-    ui->lb_copyright->setFont(InstalledFont({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                                             QStringLiteral("DejaVu Sans")},
-                                            12));
+    ui->lb_copyright->setFont(
+        InstalledFont({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}, 12));
     ui->lb_copyright->adjustSize();
     ui->lb_copyright->installEventFilter(this);
 
@@ -114,10 +113,7 @@ void Tfrm_export_xml::ShowError(const QString& text, const QString& detail)
     dialogs_.ShowMessage(this, MessageKind::Error, text, detail);
 }
 
-void Tfrm_export_xml::btn_closeClick()
-{
-    close();
-}
+void Tfrm_export_xml::btn_closeClick() { close(); }
 
 void Tfrm_export_xml::keyPressEvent(QKeyEvent* event)
 {
@@ -146,10 +142,7 @@ QString Tfrm_export_xml::WorkbookStartFolder() const
     return FromPath(ProgramFile("sablonas"));
 }
 
-void Tfrm_export_xml::btn_valytiClick()
-{
-    SetWorkbook(std::nullopt);
-}
+void Tfrm_export_xml::btn_valytiClick() { SetWorkbook(std::nullopt); }
 
 void Tfrm_export_xml::SetWorkbook(const std::optional<QString>& path)
 {
@@ -179,10 +172,7 @@ void Tfrm_export_xml::btn_templateClick()
     shell_.Open(QUrl::fromLocalFile(FromPath(ProgramFile("sablonas")) + u'/'));
 }
 
-void Tfrm_export_xml::lb_copyrightClick()
-{
-    shell_.Open(QUrl(QStringLiteral(SOMVARA_MAKER_URL)));
-}
+void Tfrm_export_xml::lb_copyrightClick() { shell_.Open(QUrl(QStringLiteral(SOMVARA_MAKER_URL))); }
 
 void Tfrm_export_xml::lb_copyrightMouseMove()
 {
@@ -212,19 +202,14 @@ bool Tfrm_export_xml::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->lb_copyright) {
         switch (event->type()) {
-        case QEvent::MouseMove:
-            lb_copyrightMouseMove();
-            break;
-        case QEvent::Leave:
-            lb_copyrightMouseLeave();
-            break;
+        case QEvent::MouseMove: lb_copyrightMouseMove(); break;
+        case QEvent::Leave: lb_copyrightMouseLeave(); break;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
                 ui->lb_copyright->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
                 lb_copyrightClick();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);

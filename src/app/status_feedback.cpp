@@ -19,10 +19,7 @@ int ClampToInt(std::size_t value)
 
 }  // namespace
 
-StatusFeedback::StatusFeedback(QLabel& label, QProgressBar& bar) : label_(label), bar_(bar)
-{
-    sinceShown_.start();
-}
+StatusFeedback::StatusFeedback(QLabel& label, QProgressBar& bar) : label_(label), bar_(bar) { sinceShown_.start(); }
 
 void StatusFeedback::Show(const QString& text)
 {
@@ -47,10 +44,7 @@ void StatusFeedback::ExportStarted(std::size_t total)
     Show(QStringLiteral("Iš viso: %1").arg(total));
 }
 
-void StatusFeedback::RowWritten(std::size_t rowNumber)
-{
-    Offer(Pending::Row, rowNumber);
-}
+void StatusFeedback::RowWritten(std::size_t rowNumber) { Offer(Pending::Row, rowNumber); }
 
 void StatusFeedback::Offer(Pending kind, std::size_t number)
 {

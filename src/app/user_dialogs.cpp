@@ -38,8 +38,8 @@ QString TitleOf(MessageKind kind)
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const Message& message)
 {
-    auto box = std::make_unique<QMessageBox>(IconOf(message.kind), TitleOf(message.kind), message.text,
-                                             QMessageBox::Ok, parent);
+    auto box = std::make_unique<QMessageBox>(IconOf(message.kind), TitleOf(message.kind), message.text, QMessageBox::Ok,
+                                             parent);
     box->setInformativeText(message.detail);
     box->setDetailedText(message.details);
     if (!message.details.isEmpty()) {
@@ -78,14 +78,8 @@ std::optional<QString> QtUserDialogs::ChooseOpenFile(QWidget* parent, const File
     return dialog->selectedFiles().constFirst();
 }
 
-int QtUserDialogs::RunModal(QDialog& dialog)
-{
-    return dialog.exec();
-}
+int QtUserDialogs::RunModal(QDialog& dialog) { return dialog.exec(); }
 
-bool QtDesktopShell::Open(const QUrl& url)
-{
-    return QDesktopServices::openUrl(url);
-}
+bool QtDesktopShell::Open(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 }  // namespace somvara

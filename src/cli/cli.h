@@ -16,7 +16,6 @@ enum CliExit {
 
 // Runs somvara-cli with its arguments (the program name left out) and returns the exit code.
 // With `showProgress` the line counts are shown on `err`, as on a terminal.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           bool showProgress = false);
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress = false);
 
 }  // namespace somvara

@@ -100,8 +100,10 @@ void Store(GenerateOptions& options, Option option, const std::string& name, con
         break;
     case Option::DecimalSeparator:
         if (value != "," && value != ".")
-            throw UsageError("dešimtainis skyriklis turi būti \",\" arba \".\" "
-                             "(the decimal separator must be \",\" or \".\"): " + value);
+            throw UsageError(
+                "dešimtainis skyriklis turi būti \",\" arba \".\" "
+                "(the decimal separator must be \",\" or \".\"): " +
+                value);
         options.decimalSeparator = value[0];
         break;
     case Option::Output:

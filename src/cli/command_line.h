@@ -22,7 +22,7 @@ struct GenerateOptions {
     std::optional<std::filesystem::path> supplement;
     std::optional<char> decimalSeparator;
     std::filesystem::path output = "GPM312.ffdata";
-    bool strict = false;  // any warning of the check stops the declaration
+    bool strict = false;               // any warning of the check stops the declaration
     std::optional<std::string> sheet;  // cells: list only this sheet
 };
 

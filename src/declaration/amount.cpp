@@ -90,8 +90,7 @@ std::string FormatExponent(bool negative, double magnitude, char separator)
         digits = std::to_string(rounded);
     } else {
         char buffer[64];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::scientific, 13);
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 13);
         std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
         std::size_t e = text.find('e');
         digits = std::string(text.substr(0, 1)) + std::string(text.substr(2, e - 2));
@@ -160,8 +159,7 @@ std::optional<double> TryParseAmount(std::string_view text, NumberFormat format)
         number.remove_prefix(1);
     }
     double value = 0;
-    auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                  std::chars_format::general);
+    auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // too small a power gives 0; too large a one is no amount at all
         std::size_t e = number.find('e');
@@ -173,10 +171,7 @@ std::optional<double> TryParseAmount(std::string_view text, NumberFormat format)
     return negative ? -value : value;
 }
 
-double ParseAmount(std::string_view text, NumberFormat format)
-{
-    return TryParseAmount(text, format).value_or(0.0);
-}
+double ParseAmount(std::string_view text, NumberFormat format) { return TryParseAmount(text, format).value_or(0.0); }
 
 double MyRoundTo(double value, int digits)
 {

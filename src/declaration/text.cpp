@@ -41,8 +41,8 @@ Reference ReferenceAt(std::string_view text, std::size_t& length)
         if (i - first >= 8)
             return Reference::None;  // no character has that many digits
         const char c = text[i];
-        const std::uint32_t digit = IsDigit(c) ? static_cast<std::uint32_t>(c - '0')
-                                               : static_cast<std::uint32_t>((c | 0x20) - 'a' + 10);
+        const std::uint32_t digit =
+            IsDigit(c) ? static_cast<std::uint32_t>(c - '0') : static_cast<std::uint32_t>((c | 0x20) - 'a' + 10);
         code = code * (hex ? 16 : 10) + digit;
     }
     if (i == first || i >= text.size() || text[i] != ';')

@@ -24,14 +24,8 @@ std::string WriteFailureReason(int errorNumber)
     }
 }
 
-WriteError::WriteError(const std::string& path, int errorNumber)
-    : WriteError(path, WriteFailureReason(errorNumber))
-{
-}
+WriteError::WriteError(const std::string& path, int errorNumber) : WriteError(path, WriteFailureReason(errorNumber)) {}
 
-WriteError::WriteError(const std::string& path, const std::string& reason)
-    : Error(reason, ErrorPlace{path, {}, {}})
-{
-}
+WriteError::WriteError(const std::string& path, const std::string& reason) : Error(reason, ErrorPlace{path, {}, {}}) {}
 
 }  // namespace somvara

@@ -19,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(const fs::path& path, int error)
-{
-    throw WriteError(path.string(), error);
-}
+[[noreturn]] void Fail(const fs::path& path, int error) { throw WriteError(path.string(), error); }
 
 // Buffered output to a file descriptor that remembers the first write error.
 class DescriptorBuffer : public std::streambuf {
@@ -216,8 +213,7 @@ void SyncFolder(const fs::path& folder)
 
 }  // namespace
 
-void WriteFileAtomically(const fs::path& target, const std::function<void(std::ostream&)>& write,
-                         TemporaryKind kind)
+void WriteFileAtomically(const fs::path& target, const std::function<void(std::ostream&)>& write, TemporaryKind kind)
 {
     const fs::path file = FollowLinks(target);
     const std::optional<mode_t> mode = ReplaceableMode(file, target);

@@ -15,8 +15,7 @@ enum class TemporaryKind { Unnamed, Named };
 // behind on failure. A symbolic link stays and the file it names is replaced; the
 // replaced file's permission bits are kept. A target without write permission is refused.
 // Throws WriteError naming `target` with the reason; errors of `write` pass through.
-void WriteFileAtomically(const std::filesystem::path& target,
-                         const std::function<void(std::ostream&)>& write,
+void WriteFileAtomically(const std::filesystem::path& target, const std::function<void(std::ostream&)>& write,
                          TemporaryKind kind = TemporaryKind::Unnamed);
 
 // Creates one folder level when it is missing; WriteError names the folder otherwise.

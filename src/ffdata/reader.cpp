@@ -85,8 +85,7 @@ public:
     {
         // every marker starts with Name=" so only those places need a closer look
         starts_.clear();
-        for (std::size_t at = line.find(kNameStart); at != std::string_view::npos;
-             at = line.find(kNameStart, at + 1))
+        for (std::size_t at = line.find(kNameStart); at != std::string_view::npos; at = line.find(kNameStart, at + 1))
             starts_.push_back(at);
         if (starts_.empty())
             return;
@@ -246,10 +245,8 @@ private:
         switch (finding.verdict) {
         case PrologVerdict::NeedMore: return;
         case PrologVerdict::Declaration: break;
-        case PrologVerdict::OtherEncoding:
-            Fail("failas užrašytas koduote „" + finding.name + "“, o turi būti UTF-8");
-        case PrologVerdict::OtherRoot:
-            Fail("failas nėra FFData dokumentas");
+        case PrologVerdict::OtherEncoding: Fail("failas užrašytas koduote „" + finding.name + "“, o turi būti UTF-8");
+        case PrologVerdict::OtherRoot: Fail("failas nėra FFData dokumentas");
         }
         prologDone_ = true;
         prolog_.clear();
@@ -273,7 +270,7 @@ private:
     std::string start_;  // first bytes, until a byte-order mark can be told
     bool started_ = false;
     std::size_t bytes_ = 0;  // bytes of text after the byte-order mark
-    std::string partial_;  // a line that goes on in the next piece
+    std::string partial_;    // a line that goes on in the next piece
     bool skipLf_ = false;
     std::size_t lineNumber_ = 0;
     std::string prolog_;
@@ -282,8 +279,7 @@ private:
 
 [[noreturn]] void FailReading(const std::filesystem::path& file, int error)
 {
-    throw Error("nepavyksta perskaityti deklaracijos: " + ReadFailureReason(error),
-                ErrorPlace{file.string(), {}, {}});
+    throw Error("nepavyksta perskaityti deklaracijos: " + ReadFailureReason(error), ErrorPlace{file.string(), {}, {}});
 }
 
 }  // namespace

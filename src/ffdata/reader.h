@@ -16,7 +16,6 @@ namespace somvara {
 void ImportFFData(const std::filesystem::path& file, RowLists& lists, DocumentHeader& header);
 
 // The same on a document already in memory; `file` only names it in errors.
-void ImportFFDataText(std::string_view text, RowLists& lists, DocumentHeader& header,
-                      const std::string& file = {});
+void ImportFFDataText(std::string_view text, RowLists& lists, DocumentHeader& header, const std::string& file = {});
 
 }  // namespace somvara

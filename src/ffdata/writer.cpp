@@ -78,8 +78,7 @@ HeaderValues HeaderPageValues(const PayerSelection& selection, const DocumentHea
         return {std::string(Trim(document.mmId.value_or(""))), std::string(Trim(*document.mmPavad)),
                 std::string(Trim(document.mmMetai.value_or("")))};
     return {WindowText(selection.payerCode.value_or("")),
-            EscapeForDocument(UpperAscii(Trim(CleanText(selection.payerName)))),
-            WindowText(selection.year)};
+            EscapeForDocument(UpperAscii(Trim(CleanText(selection.payerName)))), WindowText(selection.year)};
 }
 
 struct Annex {
@@ -101,8 +100,8 @@ int SlotOfColumn(char prefix, int column)
     return 0;
 }
 
-void WriteAnnexPages(DocumentStream& doc, const Annex& annex, std::size_t& pageNumber,
-                     const HeaderValues& window, const ExportProgress& progress)
+void WriteAnnexPages(DocumentStream& doc, const Annex& annex, std::size_t& pageNumber, const HeaderValues& window,
+                     const ExportProgress& progress)
 {
     std::size_t r = 0;
     std::size_t pages = Pages(annex.rows.size(), annex.rowsPerPage);
@@ -184,23 +183,19 @@ void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelec
     doc.Line(2, "</Page>");
 
     std::size_t pageNumber = 1;
-    WriteAnnexPages(doc, {lists.EilutesL, "GPM312L", "135", kRowsPerLPage, 'L', 13}, pageNumber,
-                    window, progress);
-    WriteAnnexPages(doc, {lists.EilutesU, "GPM312U", "80", kRowsPerUPage, 'U', 15}, pageNumber,
-                    window, progress);
+    WriteAnnexPages(doc, {lists.EilutesL, "GPM312L", "135", kRowsPerLPage, 'L', 13}, pageNumber, window, progress);
+    WriteAnnexPages(doc, {lists.EilutesU, "GPM312U", "80", kRowsPerUPage, 'U', 15}, pageNumber, window, progress);
 
     doc.Line(0, "</Pages>");
     doc.Line(0, "</Form>");
     doc.Line(0, "</FFData>");
 }
 
-void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& lists,
-                          const PayerSelection& selection, const DocumentHeader& document,
-                          const ExportProgress& progress)
+void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& lists, const PayerSelection& selection,
+                          const DocumentHeader& document, const ExportProgress& progress)
 {
-    WriteFileAtomically(target, [&](std::ostream& out) {
-        WriteDeclaration(out, lists, selection, document, progress);
-    });
+    WriteFileAtomically(target,
+                        [&](std::ostream& out) { WriteDeclaration(out, lists, selection, document, progress); });
 }
 
 std::filesystem::path Export2XML(const std::filesystem::path& programFolder, const RowLists& lists,

@@ -24,9 +24,8 @@ void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelec
 
 // Writes the document to `target` through a temporary file in the same folder,
 // so the file appears whole or not at all. Throws Error naming the path and reason.
-void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& lists,
-                          const PayerSelection& selection, const DocumentHeader& document,
-                          const ExportProgress& progress = {});
+void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& lists, const PayerSelection& selection,
+                          const DocumentHeader& document, const ExportProgress& progress = {});
 
 // programFolder/formos/GPM312.ffdata, creating formos/ when missing; returns the path.
 std::filesystem::path Export2XML(const std::filesystem::path& programFolder, const RowLists& lists,

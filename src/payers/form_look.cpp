@@ -23,9 +23,8 @@ QFont InstalledFont(const QStringList& families, int pixelSize)
 void ApplyFormFont(QWidget* form)
 {
     // DejaVu Sans is much wider than Tahoma; its condensed face keeps the captions inside their controls
-    form->setFont(InstalledFont({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
-                                 QStringLiteral("DejaVu Sans")},
-                                13));
+    form->setFont(InstalledFont(
+        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")}, 13));
 }
 
 }  // namespace somvara

@@ -10,8 +10,7 @@
 
 namespace somvara {
 
-Tfrm_naujas_xml::Tfrm_naujas_xml(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::frm_naujas_xml>())
+Tfrm_naujas_xml::Tfrm_naujas_xml(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm_naujas_xml>())
 {
     ui->setupUi(this);
     ApplyFormFont(this);
@@ -21,8 +20,7 @@ Tfrm_naujas_xml::Tfrm_naujas_xml(QWidget* parent)
     ui->btn_cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
     // ";" splits a file line into fields, so a name must not hold one (typed or pasted)
-    ui->ed_pav->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), ui->ed_pav));
+    ui->ed_pav->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), ui->ed_pav));
     // typed keys are filtered below; the validator also refuses pasted non-digits
     ui->ed_im_kodas->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui->ed_im_kodas));
@@ -43,25 +41,13 @@ void Tfrm_naujas_xml::SetPayer(const QString& name, const QString& code)
     ui->ed_im_kodas->setText(code);
 }
 
-QString Tfrm_naujas_xml::PayerName() const
-{
-    return ui->ed_pav->text();
-}
+QString Tfrm_naujas_xml::PayerName() const { return ui->ed_pav->text(); }
 
-QString Tfrm_naujas_xml::PayerCode() const
-{
-    return ui->ed_im_kodas->text();
-}
+QString Tfrm_naujas_xml::PayerCode() const { return ui->ed_im_kodas->text(); }
 
-QString Tfrm_naujas_xml::PayerLine() const
-{
-    return PayerName() + u';' + PayerCode();
-}
+QString Tfrm_naujas_xml::PayerLine() const { return PayerName() + u';' + PayerCode(); }
 
-void Tfrm_naujas_xml::ed_pavChange()
-{
-    UpdateOkButton();
-}
+void Tfrm_naujas_xml::ed_pavChange() { UpdateOkButton(); }
 
 void Tfrm_naujas_xml::ed_im_kodasChange()
 {
@@ -93,10 +79,9 @@ bool Tfrm_naujas_xml::eventFilter(QObject* watched, QEvent* event)
         const QString text = keyEvent->text();
         // keys that type no character (arrows, Delete) and the dialog's own keys pass untouched
         const int key = keyEvent->key();
-        const bool typesCharacter = text.size() == 1 &&
-                                    !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                                    key != Qt::Key_Delete && key != Qt::Key_Escape &&
-                                    key != Qt::Key_Return && key != Qt::Key_Enter;
+        const bool typesCharacter =
+            text.size() == 1 && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            key != Qt::Key_Delete && key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter;
         if (typesCharacter) {
             QChar typed = text.at(0);
             ed_im_kodasKeyPress(typed);

@@ -19,22 +19,15 @@ const QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
 const QByteArrayView kUtf16LEMark("\xFF\xFE");
 const QByteArrayView kUtf16BEMark("\xFE\xFF");
 
-bool IsUtf16(FileEncoding encoding)
-{
-    return encoding == FileEncoding::Utf16LE || encoding == FileEncoding::Utf16BE;
-}
+bool IsUtf16(FileEncoding encoding) { return encoding == FileEncoding::Utf16LE || encoding == FileEncoding::Utf16BE; }
 
 QByteArrayView Mark(FileEncoding encoding)
 {
     switch (encoding) {
-    case FileEncoding::Plain:
-        break;
-    case FileEncoding::Utf8Bom:
-        return kUtf8Mark;
-    case FileEncoding::Utf16LE:
-        return kUtf16LEMark;
-    case FileEncoding::Utf16BE:
-        return kUtf16BEMark;
+    case FileEncoding::Plain: break;
+    case FileEncoding::Utf8Bom: return kUtf8Mark;
+    case FileEncoding::Utf16LE: return kUtf16LEMark;
+    case FileEncoding::Utf16BE: return kUtf16BEMark;
     }
     return {};
 }
@@ -119,10 +112,7 @@ QStringList PayerLines::texts() const
     return result;
 }
 
-bool PayerFile::exists() const
-{
-    return QFileInfo::exists(path_);
-}
+bool PayerFile::exists() const { return QFileInfo::exists(path_); }
 
 PayerLines PayerFile::Decode(const QByteArray& bytes)
 {
@@ -199,9 +189,8 @@ QList<PayerLine> PayerFile::SortedLines(const QList<PayerLine>& lines)
             sorted.append(line);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const PayerLine& a, const PayerLine& b) {
-        return collator.compare(a.text, b.text) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const PayerLine& a, const PayerLine& b) { return collator.compare(a.text, b.text) < 0; });
     return sorted;
 }
 
@@ -221,8 +210,7 @@ void PayerFile::Write(const PayerLines& contents) const
     QSaveFile file(path_);
     const QByteArray bytes = Encode(contents);
     // unbuffered: a buffered write that the file system cuts short still commits
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
         throw PayerFileError(QStringLiteral("Nepavyko įrašyti failo %1: %2").arg(path_, file.errorString()));
 }
 

@@ -27,8 +27,7 @@ struct PayerFields {
 
 class PayerFileError : public std::runtime_error {
 public:
-    explicit PayerFileError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit PayerFileError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
     const QString& message() const { return message_; }
 
 private:

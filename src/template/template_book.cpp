@@ -65,10 +65,8 @@ const std::vector<Column> kColumnsU = {
     {22, Kind::Tax, "Išskaičiuoto pajamų mokesčio suma"},
 };
 
-constexpr const char* kIdGroup =
-    "Gavėjo identifikatorius: pildomas vienas stulpelis, jo vieta grupėje yra požymis";
-constexpr const char* kAmountGroup =
-    "Išmoka: suma ir jos pajamų rūšies kodas; imama pirmoji teigiama suma iš keturių";
+constexpr const char* kIdGroup = "Gavėjo identifikatorius: pildomas vienas stulpelis, jo vieta grupėje yra požymis";
+constexpr const char* kAmountGroup = "Išmoka: suma ir jos pajamų rūšies kodas; imama pirmoji teigiama suma iš keturių";
 
 const std::vector<Group> kGroupsL = {
     {3, 7, kIdGroup},
@@ -185,15 +183,14 @@ void TemplateBook::LayOut(lxw_worksheet* sheet, bool annexU)
         worksheet_set_column(sheet, Col0(column.number), Col0(column.number), Width(column.kind), data);
     }
 
-    worksheet_write_string(sheet, Row0(1), Col0(2),
-                           annexU ? "GPM312 forma, U priedas" : "GPM312 forma, L priedas", title_);
+    worksheet_write_string(sheet, Row0(1), Col0(2), annexU ? "GPM312 forma, U priedas" : "GPM312 forma, L priedas",
+                           title_);
     worksheet_set_row(sheet, Row0(2), 48, nullptr);
     worksheet_merge_range(sheet, Row0(2), Col0(2), Row0(2), Col0(last), kNote, note_);
     worksheet_set_row(sheet, Row0(3), 32, nullptr);
     worksheet_write_string(sheet, Row0(3), Col0(2), "Gavėjas", group_);
     for (const Group& group : groups)
-        worksheet_merge_range(sheet, Row0(3), Col0(group.first), Row0(3), Col0(group.last), group.caption,
-                              group_);
+        worksheet_merge_range(sheet, Row0(3), Col0(group.first), Row0(3), Col0(group.last), group.caption, group_);
     worksheet_set_row(sheet, Row0(4), 62, nullptr);
     worksheet_write_string(sheet, Row0(4), Col0(1), "Eil. nr.", header_);
     for (const Column& column : columns)

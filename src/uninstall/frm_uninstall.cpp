@@ -28,7 +28,8 @@ Tfrm_uninstall::~Tfrm_uninstall() = default;
 
 void Tfrm_uninstall::FormCreate() {
   setWindowTitle(ProgramTitle + QStringLiteral("  pašalinimas"));
-  ui->lb_pav1->setText(QStringLiteral("Programos ") + ProgramTitle + QStringLiteral(" pašalinimas"));
+  ui->lb_pav1->setText(QStringLiteral("Programos ") + ProgramTitle +
+                       QStringLiteral(" pašalinimas"));
   ui->lb_pav2->setText(QStringLiteral("Palaukite, kol bus pašalinta programa ") + ProgramTitle +
                        QStringLiteral(" -"));
 }
@@ -41,7 +42,9 @@ void Tfrm_uninstall::Instaling(QObject* /*Sender*/) {
   final->exec();
 }
 
-bool Tfrm_uninstall::ApplicationUse(const std::string& fName) { return removal_.ApplicationUse(fName); }
+bool Tfrm_uninstall::ApplicationUse(const std::string& fName) {
+  return removal_.ApplicationUse(fName);
+}
 
 void Tfrm_uninstall::KillProcess(const std::string& Name) { removal_.KillProcess(Name); }
 

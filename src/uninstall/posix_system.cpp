@@ -40,7 +40,8 @@ std::string readLink(const std::string& path) {
   for (;;) {
     const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
     if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < buffer.size()) return buffer.substr(0, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < buffer.size())
+      return buffer.substr(0, static_cast<std::size_t>(n));
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -209,7 +210,8 @@ std::optional<std::vector<ProcessEntry>> PosixSystem::processes() {
     if (::stat(base.c_str(), &st) != 0) continue;
     // a process whose executable cannot be read (another user's, a kernel
     // thread, one that just ended) keeps an empty name and matches nothing
-    list.push_back({std::strtoll(e->d_name, nullptr, 10), readLink(base + "/exe"), st.st_uid == me});
+    list.push_back(
+        {std::strtoll(e->d_name, nullptr, 10), readLink(base + "/exe"), st.st_uid == me});
   }
   ::closedir(proc);
   std::sort(list.begin(), list.end(),

@@ -86,9 +86,8 @@ void RegistryStore::createKey(const std::string& key) {
 
 bool RegistryStore::deleteKeyTree(const std::string& key) {
   const auto before = sections_.size();
-  std::erase_if(sections_, [&](const Section& s) {
-    return sameName(s.name, key) || isBelow(s.name, key);
-  });
+  std::erase_if(sections_,
+                [&](const Section& s) { return sameName(s.name, key) || isBelow(s.name, key); });
   return sections_.size() != before;
 }
 

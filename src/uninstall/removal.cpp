@@ -4,8 +4,7 @@
 
 namespace somvara::uninstall {
 
-Removal::Removal(System& system, PlatformNames names)
-    : system_(system), names_(std::move(names)) {}
+Removal::Removal(System& system, PlatformNames names) : system_(system), names_(std::move(names)) {}
 
 std::string Removal::join(const std::string& folder, const std::string& name) const {
   return folder + names_.separator + name;
@@ -82,9 +81,9 @@ void Removal::KillProcess(const std::string& Name) {
   if (!processes) return;
   for (const ProcessEntry& process : *processes) {
     const auto cut = process.executable.rfind(names_.separator);
-    const std::string fileName =
-        cut == std::string::npos ? process.executable
-                                 : process.executable.substr(cut + names_.separator.size());
+    const std::string fileName = cut == std::string::npos
+                                     ? process.executable
+                                     : process.executable.substr(cut + names_.separator.size());
     // another user's program of the same name is never ours to end
     if (fileName == Name && process.ownedByCurrentUser) {
       system_.terminateProcess(process.id);

@@ -27,8 +27,8 @@ void paintBackground(QWidget& widget, const QColor& colour) {
 QColor buttonFace() { return QColor(0xf0, 0xf0, 0xf0); }
 
 bool askCancel(QWidget* parent) {
-  const bool yes =
-      Question::ask(parent, QStringLiteral("Atšaukti ") + ProgramTitle + QStringLiteral(" pašalinimą?"));
+  const bool yes = Question::ask(
+      parent, QStringLiteral("Atšaukti ") + ProgramTitle + QStringLiteral(" pašalinimą?"));
   // ends every running event loop, the modal ones included, without closing windows
   if (yes) QCoreApplication::exit(0);
   return yes;

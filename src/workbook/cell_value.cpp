@@ -47,8 +47,8 @@ std::string GeneralNumberText(double value, NumberFormat format)
 
     // "-d.ddddddddddddddde-ddd": 15 significant digits, correctly rounded
     char buf[40];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                      kSignificantDigits - 1);
+    const auto result =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kSignificantDigits - 1);
     const char* p = buf;
     const bool negative = *p == '-';
     if (negative)
@@ -99,7 +99,8 @@ bool DateSerialInRange(double serial, bool date1904)
     if (!std::isfinite(serial) || serial < 0)
         return false;
     // the shown serial is the one rounded to the second
-    const double rounded = std::round(serial * static_cast<double>(kSecondsPerDay)) / static_cast<double>(kSecondsPerDay);
+    const double rounded =
+        std::round(serial * static_cast<double>(kSecondsPerDay)) / static_cast<double>(kSecondsPerDay);
     return OleDays(rounded, date1904) < kLastOleDay;
 }
 
@@ -171,13 +172,18 @@ bool IsDateFormat(int numFmtId, std::string_view formatCode)
         case '*':
             ++i;  // the next character is shown literally or used as padding
             break;
-        case ';':
-            return false;  // only the first section decides
-        case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y':
-        case 'h': case 'H': case 's': case 'S':
-            return true;
-        default:
-            break;
+        case ';': return false;  // only the first section decides
+        case 'd':
+        case 'D':
+        case 'm':
+        case 'M':
+        case 'y':
+        case 'Y':
+        case 'h':
+        case 'H':
+        case 's':
+        case 'S': return true;
+        default: break;
         }
     }
     return false;

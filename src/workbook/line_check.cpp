@@ -50,7 +50,11 @@ std::string NotANumberText(std::string_view text, NumberFormat format)
 
 LineCheck::LineCheck(std::string sheet, CheckedColumns columns, NumberFormat format, const TEilutes& list,
                      CheckReport& report)
-    : sheet_(std::move(sheet)), columns_(columns), format_(format), list_(list), report_(report),
+    : sheet_(std::move(sheet)),
+      columns_(columns),
+      format_(format),
+      list_(list),
+      report_(report),
       rowsBefore_(list.size())
 {
     report_.BeginSheet();
@@ -195,15 +199,18 @@ void LineCheck::NoteSummed(int row, const TEilute& built)
 void LineCheck::SheetEnd(const LinesBelowStop& below)
 {
     if (below.namedRows > 0)
-        report_.Add(Finding{FindingKind::Warning, sheet_, below.firstNamedRow, CellName(below.firstNamedRow, columns_.name),
-                            "Eilutė su vardu nenuskaityta: skaitymas baigėsi " + std::to_string(below.lastRowRead) +
-                                " eilutėje, po 10 eilučių be vardo iš eilės. Žemiau iki " +
-                                std::to_string(below.lastRowSearched) +
-                                " eilutės rasta nenuskaitytų eilučių su vardu: " + std::to_string(below.namedRows) +
-                                "."},
-                    true);
+        report_.Add(
+            Finding{FindingKind::Warning, sheet_, below.firstNamedRow, CellName(below.firstNamedRow, columns_.name),
+                    "Eilutė su vardu nenuskaityta: skaitymas baigėsi " + std::to_string(below.lastRowRead) +
+                        " eilutėje, po 10 eilučių be vardo iš eilės. Žemiau iki " +
+                        std::to_string(below.lastRowSearched) +
+                        " eilutės rasta nenuskaitytų eilučių su vardu: " + std::to_string(below.namedRows) + "."},
+            true);
     const int rowsWritten = namedLines_ - summedLines_;
-    report_.Add(Finding{FindingKind::Note, sheet_, 0, {},
+    report_.Add(Finding{FindingKind::Note,
+                        sheet_,
+                        0,
+                        {},
                         "Perskaitytos " + std::to_string(firstRow_) + "–" + std::to_string(below.lastRowRead) +
                             " eilutės: eilučių su vardu " + std::to_string(namedLines_) +
                             ", deklaracijos eilučių įrašyta " + std::to_string(rowsWritten) +
@@ -212,7 +219,10 @@ void LineCheck::SheetEnd(const LinesBelowStop& below)
 
 void NoteMissingSheet(CheckReport& report, const std::string& sheet)
 {
-    report.Add(Finding{FindingKind::Note, sheet, 0, {},
+    report.Add(Finding{FindingKind::Note,
+                       sheet,
+                       0,
+                       {},
                        "Darbaknygėje nėra lapo " + Quoted(sheet) + " – jo eilučių deklaracijoje nebus."});
 }
 

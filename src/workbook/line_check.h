@@ -12,8 +12,8 @@ namespace somvara {
 
 // Where a sheet keeps the cells the check looks at.
 struct CheckedColumns {
-    int name;         // the first cell of a line
-    int idFirst;      // identifier group
+    int name;     // the first cell of a line
+    int idFirst;  // identifier group
     int idCount;
     int amountFirst;  // four amount/code column pairs, cases 1 to 4
     int secondAmount;

@@ -41,8 +41,7 @@ std::optional<std::string> PersonalCodeProblem(std::string_view code)
     // the first digit gives the century: 1-2 the 1800s, 3-4 the 1900s, 5-6 the 2000s
     const int century = 1800 + (Digit(code, 0) - 1) / 2 * 100;
     if (!DateExists(century + Number(code, 1), Number(code, 3), Number(code, 5)))
-        return "Asmens kodo " + std::string(code) + " gimimo data " + std::string(code.substr(1, 6)) +
-               " neegzistuoja.";
+        return "Asmens kodo " + std::string(code) + " gimimo data " + std::string(code.substr(1, 6)) + " neegzistuoja.";
     // weights 1..9,1; a remainder of 10 tries 3..9,1..3, and a second 10 gives 0
     int check = WeightedRemainder(code, 1);
     if (check == 10)

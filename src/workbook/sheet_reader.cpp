@@ -17,9 +17,9 @@ namespace {
 
 // Where the two sheets keep their columns; everything else is read the same way.
 struct SheetLayout {
-    int extraFirst;   // first column of the texts that go to slots 11..14
-    int extraCount;   // 0 or 4
-    int idFirst;      // identifier group: the first non-empty cell wins, its place is the kind
+    int extraFirst;  // first column of the texts that go to slots 11..14
+    int extraCount;  // 0 or 4
+    int idFirst;     // identifier group: the first non-empty cell wins, its place is the kind
     int idCount;
     int amountFirst;  // four amount/code column pairs, cases 1 to 4
     int slot9Column;
@@ -65,16 +65,16 @@ void ApplyCodeRule(std::string_view cell, std::string& code, std::string& dMark)
     }
 }
 
-void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list,
-               NumberFormat format, const LineProgress& progress, CheckReport* report)
+void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list, NumberFormat format,
+               const LineProgress& progress, CheckReport* report)
 {
     excel.SelectSheet(sheetNumber);
     std::optional<LineCheck> check;
     if (report)
-        check.emplace(SheetNames(sheetNumber),
-                      CheckedColumns{kNameColumn, layout.idFirst, layout.idCount, layout.amountFirst,
-                                     layout.secondAmountColumn},
-                      format, list, *report);
+        check.emplace(
+            SheetNames(sheetNumber),
+            CheckedColumns{kNameColumn, layout.idFirst, layout.idCount, layout.amountFirst, layout.secondAmountColumn},
+            format, list, *report);
     // every column is read for every line, so an error cell never goes unnoticed
     SheetLines lines(excel, kNameColumn, layout.secondAmountColumn, check ? kRowsCheckedBelowTheEnd : 0);
     std::string code;

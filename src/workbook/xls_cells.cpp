@@ -66,10 +66,8 @@ bool IsXlsCellRecord(std::uint16_t type)
     case kBoolErr:
     case kFormula:
     case kFormulaBiff3:
-    case kFormulaBiff4:
-        return true;
-    default:
-        return false;
+    case kFormulaBiff4: return true;
+    default: return false;
     }
 }
 
@@ -206,16 +204,12 @@ std::optional<XlsCell> XlsCellScanner::Decode()
             cell.kind = XlsCell::Kind::Error;
             cell.code = body[8];
             break;
-        case 3:
-            cell.kind = XlsCell::Kind::Empty;
-            break;
-        default:
-            throw XlsCorrupt("a formula has a cached result of unknown kind");
+        case 3: cell.kind = XlsCell::Kind::Empty; break;
+        default: throw XlsCorrupt("a formula has a cached result of unknown kind");
         }
         return cell;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 

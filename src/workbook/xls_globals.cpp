@@ -26,12 +26,9 @@ void CheckFirstRecord(XlsRecordReader& records)
     switch (records.Type()) {
     case 0x0009:  // BOF of BIFF2, BIFF3, BIFF4
     case 0x0209:
-    case 0x0409:
-        throw XlsCorrupt(kOldFormat);
-    case biff::kBof:
-        break;
-    default:
-        throw XlsCorrupt("the workbook stream does not start with a BOF record");
+    case 0x0409: throw XlsCorrupt(kOldFormat);
+    case biff::kBof: break;
+    default: throw XlsCorrupt("the workbook stream does not start with a BOF record");
     }
     const auto body = records.Body();
     if (ReadU16(body, 0) != kBiff8)
@@ -60,13 +57,9 @@ XlsGlobals ReadXlsGlobals(XlsRecordReader& records)
     while (records.Next()) {
         const auto body = records.Body();
         switch (records.Type()) {
-        case biff::kEof:
-            return globals;
-        case kFilePass:
-            throw XlsCorrupt("the workbook is protected by a password");
-        case kDateMode:
-            globals.date1904 = ReadU16(body, 0) == 1;
-            break;
+        case biff::kEof: return globals;
+        case kFilePass: throw XlsCorrupt("the workbook is protected by a password");
+        case kDateMode: globals.date1904 = ReadU16(body, 0) == 1; break;
         case kBoundSheet: {
             // sheets are numbered with 16 bits; more cannot be meant
             if (globals.sheets.size() > 0xFFFF)
@@ -99,8 +92,7 @@ XlsGlobals ReadXlsGlobals(XlsRecordReader& records)
                 ReadSharedStrings(records, globals);
             sharedStringsRead = true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     throw XlsCorrupt("the workbook stream ends before the end of its global part");

@@ -89,7 +89,8 @@ bool XlsRecordReader::Ensure(std::size_t count)
     bufferFill_ -= pos_;
     pos_ = 0;
     const std::uint64_t streamLeft = size_ - (bufferOffset_ + bufferFill_);
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - bufferFill_, streamLeft));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - bufferFill_, streamLeft));
     if (bufferFill_ + want < count)
         return false;
     if (want > 0)
@@ -145,10 +146,7 @@ void XlsContinuedReader::RequireMore()
         throw XlsCorrupt("a string runs past the end of its record");
 }
 
-bool XlsContinuedReader::AtEnd()
-{
-    return !Refill();
-}
+bool XlsContinuedReader::AtEnd() { return !Refill(); }
 
 std::uint8_t XlsContinuedReader::U8()
 {

@@ -247,16 +247,13 @@ private:
     {
         const ErrorPlace place{file_, SheetName(), CellName(row, column)};
         switch (cell.kind) {
-        case XlsCell::Kind::Empty:
-            return {};
-        case XlsCell::Kind::Text:
-            return cell.text;
+        case XlsCell::Kind::Empty: return {};
+        case XlsCell::Kind::Text: return cell.text;
         case XlsCell::Kind::SharedText:
             if (cell.sharedString >= globals_.sharedStrings.size())
                 throw Error("shared string " + std::to_string(cell.sharedString) + " does not exist", place);
             return std::string(globals_.sharedStrings[cell.sharedString]);
-        case XlsCell::Kind::Bool:
-            return cell.code ? "TRUE" : "FALSE";
+        case XlsCell::Kind::Bool: return cell.code ? "TRUE" : "FALSE";
         case XlsCell::Kind::Error: {
             const std::string value = ErrorValueText(cell.code);
             if (value.empty())
@@ -264,8 +261,7 @@ private:
             // the workbook's content, not damage to the file: named by sheet and cell only
             throw CellErrorValue(value, ErrorPlace{{}, place.sheet, place.cell});
         }
-        case XlsCell::Kind::Number:
-            break;
+        case XlsCell::Kind::Number: break;
         }
         if (!std::isfinite(cell.number))
             throw Error("the cell holds no valid number", place);
@@ -307,8 +303,8 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, Num
     return Open([&] { return XlsContainer::FromFile(path); }, path.string(), format);
 }
 
-std::unique_ptr<Workbook> OpenXlsWorkbookFromMemory(std::span<const std::uint8_t> bytes,
-                                                    const std::string& fileName, NumberFormat format)
+std::unique_ptr<Workbook> OpenXlsWorkbookFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,
+                                                    NumberFormat format)
 {
     return Open([&] { return XlsContainer::FromMemory(bytes); }, fileName, format);
 }

@@ -13,8 +13,9 @@ constexpr const char* kPasswordProtected = "the workbook is protected by a passw
 
 std::uint64_t InflateBudget(const XlsxLimits& limits, std::uint64_t fileBytes)
 {
-    const std::uint64_t scaled =
-        fileBytes > UINT64_MAX / std::max<std::uint64_t>(limits.workbookRatio, 1) ? UINT64_MAX : fileBytes * limits.workbookRatio;
+    const std::uint64_t scaled = fileBytes > UINT64_MAX / std::max<std::uint64_t>(limits.workbookRatio, 1)
+                                     ? UINT64_MAX
+                                     : fileBytes * limits.workbookRatio;
     return std::max(limits.workbookFloorBytes, scaled);
 }
 
@@ -101,8 +102,8 @@ void XlsxPackage::Spend(const std::string& part, std::uint64_t bytes) const
 
 void XlsxPackage::FailOverBudget(const std::string& part) const
 {
-    Fail("the workbook inflates to more than " + std::to_string(budget_ >> 20) + " MiB, too much for a file of its size" +
-         " (part " + part + "; a zip bomb)");
+    Fail("the workbook inflates to more than " + std::to_string(budget_ >> 20) +
+         " MiB, too much for a file of its size" + " (part " + part + "; a zip bomb)");
 }
 
 bool XlsxPackage::HasPart(std::string_view name) const { return Locate(name) >= 0; }
@@ -138,8 +139,9 @@ PartStream::PartStream(const XlsxPackage& package, std::string name, std::uint64
     file_ = zip_fopen_index(package_.archive_.get(), static_cast<zip_uint64_t>(index), 0);
     if (file_ == nullptr) {
         zip_error_t* error = zip_get_error(package_.archive_.get());
-        package_.Fail(zip_error_code_zip(error) == ZIP_ER_NOPASSWD ? kPasswordProtected
-                                                                  : "cannot read part " + name_ + ": " + zip_error_strerror(error));
+        package_.Fail(zip_error_code_zip(error) == ZIP_ER_NOPASSWD
+                          ? kPasswordProtected
+                          : "cannot read part " + name_ + ": " + zip_error_strerror(error));
     }
 }
 

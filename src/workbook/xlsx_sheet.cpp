@@ -54,7 +54,8 @@ void XlsxSheetRows::Restart()
     Reset();
     loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = nextRow_ = 0;
     nextRowEnded_ = false;
-    ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = rowReady_ = rowParsed_ = false;
+    ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = rowReady_ =
+        rowParsed_ = false;
     cells_.clear();
     text_.clear();
     failure_.reset();
@@ -175,8 +176,7 @@ void XlsxSheetRows::OnStart(const char* name, const char** attributes)
         if (Is(local, "sheetData"))
             inSheetData_ = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -213,8 +213,7 @@ void XlsxSheetRows::OnEnd(const char* name)
         if (Is(local, "sheetData"))
             Finish();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -224,7 +223,8 @@ void XlsxSheetRows::OnText(const char* text, int length)
         return;
     const auto size = static_cast<std::size_t>(length);
     if (text_.size() - cell_.offset + size > kMaxCellBytes) {
-        Abort("cell " + ColumnName(static_cast<int>(cell_.column)) + std::to_string(parsingRow_) + " holds too long a value");
+        Abort("cell " + ColumnName(static_cast<int>(cell_.column)) + std::to_string(parsingRow_) +
+              " holds too long a value");
         return;
     }
     if (text_.size() + size > kMaxRowBytes) {

@@ -40,7 +40,10 @@ public:
     int LoadRowFrom(int row);
     const std::vector<XlsxCell>& LoadedCells() const { return cells_; }
 
-    std::string_view RawValue(const XlsxCell& cell) const { return std::string_view(text_).substr(cell.offset, cell.length); }
+    std::string_view RawValue(const XlsxCell& cell) const
+    {
+        return std::string_view(text_).substr(cell.offset, cell.length);
+    }
     // Decodes escaped characters of a text value; it stays valid until the next row.
     std::string_view TextValue(const XlsxCell& cell);
 
@@ -81,8 +84,8 @@ private:
     bool inPhonetic_ = false;
     bool capture_ = false;
     bool rowReady_ = false;
-    bool rowParsed_ = false;  // its end tag seen, a row element of the same number may follow
-    int nextRow_ = 0;         // a row whose start tag was parsed ahead
+    bool rowParsed_ = false;     // its end tag seen, a row element of the same number may follow
+    int nextRow_ = 0;            // a row whose start tag was parsed ahead
     bool nextRowEnded_ = false;  // ...and whose end came with it: an empty <row/>
 };
 

@@ -271,9 +271,15 @@ private:
             styles_.Load(package_, info_.stylesPart);
     }
 
-    ErrorPlace Place(std::string cell = {}) const { return ErrorPlace{package_.fileName(), sheetName_, std::move(cell)}; }
+    ErrorPlace Place(std::string cell = {}) const
+    {
+        return ErrorPlace{package_.fileName(), sheetName_, std::move(cell)};
+    }
 
-    [[noreturn]] void Rethrow(const Error& error, std::string cell) const { throw Error(error.reason(), Place(std::move(cell))); }
+    [[noreturn]] void Rethrow(const Error& error, std::string cell) const
+    {
+        throw Error(error.reason(), Place(std::move(cell)));
+    }
 
     [[noreturn]] void Fail(const std::string& reason, int row, int column) const
     {
@@ -314,8 +320,7 @@ private:
                      row, column);
             return std::string(strings_[index]);
         }
-        case XlsxCellKind::Text:
-            return std::string(rows_->TextValue(cell));
+        case XlsxCellKind::Text: return std::string(rows_->TextValue(cell));
         case XlsxCellKind::Boolean:
             if (raw == "1" || raw == "true")
                 return "TRUE";
@@ -324,7 +329,8 @@ private:
             Fail("not a boolean: \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
         case XlsxCellKind::ErrorValue:
             // an error value is the workbook's content, not damage to the file
-            throw CellErrorValue(std::string(raw.substr(0, 64)), ErrorPlace{{}, sheetName_, ColumnName(column) + std::to_string(row)});
+            throw CellErrorValue(std::string(raw.substr(0, 64)),
+                                 ErrorPlace{{}, sheetName_, ColumnName(column) + std::to_string(row)});
         case XlsxCellKind::IsoDate: {
             double serial = 0;
             if (!ParseIsoDate(raw, info_.date1904, serial))

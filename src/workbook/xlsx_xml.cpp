@@ -41,17 +41,15 @@ void XmlHandler::Install()
         parser_,
         [](void* data, const XML_Char* name, const XML_Char** attributes) { Self(data)->Enter(name, attributes); },
         [](void* data, const XML_Char* name) { Self(data)->Leave(name); });
-    XML_SetCharacterDataHandler(parser_, [](void* data, const XML_Char* text, int length) {
-        Self(data)->OnText(text, length);
-    });
+    XML_SetCharacterDataHandler(parser_,
+                                [](void* data, const XML_Char* text, int length) { Self(data)->OnText(text, length); });
     // a package part never needs a DTD; refusing them keeps entity expansion out
     XML_SetStartDoctypeDeclHandler(parser_, [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         Self(data)->Abort("a document type declaration is not allowed");
     });
-    XML_SetEntityDeclHandler(parser_, [](void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                                         const XML_Char*, const XML_Char*, const XML_Char*) {
-        Self(data)->Abort("an entity declaration is not allowed");
-    });
+    XML_SetEntityDeclHandler(
+        parser_, [](void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
+                    const XML_Char*, const XML_Char*) { Self(data)->Abort("an entity declaration is not allowed"); });
     XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 

@@ -28,8 +28,7 @@ void WriteLines(lxw_worksheet* sheet, const std::vector<SheetLine>& lines)
 
 }  // namespace
 
-SheetLine PaymentLine(const std::string& name, const std::string& identifier, double amount,
-                      const std::string& code)
+SheetLine PaymentLine(const std::string& name, const std::string& identifier, double amount, const std::string& code)
 {
     return {{2, name}, {3, identifier}, {8, amount}, {9, code}, {17, amount / 5}};
 }
@@ -45,16 +44,16 @@ bool WriteWorkbook(const std::string& path, const std::vector<SheetLine>& paymen
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
-bool WriteWorkbookWithErrorCell(const std::string& path, const std::vector<SheetLine>& paymentLines,
-                                int row, int column)
+bool WriteWorkbookWithErrorCell(const std::string& path, const std::vector<SheetLine>& paymentLines, int row,
+                                int column)
 {
     lxw_workbook* book = workbook_new(path.c_str());
     if (!book)
         return false;
     lxw_worksheet* sheet = workbook_add_worksheet(book, "GPM312 L");
     WriteLines(sheet, paymentLines);
-    worksheet_write_formula_str(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                                "=NA()", nullptr, "#N/A");
+    worksheet_write_formula_str(sheet, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1), "=NA()",
+                                nullptr, "#N/A");
     workbook_add_worksheet(book, "GPM312 U");
     if (workbook_close(book) != LXW_NO_ERROR)
         return false;

@@ -30,8 +30,11 @@ std::vector<SheetLine> PaymentLines()
 
 std::vector<SheetLine> AnnexLines()
 {
-    return {{{2, std::string("Petras")}, {3, std::string("Vilnius")}, {7, std::string("39912310000")},
-             {13, 50.0}, {14, std::string("5")}}};
+    return {{{2, std::string("Petras")},
+             {3, std::string("Vilnius")},
+             {7, std::string("39912310000")},
+             {13, 50.0},
+             {14, std::string("5")}}};
 }
 
 // the command-line tool's declaration for the same inputs
@@ -122,9 +125,8 @@ private Q_SLOTS:
         QCOMPARE(statusWhenOpened, WrittenStatus(program, paymentRows, annexRows));
         ExpectIdle(program, true, WrittenStatus(program, paymentRows, annexRows));
 
-        const QByteArray expected =
-            CliDeclaration({workbook, "--payer-name", "UAB \"Alfa\" & Co", "--payer-code", "123456789", "--year",
-                            program.Combo("dt_metai")->currentText()});
+        const QByteArray expected = CliDeclaration({workbook, "--payer-name", "UAB \"Alfa\" & Co", "--payer-code",
+                                                    "123456789", "--year", program.Combo("dt_metai")->currentText()});
         QVERIFY(!expected.isEmpty());
         QCOMPARE(program.ReadFile(kDeclaration), expected);
 
@@ -169,10 +171,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("firstCode");  // of the first of two payment lines
         QTest::addColumn<QString>("secondName");
-        QTest::addColumn<QString>("details");    // empty: no warning box
-        QTest::newRow("sound lines") << "38001010009" << "Ona" << "";
-        QTest::newRow("summed lines are only noted") << "38001010009" << "Jonas" << "";
-        QTest::newRow("wrong check digit") << "38001010000" << "Ona" << "GPM312 L!C6: ";
+        QTest::addColumn<QString>("details");  // empty: no warning box
+        QTest::newRow("sound lines") << "38001010009"
+                                     << "Ona"
+                                     << "";
+        QTest::newRow("summed lines are only noted") << "38001010009"
+                                                     << "Jonas"
+                                                     << "";
+        QTest::newRow("wrong check digit") << "38001010000"
+                                           << "Ona"
+                                           << "GPM312 L!C6: ";
     }
     void checkWarningsShowBetweenWritingAndOpening()
     {
@@ -182,9 +190,9 @@ private Q_SLOTS:
         Program program;
         const QString workbook = program.Path("mokejimai.xlsx");
         const std::string secondCode = secondName == "Jonas" ? firstCode.toStdString() : "48505050007";
-        QVERIFY(somvara::testing::WriteWorkbook(
-            workbook.toStdString(), {PaymentLine("Jonas", firstCode.toStdString(), 10, "1"),
-                                     PaymentLine(secondName.toStdString(), secondCode, 5, "1")}));
+        QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(),
+                                                {PaymentLine("Jonas", firstCode.toStdString(), 10, "1"),
+                                                 PaymentLine(secondName.toStdString(), secondCode, 5, "1")}));
         program.Start();
         ChooseWorkbook(program, workbook);
         bool writtenBeforeBox = false;
@@ -223,11 +231,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("detail");  // a part of the detail
         QTest::newRow("no lines") << "tuscias.xlsx" << int(MessageKind::Information)
-                                  << "\"tuscias.xlsx\" faile įrašų nerasta." << "";
+                                  << "\"tuscias.xlsx\" faile įrašų nerasta."
+                                  << "";
         QTest::newRow("not a workbook") << "blogas.xlsx" << int(MessageKind::Error)
-                                        << "Blogai užpildytas failas blogas.xlsx" << "blogas.xlsx";
-        QTest::newRow("error value part-way") << "klaida.xlsx" << int(MessageKind::Error)
-                                              << "Blogai užpildytas failas klaida.xlsx" << "GPM312 L!H9";
+                                        << "Blogai užpildytas failas blogas.xlsx"
+                                        << "blogas.xlsx";
+        QTest::newRow("error value part-way")
+            << "klaida.xlsx" << int(MessageKind::Error) << "Blogai užpildytas failas klaida.xlsx"
+            << "GPM312 L!H9";
     }
     void failedCommandsWriteNothing()
     {
@@ -264,7 +275,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("blocker");  // what stands where the declaration goes
         QTest::addColumn<QString>("named");    // the path the message names
         QTest::addColumn<int>("errorNumber");
-        QTest::newRow("formos is a file") << "formos" << "formos" << ENOTDIR;
+        QTest::newRow("formos is a file") << "formos"
+                                          << "formos" << ENOTDIR;
         QTest::newRow("declaration is a folder") << "folder" << kDeclaration << EISDIR;
         QTest::newRow("declaration is read-only") << "read-only" << kDeclaration << EACCES;
     }
@@ -312,8 +324,8 @@ private Q_SLOTS:
         const QString second = program.Path("antras.xlsx");
         QVERIFY(somvara::testing::WriteWorkbook(first.toStdString(), PaymentLines(), AnnexLines()));
         QVERIFY(somvara::testing::WriteWorkbook(
-            second.toStdString(), {PaymentLine("Jonas Jonaitis", "38001010000", 10, "1"),
-                                   PaymentLine("Rasa", "49001010000", 5, "2")}));
+            second.toStdString(),
+            {PaymentLine("Jonas Jonaitis", "38001010000", 10, "1"), PaymentLine("Rasa", "49001010000", 5, "2")}));
         program.Start();
         ChooseWorkbook(program, first);
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
@@ -373,11 +385,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");  // empty: the dialog is cancelled
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("content");  // empty: no such file
-        QTest::newRow("dialog cancelled") << "" << "" << QByteArray();
-        QTest::newRow("unreadable declaration") << "nera.ffdata" << "Blogai užpildytas failas nera.ffdata"
-                                                << QByteArray();
-        QTest::newRow("UTF-16 declaration") << "utf16.ffdata" << "Blogai užpildytas failas utf16.ffdata"
-                                            << QByteArray("\xFF\xFE<\0F\0F\0", 8);
+        QTest::newRow("dialog cancelled") << ""
+                                          << "" << QByteArray();
+        QTest::newRow("unreadable declaration") << "nera.ffdata"
+                                                << "Blogai užpildytas failas nera.ffdata" << QByteArray();
+        QTest::newRow("UTF-16 declaration")
+            << "utf16.ffdata"
+            << "Blogai užpildytas failas utf16.ffdata" << QByteArray("\xFF\xFE<\0F\0F\0", 8);
     }
     void supplementStopsWithoutDeclaration()
     {

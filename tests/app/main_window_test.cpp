@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("settings");  // empty: no settings file
         QTest::addColumn<QByteArray>("payers");    // empty: no payer file
         QTest::addColumn<int>("selected");
-        QTest::addColumn<QString>("code");         // "-": no code held
+        QTest::addColumn<QString>("code");  // "-": no code held
         const QByteArray three = "UAB Alfa;111\r\nUAB Beta\r\nUAB Gama;333\r\n";
         QTest::newRow("nothing at all") << QByteArray() << QByteArray() << -1 << "-";
         QTest::newRow("no settings: first payer") << QByteArray() << three << 0 << "111";
@@ -69,7 +69,8 @@ private Q_SLOTS:
         QTest::newRow("not a number: first payer") << QByteArray("[NUSTATYMAI]\nasmuo=abc\n") << three << 0 << "111";
         QTest::newRow("minus one selects nothing") << QByteArray("[NUSTATYMAI]\nasmuo=-1\n") << three << -1 << "-";
         QTest::newRow("beyond the list selects nothing") << QByteArray("[NUSTATYMAI]\nasmuo=3\n") << three << -1 << "-";
-        QTest::newRow("stored index, no payer file") << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << QByteArray() << -1 << "-";
+        QTest::newRow("stored index, no payer file")
+            << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << QByteArray() << -1 << "-";
     }
     void startUp()
     {

@@ -81,8 +81,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("selected");
         const QList<QByteArray> encodings{"UTF-8", "UTF-8 BOM", "UTF-16LE", "UTF-16BE", "windows-1257"};
         for (const QByteArray& encoding : encodings) {
-            QTest::addRow("%s, sorts first", encoding.constData()) << encoding << "Ąžuolas" << "1" << 0;
-            QTest::addRow("%s, sorts between", encoding.constData()) << encoding << "TŪB Rasa" << "7" << 1;
+            QTest::addRow("%s, sorts first", encoding.constData()) << encoding << "Ąžuolas"
+                                                                   << "1" << 0;
+            QTest::addRow("%s, sorts between", encoding.constData()) << encoding << "TŪB Rasa"
+                                                                     << "7" << 1;
         }
     }
     void addingKeepsEncodingAndSelectsNewPayer()
@@ -110,14 +112,14 @@ private Q_SLOTS:
     void editing_data()
     {
         QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<QString>("name");   // empty: confirm the dialog as filled in
+        QTest::addColumn<QString>("name");  // empty: confirm the dialog as filled in
         QTest::addColumn<QString>("code");
         QTest::addColumn<QByteArray>("written");
         QTest::addColumn<int>("selected");
-        QTest::newRow("second confirmed unchanged")
-            << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << "" << "" << QByteArray("A;1\r\nB;2\r\nC;3\r\n") << 1;
-        QTest::newRow("renamed to sort last")
-            << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << "D" << "22" << QByteArray("A;1\r\nC;3\r\nD;22\r\n") << 2;
+        QTest::newRow("second confirmed unchanged") << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << ""
+                                                    << "" << QByteArray("A;1\r\nB;2\r\nC;3\r\n") << 1;
+        QTest::newRow("renamed to sort last") << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << "D"
+                                              << "22" << QByteArray("A;1\r\nC;3\r\nD;22\r\n") << 2;
     }
     void editing()
     {
@@ -186,14 +188,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");  // "-": none held
         QTest::newRow("line inserted before") << QByteArray("A;1\r\nAa;5\r\nB;2\r\nC;3\r\n") << false
                                               << QByteArray("A;1\r\nAa;5\r\nB;2\r\nC;3\r\n") << 2 << "2";
-        QTest::newRow("edited line deleted") << QByteArray("A;1\r\nC;3\r\n") << false
-                                             << QByteArray("A;1\r\nC;3\r\n") << -1 << "2";
+        QTest::newRow("edited line deleted")
+            << QByteArray("A;1\r\nC;3\r\n") << false << QByteArray("A;1\r\nC;3\r\n") << -1 << "2";
         QTest::newRow("reordered") << QByteArray("B;2\r\nC;3\r\nA;1\r\n") << false
                                    << QByteArray("B;2\r\nC;3\r\nA;1\r\n") << 0 << "2";
         QTest::newRow("code changed") << QByteArray("A;1\r\nB;7\r\nC;3\r\n") << false
                                       << QByteArray("A;1\r\nB;7\r\nC;3\r\n") << -1 << "2";
-        QTest::newRow("same payers, other line ends") << QByteArray("A;1\nB;2\nC;3") << true
-                                                      << QByteArray("A;1\r\nBe;22\r\nC;3\r\n") << 1 << "22";
+        QTest::newRow("same payers, other line ends")
+            << QByteArray("A;1\nB;2\nC;3") << true << QByteArray("A;1\r\nBe;22\r\nC;3\r\n") << 1 << "22";
     }
     void editingFromStaleListChangesNothing()
     {

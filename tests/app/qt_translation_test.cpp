@@ -10,10 +10,7 @@
 
 namespace {
 
-QString WithoutMnemonic(QString text)
-{
-    return text.remove(u'&');
-}
+QString WithoutMnemonic(QString text) { return text.remove(u'&'); }
 
 }  // namespace
 
@@ -21,10 +18,7 @@ class QtTranslationTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(somvara::InstallLithuanianQtTexts(*qApp), "qt_lt.qm is not installed");
-    }
+    void initTestCase() { QVERIFY2(somvara::InstallLithuanianQtTexts(*qApp), "qt_lt.qm is not installed"); }
 
     void messageBoxButtonsAreLithuanian_data()
     {
@@ -39,8 +33,8 @@ private Q_SLOTS:
     {
         QFETCH(int, button);
         QFETCH(QString, text);
-        QMessageBox box(QMessageBox::Warning, "", "", QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes |
-                                                          QMessageBox::No);
+        QMessageBox box(QMessageBox::Warning, "", "",
+                        QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(WithoutMnemonic(box.button(QMessageBox::StandardButton(button))->text()), text);
     }
 

@@ -91,9 +91,9 @@ int main(int argc, char* argv[])
     const auto notOpened = somvara::MakeMessageBox(&window, AsMessage(dialogs.messages.back()));
     saved = Save(*notOpened, out + "/not_opened.png") && saved;
 
-    const auto fileDialog = somvara::MakeOpenFileDialog(
-        &window, {QStringLiteral("Pasirinkite užpildytą GPM312 šabloną"), folder.path(),
-                  QStringLiteral("XLS, XLSX (*.xls *.xlsx)")});
+    const auto fileDialog =
+        somvara::MakeOpenFileDialog(&window, {QStringLiteral("Pasirinkite užpildytą GPM312 šabloną"), folder.path(),
+                                              QStringLiteral("XLS, XLSX (*.xls *.xlsx)")});
     fileDialog->setOption(QFileDialog::DontUseNativeDialog);
     fileDialog->resize(900, 480);
     saved = Save(*fileDialog, out + "/file_dialog.png") && saved;

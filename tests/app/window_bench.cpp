@@ -57,10 +57,10 @@ int main(int argc, char* argv[])
 
     for (const auto& message : dialogs.messages)
         std::fprintf(stderr, "message: %s %s\n", qPrintable(message.text), qPrintable(message.detail));
-    std::printf("command %.3f s, longest pause %lld ms (ending at \"%s\"), progress bar moved %d times, "
-                "declaration %s\n",
-                static_cast<double>(elapsed) / 1000.0, static_cast<long long>(longestPause), qPrintable(pausedAt),
-                barMoves,
-                shell.opened.empty() ? "not written" : qPrintable(shell.opened.front().toLocalFile()));
+    std::printf(
+        "command %.3f s, longest pause %lld ms (ending at \"%s\"), progress bar moved %d times, "
+        "declaration %s\n",
+        static_cast<double>(elapsed) / 1000.0, static_cast<long long>(longestPause), qPrintable(pausedAt), barMoves,
+        shell.opened.empty() ? "not written" : qPrintable(shell.opened.front().toLocalFile()));
     return shell.opened.empty() ? 1 : 0;
 }

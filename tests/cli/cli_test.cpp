@@ -58,8 +58,9 @@ protected:
 
     std::vector<std::string> Generate(const fs::path& book, const fs::path& output)
     {
-        return {"generate", book.string(), "--payer-name", "uab \"Bandymas\" & co", "--payer-code", "123456789",
-                "--year", "2023", "--decimal-separator", ",", "-o", output.string()};
+        return {"generate",  book.string(),  "--payer-name", "uab \"Bandymas\" & co", "--payer-code",
+                "123456789", "--year",       "2023",         "--decimal-separator",   ",",
+                "-o",        output.string()};
     }
 
     // Jonas twice (summed), Petras with a code typed as a number, an amount from a formula,
@@ -103,8 +104,8 @@ protected:
             Row({"38001010009", "1", "JONAS JONAITIS", "A", "01", "", "", "1500,00", "15", "225,00"}));
         lists.EilutesL.push_back(
             Row({"302456789", "2", "PETRAS &amp; SūNūS", "A", "12", "N", "D", "2,35", "0", "0,35"}));
-        lists.EilutesU.push_back(Row({"GB123", "1", "JOHN SMITH", "B", "07", "", "", "100,00", "0", "0,00", "GB",
-                                      "London &amp; Co", "", ""}));
+        lists.EilutesU.push_back(Row(
+            {"GB123", "1", "JOHN SMITH", "B", "07", "", "", "100,00", "0", "0,00", "GB", "London &amp; Co", "", ""}));
         return lists;
     }
 
@@ -293,8 +294,8 @@ TEST_F(CliTest, UnwritableOutputIsAWriteFailureAndKeepsTheEarlierFile)
     for (const auto& c : cases) {
         EXPECT_EQ(Run(Generate(book, c.output)), kExitFileError) << c.output;
         // the workbook was read fine: the message names the file that could not be written
-        EXPECT_EQ(err_, "Nepavyko įrašyti failo " + c.output.string() + "\n" +
-                            WriteFailureReason(c.errorNumber) + "\n");
+        EXPECT_EQ(err_,
+                  "Nepavyko įrašyti failo " + c.output.string() + "\n" + WriteFailureReason(c.errorNumber) + "\n");
     }
     EXPECT_EQ(ReadBytes(dir_ / "senas.ffdata"), "earlier");
     EXPECT_TRUE(fs::is_empty(dir_ / "aplankas"));
@@ -429,8 +430,7 @@ TEST_F(CliTest, GenerateShortensALongListOfWarnings)
     }
     ASSERT_EQ(Run(Generate(path, dir_ / "GPM312.ffdata")), kExitWritten) << err_;
     EXPECT_EQ(err_.rfind("Darbaknygės patikra: 8 įspėjimai.\n", 0), 0u) << err_;
-    EXPECT_NE(err_.find("GPM312 L!C10: Nenurodytas gavėjo kodas (identifikatorius).\n… ir dar 3\n"),
-              std::string::npos)
+    EXPECT_NE(err_.find("GPM312 L!C10: Nenurodytas gavėjo kodas (identifikatorius).\n… ir dar 3\n"), std::string::npos)
         << err_;
     EXPECT_EQ(err_.find("GPM312 L!C11"), std::string::npos) << err_;
 }
@@ -467,8 +467,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo)
         {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1"}, "missing option) --year"},
         {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year"}, "missing value"},
         {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "23"}, "four digits"},
-        {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "2023", "--decimal-separator",
-          ";"},
+        {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "2023", "--decimal-separator", ";"},
          "must be \",\" or \".\""},
         {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "2023", "--colour", "x"},
          "unknown option): --colour"},
@@ -524,13 +523,13 @@ protected:
                               "<sheet name=\"GPM312 L\" sheetId=\"2\" r:id=\"rId4\"/></sheets></workbook>");
         for (auto& [name, content] : parts)
             if (name == "xl/_rels/workbook.xml.rels")
-                content.insert(content.find("</Relationships>"),
-                               "<Relationship Id=\"rId4\" Type=\"" + rel +
-                                   "/worksheet\" Target=\"worksheets/sheet2.xml\"/>");
-        parts.push_back({"xl/worksheets/sheet2.xml",
-                         "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main + "\"><sheetData>"
-                         "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>Jonas</t></is></c></row>"
-                         "</sheetData></worksheet>"});
+                content.insert(content.find("</Relationships>"), "<Relationship Id=\"rId4\" Type=\"" + rel +
+                                                                     "/worksheet\" Target=\"worksheets/sheet2.xml\"/>");
+        parts.push_back(
+            {"xl/worksheets/sheet2.xml", "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main +
+                                             "\"><sheetData>"
+                                             "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>Jonas</t></is></c></row>"
+                                             "</sheetData></worksheet>"});
         const fs::path path = dir_ / "knyga.xlsx";
         std::ofstream(path, std::ios::binary) << test::MakeZip(parts);
         return path;
@@ -554,11 +553,13 @@ TEST_F(CellsTest, ListsEveryNonEmptyCellOfEverySheetInOrder)
         EXPECT_EQ(Run({"cells", book.string(), "--decimal-separator", separator}), kExitWritten) << err_;
         EXPECT_EQ(out_, std::string("Ūkis\tA2\ta\\\\b\\tc\n"
                                     "Ūkis\tB2\teilutė\\r\\n\n"
-                                    "Ūkis\tZ2\t") + number + "\n"
-                                    "Ūkis\tAA2\tdalintas\n"
-                                    "Ūkis\tA10\t#DIV/0!\n"
-                                    "Ūkis\tAA10\tTRUE\n"
-                                    "GPM312 L\tB6\tJonas\n");
+                                    "Ūkis\tZ2\t") +
+                            number +
+                            "\n"
+                            "Ūkis\tAA2\tdalintas\n"
+                            "Ūkis\tA10\t#DIV/0!\n"
+                            "Ūkis\tAA10\tTRUE\n"
+                            "GPM312 L\tB6\tJonas\n");
         EXPECT_EQ(err_, "");
     }
 }
@@ -601,8 +602,9 @@ TEST_F(CellsTest, UnreadableWorkbookOrUnknownSheetExitsWithThree)
 
 TEST_F(CellsTest, DamageAfterSomeCellsStillExitsWithThree)
 {
-    const fs::path book = CellsBook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>pirmas</t></is></c></row>"
-                                    "<row r=\"3\"><c r=\"B7\"><v>1</v></c></row>");
+    const fs::path book = CellsBook(
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>pirmas</t></is></c></row>"
+        "<row r=\"3\"><c r=\"B7\"><v>1</v></c></row>");
     EXPECT_EQ(Run({"cells", book.string()}), kExitFileError);
     EXPECT_EQ(out_, "Ūkis\tA1\tpirmas\n");
     EXPECT_EQ(err_.rfind("Blogai užpildytas failas knyga.xlsx\n", 0), 0u) << err_;

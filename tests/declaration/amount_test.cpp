@@ -22,11 +22,10 @@ struct RoundCase {
 TEST(MyRoundTo, WorkedValuesHoldExactly)
 {
     const RoundCase cases[] = {
-        {2.345, 2, 2.35},     {2.344, 2, 2.34},   {-2.345, 2, -2.35},  {2.3449, 2, 2.35},
-        {2.3448, 2, 2.34},    {1.00485, 2, 1.00}, {0.0749, 2, 0.08},   {2.2449, 2, 2.25},
-        {0.005, 2, 0.01},     {0.0049, 2, 0.01},  {0.0048, 2, 0.00},   {-0.005, 2, -0.01},
-        {-0.004, 2, -0.0},    {0.495, 2, 0.50},   {0.494, 2, 0.49},    {1234.5678, 2, 1234.57},
-        {2.49, 0, 3},         {2.48, 0, 2},       {2.349, 1, 2.4},
+        {2.345, 2, 2.35},        {2.344, 2, 2.34},   {-2.345, 2, -2.35}, {2.3449, 2, 2.35}, {2.3448, 2, 2.34},
+        {1.00485, 2, 1.00},      {0.0749, 2, 0.08},  {2.2449, 2, 2.25},  {0.005, 2, 0.01},  {0.0049, 2, 0.01},
+        {0.0048, 2, 0.00},       {-0.005, 2, -0.01}, {-0.004, 2, -0.0},  {0.495, 2, 0.50},  {0.494, 2, 0.49},
+        {1234.5678, 2, 1234.57}, {2.49, 0, 3},       {2.48, 0, 2},       {2.349, 1, 2.4},
     };
     for (const RoundCase& c : cases) {
         double result = MyRoundTo(c.value, c.digits);
@@ -50,16 +49,14 @@ struct ParseCase {
 TEST(ParseAmount, ReadsOnlyWholeNumbersInTheFormatsSeparator)
 {
     const ParseCase cases[] = {
-        {"12,5", kComma, 12.5},     {" 12,5 ", kComma, 12.5},  {"12.5", kComma, 0},
-        {"1 234,50", kComma, 0},    {"12,5%", kComma, 0},      {"abc", kComma, 0},
-        {"1,5E3", kComma, 1500},    {",5", kComma, 0.5},       {"5,", kComma, 5},
-        {"-5,00", kComma, -5},      {"+3", kComma, 3},         {"", kComma, 0},
-        {"   ", kComma, 0},         {",", kComma, 0},          {"1,2,3", kComma, 0},
-        {"1E", kComma, 0},          {"1e-2", kComma, 0.01},    {"2E+2", kComma, 200},
-        {"--1", kComma, 0},         {"- 1", kComma, 0},        {"\t1", kComma, 0},
-        {"1E400", kComma, 0},       {"1E-400", kComma, 0},     {"E5", kComma, 0},
-        {"12.5", kPoint, 12.5},     {"12,30", kPoint, 0},      {"1.5E3", kPoint, 1500},
-        {".5", kPoint, 0.5},        {" -0.70 ", kPoint, -0.7}, {"1,234.50", kPoint, 0},
+        {"12,5", kComma, 12.5},    {" 12,5 ", kComma, 12.5}, {"12.5", kComma, 0},     {"1 234,50", kComma, 0},
+        {"12,5%", kComma, 0},      {"abc", kComma, 0},       {"1,5E3", kComma, 1500}, {",5", kComma, 0.5},
+        {"5,", kComma, 5},         {"-5,00", kComma, -5},    {"+3", kComma, 3},       {"", kComma, 0},
+        {"   ", kComma, 0},        {",", kComma, 0},         {"1,2,3", kComma, 0},    {"1E", kComma, 0},
+        {"1e-2", kComma, 0.01},    {"2E+2", kComma, 200},    {"--1", kComma, 0},      {"- 1", kComma, 0},
+        {"\t1", kComma, 0},        {"1E400", kComma, 0},     {"1E-400", kComma, 0},   {"E5", kComma, 0},
+        {"12.5", kPoint, 12.5},    {"12,30", kPoint, 0},     {"1.5E3", kPoint, 1500}, {".5", kPoint, 0.5},
+        {" -0.70 ", kPoint, -0.7}, {"1,234.50", kPoint, 0},
     };
     for (const ParseCase& c : cases)
         EXPECT_EQ(ParseAmount(c.text, c.format), c.expected)
@@ -100,9 +97,9 @@ TEST(FormatAmount, TwoDecimalsAtMostFourteenDigits)
         {12345678901234.5, kComma, "12345678901235,00"},
         {99999999999999.4, kComma, "99999999999999,00"},
         {1234.5, kPoint, "1234.50"},
-        {0.125, kComma, "0,13"},    // exactly half
+        {0.125, kComma, "0,13"},  // exactly half
         {-0.125, kComma, "-0,13"},
-        {2.675, kComma, "2,67"},    // held as 2.67499999...
+        {2.675, kComma, "2,67"},  // held as 2.67499999...
         {0.005, kComma, "0,01"},
         {-0.0, kComma, "0,00"},
         {-0.0, kPoint, "0.00"},

@@ -15,8 +15,8 @@ namespace {
 constexpr NumberFormat kComma{','};
 constexpr NumberFormat kPoint{'.'};
 
-TEilute Row(std::string id, std::string name, std::string amount, std::string second = "0",
-            std::string kind = "1", std::string slot9 = "0")
+TEilute Row(std::string id, std::string name, std::string amount, std::string second = "0", std::string kind = "1",
+            std::string slot9 = "0")
 {
     TEilute row;
     row.slot(1) = std::move(id);

@@ -20,11 +20,27 @@ TEST(CleanText, LineBreaksAndCharactersXmlForbidsBecomeOneSpace)
         {"lone CR and lone LF", "A\rB\nC", "A B C"},
         {"LF CR is two breaks", "A\n\rB", "A  B"},
         {"TAB stays", "A\tB", "A\tB"},
-        {"C0 controls", std::string("A\0B\x01\x08\x0B\x0C\x0E\x1F" "C", 10), "A B      C"},
-        {"U+FFFE and U+FFFF", "A\xEF\xBF\xBE" "B\xEF\xBF\xBF" "C", "A B C"},
-        {"U+FFFD and letters stay", "\xEF\xBF\xBDJ\xC5\xAB" "R", "\xEF\xBF\xBDJ\xC5\xAB" "R"},
+        {"C0 controls",
+         std::string("A\0B\x01\x08\x0B\x0C\x0E\x1F"
+                     "C",
+                     10),
+         "A B      C"},
+        {"U+FFFE and U+FFFF",
+         "A\xEF\xBF\xBE"
+         "B\xEF\xBF\xBF"
+         "C",
+         "A B C"},
+        {"U+FFFD and letters stay",
+         "\xEF\xBF\xBDJ\xC5\xAB"
+         "R",
+         "\xEF\xBF\xBDJ\xC5\xAB"
+         "R"},
         {"DEL and C1 controls are allowed", "A\x7F\xC2\x85", "A\x7F\xC2\x85"},
-        {"bytes that are not UTF-8", "A\xE9" "B", "A\xEF\xBF\xBD" "B"},
+        {"bytes that are not UTF-8",
+         "A\xE9"
+         "B",
+         "A\xEF\xBF\xBD"
+         "B"},
         {"a break at the end", "JONAS\r\n", "JONAS "},
     };
     for (const TextCase& c : cases)

@@ -22,10 +22,7 @@
 
 namespace somvara {
 
-void PrintTo(TemporaryKind kind, std::ostream* out)
-{
-    *out << (kind == TemporaryKind::Unnamed ? "unnamed" : "named");
-}
+void PrintTo(TemporaryKind kind, std::ostream* out) { *out << (kind == TemporaryKind::Unnamed ? "unnamed" : "named"); }
 
 namespace {
 
@@ -37,10 +34,7 @@ std::string Read(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void Write(const fs::path& file, const std::string& text)
-{
-    std::ofstream(file, std::ios::binary) << text;
-}
+void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 mode_t Mode(const fs::path& file)
 {
@@ -174,8 +168,8 @@ TEST_F(DeclarationFile, ExportCreatesFormosAndReadsBack)
 
 TEST_F(DeclarationFile, ExportNamesAFormosItCannotCreate)
 {
-    ExpectWriteError([&] { Export2XML(folder_ / "missing", lists_, selection_, {}); },
-                     folder_ / "missing" / "formos", ENOENT);
+    ExpectWriteError([&] { Export2XML(folder_ / "missing", lists_, selection_, {}); }, folder_ / "missing" / "formos",
+                     ENOENT);
     Write(folder_ / "formos", "a file");
     ExpectWriteError([&] { Export2XML(folder_, lists_, selection_, {}); }, folder_ / "formos", ENOTDIR);
 }
@@ -192,7 +186,8 @@ class AtomicWrite : public TemporaryFolder, public testing::WithParamInterface<T
 protected:
     void Replace(const fs::path& target, const std::string& text)
     {
-        WriteFileAtomically(target, [&](std::ostream& out) { out << text; }, GetParam());
+        WriteFileAtomically(
+            target, [&](std::ostream& out) { out << text; }, GetParam());
     }
 
     // Runs in a child process, where the limit holds alone: writes past it fail with EFBIG.
@@ -225,9 +220,9 @@ TEST_P(AtomicWrite, LinkStaysAndTheFileItNamesIsReplaced)
     fs::create_directory(folder_ / "kitur");
     struct Case {
         const char* what;
-        std::string link;                     // the link written through, relative to the folder
-        std::vector<std::string> linkTexts;   // each link's text, first to last
-        std::string file;                     // the file they finally name
+        std::string link;                    // the link written through, relative to the folder
+        std::vector<std::string> linkTexts;  // each link's text, first to last
+        std::string file;                    // the file they finally name
         bool fileExists;
     };
     const std::vector<Case> cases = {
@@ -288,10 +283,8 @@ TEST_P(AtomicWrite, RefusesWhatCannotBeReplacedAndKeepsIt)
         const char* target;
         int errorNumber;
     };
-    for (const Case& c : std::vector<Case>{{"readonly", EACCES},
-                                           {"link-to-readonly", EACCES},
-                                           {"file/GPM312.ffdata", ENOTDIR},
-                                           {"loop", ELOOP}}) {
+    for (const Case& c : std::vector<Case>{
+             {"readonly", EACCES}, {"link-to-readonly", EACCES}, {"file/GPM312.ffdata", ENOTDIR}, {"loop", ELOOP}}) {
         ExpectWriteError([&] { Replace(folder_ / c.target, "new"); }, folder_ / c.target, c.errorNumber);
         EXPECT_EQ(Files(folder_), before) << c.target;
     }
@@ -302,8 +295,7 @@ TEST_P(AtomicWrite, RefusesWhatCannotBeReplacedAndKeepsIt)
     EXPECT_EQ(Read(folder_ / "file"), "kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(TemporaryKinds, AtomicWrite,
-                         testing::Values(TemporaryKind::Unnamed, TemporaryKind::Named),
+INSTANTIATE_TEST_SUITE_P(TemporaryKinds, AtomicWrite, testing::Values(TemporaryKind::Unnamed, TemporaryKind::Named),
                          [](const auto& info) { return info.param == TemporaryKind::Unnamed ? "Unnamed" : "Named"; });
 
 TEST_F(TemporaryFolder, KilledWriterLeavesNoTemporaryFile)

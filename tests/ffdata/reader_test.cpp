@@ -53,16 +53,23 @@ std::string FullL(const std::string& name, const std::string& type)
 
 TEST(ImportFFData, CutsFieldValuesByTheMarkerRules)
 {
-    const std::string full = L(1, "1") + L(2, "2") + L(4, "4") + L(5, "5") + L(6, "6") + L(7, "7") +
-                             L(8, "8") + L(9, "9") + L(10, "10");
+    const std::string full =
+        L(1, "1") + L(2, "2") + L(4, "4") + L(5, "5") + L(6, "6") + L(7, "7") + L(8, "8") + L(9, "9") + L(10, "10");
     const ReadCase cases[] = {
-        {"entity references are kept", L(3, "A &amp; &quot;B&quot;") + full,
-         {{{1, "1"}, {2, "2"}, {3, "A &amp; &quot;B&quot;"}, {4, "4"}, {5, "5"}, {6, "6"},
-           {7, "7"}, {8, "8"}, {9, "9"}, {10, "10"}}},
+        {"entity references are kept",
+         L(3, "A &amp; &quot;B&quot;") + full,
+         {{{1, "1"},
+           {2, "2"},
+           {3, "A &amp; &quot;B&quot;"},
+           {4, "4"},
+           {5, "5"},
+           {6, "6"},
+           {7, "7"},
+           {8, "8"},
+           {9, "9"},
+           {10, "10"}}},
          {}},
-        {"blanks around a value are trimmed", L(3, " \t JONAS  ") + L(10, ""),
-         {{{3, "JONAS"}}},
-         {}},
+        {"blanks around a value are trimmed", L(3, " \t JONAS  ") + L(10, ""), {{{3, "JONAS"}}}, {}},
         {"two fields on a line: the marker first in the table wins",
          L(3, "N") + "<Field Name=\"L2-1\">X</Field><Field Name=\"L1-1\">ID</Field>\n" + L(10, ""),
          {{{1, "ID"}, {3, "N"}}},
@@ -73,12 +80,8 @@ TEST(ImportFFData, CutsFieldValuesByTheMarkerRules)
          L(3, "A") + "<Field Name=\"L5-1\">JO\r\nNAS</Field>\r\n" + L(10, "1"),
          {{{3, "A"}, {10, "1"}}},
          {}},
-        {"no '>' after the marker: the rest up to '</'", "Name=\"L3-7 JONAS</x\n" + L(10, ""),
-         {{{3, "7 JONAS"}}},
-         {}},
-        {"L10 keeps the hyphen of its marker", L(3, "A") + "Name=\"L10-x</y\n",
-         {{{3, "A"}, {10, "-x"}}},
-         {}},
+        {"no '>' after the marker: the rest up to '</'", "Name=\"L3-7 JONAS</x\n" + L(10, ""), {{{3, "7 JONAS"}}}, {}},
+        {"L10 keeps the hyphen of its marker", L(3, "A") + "Name=\"L10-x</y\n", {{{3, "A"}, {10, "-x"}}}, {}},
         {"LF, lone CR and no end at all",
          "<Field Name=\"L3-1\">A</Field>\r<Field Name=\"L10-1\">1</Field>\n"
          "<Field Name=\"L3-2\">B</Field>\r\n<Field Name=\"L10-2\">2</Field>",
@@ -91,26 +94,35 @@ TEST(ImportFFData, CutsFieldValuesByTheMarkerRules)
          "<Field Name=\"U15-1\">d</Field>\n",
          {},
          {{{3, "ONA"}, {10, "1"}, {11, "a"}, {12, "b"}, {13, "c"}, {14, "d"}}}},
-        {"raw markup is escaped as it is stored", L(3, "A<B & C &amp; D&#1;E") + L(10, "&#x1F;1&#2;"),
+        {"raw markup is escaped as it is stored",
+         L(3, "A<B & C &amp; D&#1;E") + L(10, "&#x1F;1&#2;"),
          {{{3, "A&lt;B &amp; C &amp; D E"}, {10, "1"}}},
          {}},
         {"characters XML forbids become spaces before trimming",
-         L(3, "\x01" "A\x0B" "B\xEF\xBF\xBF") + L(10, ""),
+         L(3,
+           "\x01"
+           "A\x0B"
+           "B\xEF\xBF\xBF") +
+             L(10, ""),
          {{{3, "A B"}}},
          {}},
-        {"L11 to L13 are skipped", L(3, "A") + L(11, "x") + L(12, "y") + L(13, "z") + L(10, ""),
-         {{{3, "A"}}},
-         {}},
+        {"L11 to L13 are skipped", L(3, "A") + L(11, "x") + L(12, "y") + L(13, "z") + L(10, ""), {{{3, "A"}}}, {}},
         // a field missing from a row never takes the value of an earlier row
         {"working values are cleared after every row",
          FullL("JONAS", "01") + L(1, "2") + L(3, "PETRAS") + L(10, "0"),
-         {{{1, "v1"}, {2, "v2"}, {3, "JONAS"}, {4, "v4"}, {5, "01"}, {6, "v6"}, {7, "v7"},
-           {8, "v8"}, {9, "v9"}, {10, "v10"}},
+         {{{1, "v1"},
+           {2, "v2"},
+           {3, "JONAS"},
+           {4, "v4"},
+           {5, "01"},
+           {6, "v6"},
+           {7, "v7"},
+           {8, "v8"},
+           {9, "v9"},
+           {10, "v10"}},
           {{1, "2"}, {3, "PETRAS"}, {10, "0"}}},
          {}},
-        {"a dropped nameless row passes nothing on", L(5, "77") + L(10, "") + L(3, "A") + L(10, ""),
-         {{{3, "A"}}},
-         {}},
+        {"a dropped nameless row passes nothing on", L(5, "77") + L(10, "") + L(3, "A") + L(10, ""), {{{3, "A"}}}, {}},
     };
     for (const ReadCase& c : cases) {
         RowLists lists;
@@ -130,11 +142,12 @@ TEST(ImportFFData, HeaderFieldsOverwriteOnlyWhatTheDocumentHolds)
 {
     DocumentHeader header{std::string("old id"), std::string("old name"), std::nullopt};
     RowLists lists;
-    ImportFFDataText("\xEF\xBB\xBF<FFData>\n<Field Name=\"B_MM_ID\">1</Field>\n"
-                     "<Field Name=\"B_ML_Metai\"> 2021 </Field>\n"
-                     "<Field Name=\"B_MM_ID\">2</Field>\n"
-                     "Name=\"B_MM_ID\"abc</x\n",  // k leaves the closing quote
-                     lists, header);
+    ImportFFDataText(
+        "\xEF\xBB\xBF<FFData>\n<Field Name=\"B_MM_ID\">1</Field>\n"
+        "<Field Name=\"B_ML_Metai\"> 2021 </Field>\n"
+        "<Field Name=\"B_MM_ID\">2</Field>\n"
+        "Name=\"B_MM_ID\"abc</x\n",  // k leaves the closing quote
+        lists, header);
     EXPECT_EQ(header.mmId, "\"abc");
     EXPECT_EQ(header.mmPavad, "old name");
     EXPECT_EQ(header.mmMetai, "2021");
@@ -179,8 +192,7 @@ TEST(ImportFFData, UnreadableFileNamesItselfAndChangesNothing)
     const struct {
         std::filesystem::path file;
         const char* reason;
-    } cases[] = {{temp.path() / "missing.ffdata", "tokio failo nėra"},
-                 {temp.path(), "tai aplankas, o ne failas"}};
+    } cases[] = {{temp.path() / "missing.ffdata", "tokio failo nėra"}, {temp.path(), "tai aplankas, o ne failas"}};
     for (const auto& c : cases) {
         Untouched state;
         try {
@@ -212,7 +224,10 @@ TEST(ImportFFData, RefusesWhatIsNotAUtf8FFDataDocument)
         {"UTF-16 with a byte-order mark", std::string("\xFF\xFE<\0F\0", 6), "UTF-16 koduote"},
         {"UTF-16 without one", std::string("\0<\0F\0F", 6), "UTF-16 koduote"},
         {"one byte", "<", "nėra FFData dokumentas"},
-        {"bytes of another encoding", "<FFData>\n" + kRow + "<Field Name=\"L3-2\">\xDE" "ydr\xFBnas</Field>\n",
+        {"bytes of another encoding",
+         "<FFData>\n" + kRow +
+             "<Field Name=\"L3-2\">\xDE"
+             "ydr\xFBnas</Field>\n",
          "nėra UTF-8 tekstas (netinkami baitai 4 eilutėje)"},
         {"another encoding declared", "<?xml version=\"1.0\" encoding=\"windows-1257\"?>\n<FFData>\n" + kRow,
          "koduote „windows-1257“"},
@@ -240,7 +255,8 @@ TEST(ImportFFData, TakesAnyPrologBeforeTheFFDataRoot)
     const std::string prologs[] = {
         "<FFData>",
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<FFData Version=\"1\">",
-        "<?xml version='1.0'\n  encoding='UTF-8'?><!-- a\nnote --><?pi x?>\n<!DOCTYPE FFData [<!ENTITY e \">\">]>\n<FFData\n>",
+        "<?xml version='1.0'\n  encoding='UTF-8'?><!-- a\nnote --><?pi x?>\n<!DOCTYPE FFData [<!ENTITY e "
+        "\">\">]>\n<FFData\n>",
         "<FFData/>",
     };
     for (const std::string& prolog : prologs) {

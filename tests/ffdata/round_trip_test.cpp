@@ -17,7 +17,8 @@ namespace {
 
 constexpr NumberFormat kComma{','};
 
-// The text of every field as an XML parser reads it (the first of equal names); fails the test when the document is not well-formed.
+// The text of every field as an XML parser reads it (the first of equal names); fails the test when the document is not
+// well-formed.
 std::map<std::string, std::string> ParsedFields(const std::string& document)
 {
     struct State {
@@ -62,8 +63,16 @@ TEST(DeclarationRoundTrip, WorkbookTextsComeBackCleanedAndTheDocumentStaysWellFo
         {"CR LF inside", "Jonas\r\nPetraitis", "JONAS PETRAITIS", "Jonas Petraitis"},
         {"lone LF and lone CR", "a\nb\rc", "A B C", "a b c"},
         {"breaks at the ends are trimmed", "\r\nOna\n", "ONA", "Ona"},
-        {"C0 controls", std::string("A\0B\x01" "C\x1F" "D", 7), "A B C D", "A B C D"},
-        {"U+FFFE and U+FFFF", "A\xEF\xBF\xBE" "B\xEF\xBF\xBF", "A B", "A B"},
+        {"C0 controls",
+         std::string("A\0B\x01"
+                     "C\x1F"
+                     "D",
+                     7),
+         "A B C D", "A B C D"},
+        {"U+FFFE and U+FFFF",
+         "A\xEF\xBF\xBE"
+         "B\xEF\xBF\xBF",
+         "A B", "A B"},
         {"TAB stays inside", "A\tB", "A\tB", "A\tB"},
         {"markup", "<b> & \"x\"", "<B> & \"X\"", "<b> & \"x\""},
         {"Lithuanian letters", "\xC5\xBDydr\xC5\xABnas", "\xC5\xBDYDR\xC5\xABNAS", "\xC5\xBDydr\xC5\xABnas"},

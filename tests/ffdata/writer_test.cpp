@@ -11,8 +11,8 @@
 namespace somvara {
 namespace {
 
-std::string Write(const RowLists& lists, const PayerSelection& selection,
-                  const DocumentHeader& document = {}, const ExportProgress& progress = {})
+std::string Write(const RowLists& lists, const PayerSelection& selection, const DocumentHeader& document = {},
+                  const ExportProgress& progress = {})
 {
     std::ostringstream out;
     WriteDeclaration(out, lists, selection, document, progress);
@@ -68,19 +68,29 @@ TEST(WriteDeclaration, SmallDocumentMatchesTheGoldenFile)
 {
     RowLists lists;
     TEilute first;
-    first.slots = {"38001010000", "1", "UAB &quot;MEDIS&quot; &amp; KO", "A", "01", "", "",
-                   "15.75", "1.5", "15,75", "not", "written", "in L", "rows"};
+    first.slots = {"38001010000",
+                   "1",
+                   "UAB &quot;MEDIS&quot; &amp; KO",
+                   "A",
+                   "01",
+                   "",
+                   "",
+                   "15.75",
+                   "1.5",
+                   "15,75",
+                   "not",
+                   "written",
+                   "in L",
+                   "rows"};
     TEilute second;
-    second.slots = {"123", "2", "J\xC5\xABRAT\xC4\x96", "B", "13", "N", "D", "1234,50", "0",
-                    "0", "", "", "", ""};
+    second.slots = {"123", "2", "J\xC5\xABRAT\xC4\x96", "B", "13", "N", "D", "1234,50", "0", "0", "", "", "", ""};
     lists.EilutesL.push_back(first);
     lists.EilutesL.push_back(second);
     TEilute annexU;
-    annexU.slots = {"LT123", "3", "ONA", "A", "02", "", "", "100.10", "7", "3.00", "LT",
-                    "Vilnius", "Gatv\xC4\x97 1", "1985-01-02"};
+    annexU.slots = {"LT123",          "3",         "ONA", "A", "02", "", "", "100.10", "7", "3.00", "LT", "Vilnius",
+                    "Gatv\xC4\x97 1", "1985-01-02"};
     lists.EilutesU.push_back(annexU);
-    PayerSelection selection{"  uab \"\xC4\x85\xC5\xBEuolas\" & co  ", std::string(" 300000001 "),
-                             " 2023 "};
+    PayerSelection selection{"  uab \"\xC4\x85\xC5\xBEuolas\" & co  ", std::string(" 300000001 "), " 2023 "};
 
     std::string written = Write(lists, selection);
 
@@ -89,8 +99,7 @@ TEST(WriteDeclaration, SmallDocumentMatchesTheGoldenFile)
     std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (written != expected) {
         std::ofstream(testing::TempDir() + "small.actual.ffdata", std::ios::binary) << written;
-        FAIL() << "differs from " << golden << "; written to " << testing::TempDir()
-               << "small.actual.ffdata";
+        FAIL() << "differs from " << golden << "; written to " << testing::TempDir() << "small.actual.ffdata";
     }
 }
 
@@ -103,8 +112,7 @@ struct PagingCase {
     std::vector<std::string> rowsU;
 };
 
-std::vector<std::string> Positions(std::size_t pages, std::size_t perPage, std::size_t rows,
-                                   const std::string& prefix)
+std::vector<std::string> Positions(std::size_t pages, std::size_t perPage, std::size_t rows, const std::string& prefix)
 {
     std::vector<std::string> names;
     for (std::size_t i = 1; i <= pages * perPage; ++i)
@@ -118,9 +126,13 @@ TEST(WriteDeclaration, PagesHoldTenLRowsAndFiveURows)
         {10, 0, "2", {"GPM312 1", "GPM312L 2"}, {"1"}, Positions(1, 10, 10, "L"), {}},
         {11, 0, "3", {"GPM312 1", "GPM312L 2", "GPM312L 3"}, {"1", "2"}, Positions(2, 10, 11, "L"), {}},
         {0, 6, "3", {"GPM312 1", "GPM312U 2", "GPM312U 3"}, {"1", "2"}, {}, Positions(2, 5, 6, "U")},
-        {25, 7, "6",
+        {25,
+         7,
+         "6",
          {"GPM312 1", "GPM312L 2", "GPM312L 3", "GPM312L 4", "GPM312U 5", "GPM312U 6"},
-         {"1", "2", "3", "4", "5"}, Positions(3, 10, 25, "L"), Positions(2, 5, 7, "U")},
+         {"1", "2", "3", "4", "5"},
+         Positions(3, 10, 25, "L"),
+         Positions(2, 5, 7, "U")},
         {0, 0, "1", {"GPM312 1"}, {}, {}, {}},
     };
     for (const PagingCase& c : cases) {

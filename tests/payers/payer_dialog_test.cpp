@@ -52,11 +52,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("both empty") << "" << "" << false;
-        QTest::newRow("name only") << "UAB Alfa" << "" << false;
-        QTest::newRow("code only") << "" << "123" << false;
-        QTest::newRow("both") << "UAB Alfa" << "123" << true;
-        QTest::newRow("name of spaces counts") << "   " << "1" << true;
+        QTest::newRow("both empty") << ""
+                                    << "" << false;
+        QTest::newRow("name only") << "UAB Alfa"
+                                   << "" << false;
+        QTest::newRow("code only") << ""
+                                   << "123" << false;
+        QTest::newRow("both") << "UAB Alfa"
+                              << "123" << true;
+        QTest::newRow("name of spaces counts") << "   "
+                                               << "1" << true;
     }
     void okFollowsBothFields()
     {
@@ -79,11 +84,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("code takes digits only") << "ed_im_kodas" << "12a 3-4,5" << "12345";
-        QTest::newRow("code at most 11 digits") << "ed_im_kodas" << "123456789012345" << "12345678901";
+        QTest::newRow("code takes digits only") << "ed_im_kodas"
+                                                << "12a 3-4,5"
+                                                << "12345";
+        QTest::newRow("code at most 11 digits") << "ed_im_kodas"
+                                                << "123456789012345"
+                                                << "12345678901";
         QTest::newRow("name at most 45 characters") << "ed_pav" << QString(50, u'Ž') << QString(45, u'Ž');
-        QTest::newRow("name without ;") << "ed_pav" << "A;B" << "AB";
-        QTest::newRow("name takes anything else") << "ed_pav" << "UAB \"Ąžuolas\" & Co" << "UAB \"Ąžuolas\" & Co";
+        QTest::newRow("name without ;") << "ed_pav"
+                                        << "A;B"
+                                        << "AB";
+        QTest::newRow("name takes anything else") << "ed_pav"
+                                                  << "UAB \"Ąžuolas\" & Co"
+                                                  << "UAB \"Ąžuolas\" & Co";
     }
     void typedInput()
     {
@@ -112,10 +125,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("name with ; refused") << "ed_pav" << "X;Y" << "";
-        QTest::newRow("name pasted") << "ed_pav" << "UAB Alfa" << "UAB Alfa";
-        QTest::newRow("code with letters refused") << "ed_im_kodas" << "12a" << "";
-        QTest::newRow("code pasted") << "ed_im_kodas" << "987" << "987";
+        QTest::newRow("name with ; refused") << "ed_pav"
+                                             << "X;Y"
+                                             << "";
+        QTest::newRow("name pasted") << "ed_pav"
+                                     << "UAB Alfa"
+                                     << "UAB Alfa";
+        QTest::newRow("code with letters refused") << "ed_im_kodas"
+                                                   << "12a"
+                                                   << "";
+        QTest::newRow("code pasted") << "ed_im_kodas"
+                                     << "987"
+                                     << "987";
     }
     void pastedTextIsChecked()
     {

@@ -5,11 +5,11 @@
 
 #include "payers/payer_file.h"
 
+using somvara::FileEncoding;
+using somvara::PayerFields;
 using somvara::PayerFile;
 using somvara::PayerFileError;
 using somvara::PayerLines;
-using somvara::FileEncoding;
-using somvara::PayerFields;
 
 Q_DECLARE_METATYPE(FileEncoding)
 
@@ -44,10 +44,7 @@ QByteArray Utf16(const QString& text, bool littleEndian)
     return bytes;
 }
 
-QByteArray U8(const QString& text)
-{
-    return text.toUtf8();
-}
+QByteArray U8(const QString& text) { return text.toUtf8(); }
 
 }  // namespace
 
@@ -67,12 +64,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("hasCode");
         QTest::addColumn<QString>("code");
-        QTest::newRow("name and code") << "UAB Alfa;123" << "UAB Alfa" << true << "123";
-        QTest::newRow("no separator") << "UAB Alfa" << "UAB Alfa" << false << "";
-        QTest::newRow("final separator adds no field") << "UAB Alfa;" << "UAB Alfa" << false << "";
-        QTest::newRow("empty code") << "UAB Alfa;;7" << "UAB Alfa" << true << "";
-        QTest::newRow("third field ignored") << "A;B;5" << "A" << true << "B";
-        QTest::newRow("blank line") << "" << "" << false << "";
+        QTest::newRow("name and code") << "UAB Alfa;123"
+                                       << "UAB Alfa" << true << "123";
+        QTest::newRow("no separator") << "UAB Alfa"
+                                      << "UAB Alfa" << false << "";
+        QTest::newRow("final separator adds no field") << "UAB Alfa;"
+                                                       << "UAB Alfa" << false << "";
+        QTest::newRow("empty code") << "UAB Alfa;;7"
+                                    << "UAB Alfa" << true << "";
+        QTest::newRow("third field ignored") << "A;B;5"
+                                             << "A" << true << "B";
+        QTest::newRow("blank line") << ""
+                                    << "" << false << "";
     }
     void splitFields()
     {
@@ -98,8 +101,11 @@ private Q_SLOTS:
         // ė = EB: a lead byte of UTF-8 cut short at the end of the line
         QTest::newRow("Windows-1257 line ending in a letter")
             << QByteArray("R\xFBta;4\r\nUAB Ramun\xEB") << QStringList{"Rūta;4", "UAB Ramunė"};
-        QTest::newRow("UTF-16, lone CR then CR LF")
-            << QByteArray("\xFF\xFE" "a\0\r\0b\0\r\0\n\0", 12) << QStringList{"a", "b"};
+        QTest::newRow("UTF-16, lone CR then CR LF") << QByteArray(
+                                                           "\xFF\xFE"
+                                                           "a\0\r\0b\0\r\0\n\0",
+                                                           12)
+                                                    << QStringList{"a", "b"};
     }
     void linesEndAtAnyLineEnd()
     {
@@ -115,13 +121,16 @@ private Q_SLOTS:
         const QByteArray utf8Mark("\xEF\xBB\xBF");
         QTest::newRow("UTF-8 without mark") << U8(kLithuanian) << FileEncoding::Plain;
         QTest::newRow("UTF-8 with mark") << utf8Mark + U8(kLithuanian) << FileEncoding::Utf8Bom;
-        QTest::newRow("UTF-16 LE with mark") << QByteArray("\xFF\xFE") + Utf16(kLithuanian, true) << FileEncoding::Utf16LE;
-        QTest::newRow("UTF-16 BE with mark") << QByteArray("\xFE\xFF") + Utf16(kLithuanian, false) << FileEncoding::Utf16BE;
+        QTest::newRow("UTF-16 LE with mark")
+            << QByteArray("\xFF\xFE") + Utf16(kLithuanian, true) << FileEncoding::Utf16LE;
+        QTest::newRow("UTF-16 BE with mark")
+            << QByteArray("\xFE\xFF") + Utf16(kLithuanian, false) << FileEncoding::Utf16BE;
         // Ą = C0, ž = FE, Š = D0 in Windows-1257; not valid UTF-8
         QTest::newRow("Windows-1257") << QByteArray("\xC0\xFEuolas;1\r\n\xD0ilas;2\r\n") << FileEncoding::Plain;
-        QTest::newRow("one line of each") << QByteArray("\xC0\xFEuolas;1\r\n") + U8("Šilas;2\r\n") << FileEncoding::Plain;
-        QTest::newRow("UTF-8 with mark, one Windows-1257 line")
-            << utf8Mark + U8("Ąžuolas;1\r\n") + "\xD0ilas;2\r\n" << FileEncoding::Utf8Bom;
+        QTest::newRow("one line of each")
+            << QByteArray("\xC0\xFEuolas;1\r\n") + U8("Šilas;2\r\n") << FileEncoding::Plain;
+        QTest::newRow("UTF-8 with mark, one Windows-1257 line") << utf8Mark + U8("Ąžuolas;1\r\n") + "\xD0ilas;2\r\n"
+                                                                << FileEncoding::Utf8Bom;
     }
     void decodeAndEncode()
     {
@@ -135,7 +144,10 @@ private Q_SLOTS:
 
     void utf16FileCutShortStaysAligned()
     {
-        const PayerLines contents = PayerFile::Decode(QByteArray("\xFF\xFE" "a\0\r\0\n\0b", 9));
+        const PayerLines contents =
+            PayerFile::Decode(QByteArray("\xFF\xFE"
+                                         "a\0\r\0\n\0b",
+                                         9));
         const QByteArray written = PayerFile::Encode(contents);
         QCOMPARE(written.size() % 2, 0);
         QCOMPARE(PayerFile::Decode(written).texts(), (QStringList{"a", QString(QChar::ReplacementCharacter)}));
@@ -158,15 +170,13 @@ private Q_SLOTS:
         QTest::newRow("the same after a UTF-8 mark")
             << QByteArray("\xEF\xBB\xBF") << QByteArrayList{U8("Šilas;2"), ruta1257} << -1 << "Ąžuolas;1"
             << QByteArrayList{U8("Ąžuolas;1"), ruta1257, U8("Šilas;2")};
-        QTest::newRow("Windows-1257 list")
-            << QByteArray() << QByteArrayList{silas1257, ruta1257} << -1 << "Ąžuolas;1"
-            << QByteArrayList{"\xC0\xFEuolas;1", ruta1257, silas1257};
+        QTest::newRow("Windows-1257 list") << QByteArray() << QByteArrayList{silas1257, ruta1257} << -1 << "Ąžuolas;1"
+                                           << QByteArrayList{"\xC0\xFEuolas;1", ruta1257, silas1257};
         QTest::newRow("Windows-1257 list gaining a letter outside the code page")
             << QByteArray() << QByteArrayList{silas1257, ruta1257} << -1 << "Anna Ĳssel;5"
             << QByteArrayList{U8("Anna Ĳssel;5"), ruta1257, silas1257};
-        QTest::newRow("ASCII list")
-            << QByteArray() << QByteArrayList{"Beta;2", "Alfa;1"} << -1 << "Žalgiris;3"
-            << QByteArrayList{"Alfa;1", "Beta;2", U8("Žalgiris;3")};
+        QTest::newRow("ASCII list") << QByteArray() << QByteArrayList{"Beta;2", "Alfa;1"} << -1 << "Žalgiris;3"
+                                    << QByteArrayList{"Alfa;1", "Beta;2", U8("Žalgiris;3")};
         QTest::newRow("mixed list, edited line")
             << QByteArray() << QByteArrayList{silas1257, U8("Ąžuolas;1"), U8("Rūta;4")} << 0 << "Šilas;22"
             << QByteArrayList{U8("Ąžuolas;1"), U8("Rūta;4"), U8("Šilas;22")};
@@ -231,15 +241,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("newIndex");
         QTest::addColumn<QByteArray>("written");
         const QByteArray untouched = "B;2\nA;1\nC;3\nD\n";
-        QTest::newRow("unchanged first") << 0 << "B" << "2" << "B;2" << true << 1 << QByteArray("A;1\r\nB;2\r\nC;3\r\nD\r\n");
-        QTest::newRow("renamed to sort last") << 1 << "A" << "1" << "E;1" << true << 3 << QByteArray("B;2\r\nC;3\r\nD\r\nE;1\r\n");
-        QTest::newRow("payer without code") << 3 << "D" << "-" << "D;4" << true << 3 << QByteArray("A;1\r\nB;2\r\nC;3\r\nD;4\r\n");
-        QTest::newRow("line holds another payer") << 0 << "A" << "1" << "A;9" << false << 1 << untouched;
-        QTest::newRow("same name, other code") << 0 << "B" << "7" << "B;9" << false << -1 << untouched;
-        QTest::newRow("code where the line has none") << 3 << "D" << "4" << "D;9" << false << -1 << untouched;
-        QTest::newRow("payer gone") << 1 << "X" << "9" << "X;1" << false << -1 << untouched;
-        QTest::newRow("index beyond the list") << 4 << "C" << "3" << "C;9" << false << 2 << untouched;
-        QTest::newRow("nothing selected") << -1 << "" << "-" << "X;9" << false << -1 << untouched;
+        QTest::newRow("unchanged first") << 0 << "B"
+                                         << "2"
+                                         << "B;2" << true << 1 << QByteArray("A;1\r\nB;2\r\nC;3\r\nD\r\n");
+        QTest::newRow("renamed to sort last") << 1 << "A"
+                                              << "1"
+                                              << "E;1" << true << 3 << QByteArray("B;2\r\nC;3\r\nD\r\nE;1\r\n");
+        QTest::newRow("payer without code") << 3 << "D"
+                                            << "-"
+                                            << "D;4" << true << 3 << QByteArray("A;1\r\nB;2\r\nC;3\r\nD;4\r\n");
+        QTest::newRow("line holds another payer") << 0 << "A"
+                                                  << "1"
+                                                  << "A;9" << false << 1 << untouched;
+        QTest::newRow("same name, other code") << 0 << "B"
+                                               << "7"
+                                               << "B;9" << false << -1 << untouched;
+        QTest::newRow("code where the line has none") << 3 << "D"
+                                                      << "4"
+                                                      << "D;9" << false << -1 << untouched;
+        QTest::newRow("payer gone") << 1 << "X"
+                                    << "9"
+                                    << "X;1" << false << -1 << untouched;
+        QTest::newRow("index beyond the list") << 4 << "C"
+                                               << "3"
+                                               << "C;9" << false << 2 << untouched;
+        QTest::newRow("nothing selected") << -1 << ""
+                                          << "-"
+                                          << "X;9" << false << -1 << untouched;
     }
     void replacingLine()
     {

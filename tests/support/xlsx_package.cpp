@@ -41,7 +41,8 @@ Parts MinimalParts(const std::string& sheetData, const std::string& sharedString
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     std::string workbookRels =
         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+        "<Relationship Id=\"rId1\" Type=\"" +
+        rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
     if (!sharedStrings.empty())
         workbookRels += "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
     if (!styles.empty())
@@ -49,20 +50,25 @@ Parts MinimalParts(const std::string& sheetData, const std::string& sharedString
     workbookRels += "</Relationships>";
 
     Parts parts{
-        {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
         {"_rels/.rels",
          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
-                                "\"><sheets><sheet name=\"GPM312 L\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml",
+         "<?xml version=\"1.0\"?><workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+             "\"><sheets><sheet name=\"GPM312 L\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels", workbookRels},
-        {"xl/worksheets/sheet1.xml",
-         "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main + "\"><sheetData>" + sheetData + "</sheetData></worksheet>"},
+        {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main + "\"><sheetData>" +
+                                         sheetData + "</sheetData></worksheet>"},
     };
     if (!sharedStrings.empty())
-        parts.push_back({"xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst xmlns=\"" + main + "\">" + sharedStrings + "</sst>"});
+        parts.push_back(
+            {"xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst xmlns=\"" + main + "\">" + sharedStrings + "</sst>"});
     if (!styles.empty())
-        parts.push_back({"xl/styles.xml", "<?xml version=\"1.0\"?><styleSheet xmlns=\"" + main + "\">" + styles + "</styleSheet>"});
+        parts.push_back(
+            {"xl/styles.xml", "<?xml version=\"1.0\"?><styleSheet xmlns=\"" + main + "\">" + styles + "</styleSheet>"});
     return parts;
 }
 
@@ -85,8 +91,8 @@ bool PatchPart(const std::string& path, const std::string& part, std::string_vie
     zip_stat_t stat;
     zip_file_t* file = zip_stat(archive, part.c_str(), 0, &stat) == 0 ? zip_fopen(archive, part.c_str(), 0) : nullptr;
     std::string content(file != nullptr ? stat.size : 0, '\0');
-    const bool read = file != nullptr && zip_fread(file, content.data(), content.size()) ==
-                                             static_cast<zip_int64_t>(content.size());
+    const bool read =
+        file != nullptr && zip_fread(file, content.data(), content.size()) == static_cast<zip_int64_t>(content.size());
     if (file != nullptr)
         zip_fclose(file);
     const auto at = content.find(from);

@@ -15,8 +15,7 @@ std::string MakeZip(const Parts& parts, const char* password = nullptr, bool sto
 
 // A minimal package with one sheet "GPM312 L" holding `sheetData` (the rows), plus
 // optional shared strings and styles.
-Parts MinimalParts(const std::string& sheetData, const std::string& sharedStrings = {},
-                   const std::string& styles = {});
+Parts MinimalParts(const std::string& sheetData, const std::string& sharedStrings = {}, const std::string& styles = {});
 // Swaps a whole part by name, or adds it.
 void ReplacePart(Parts& parts, const std::string& name, std::string content);
 

@@ -31,12 +31,14 @@ class FakeSystem : public System {
   bool interpreterFails = false;
   std::vector<SelfDeletion> started;
 
-  std::string readRegistryText(const std::string& key, const std::string& value, bool createKey) override {
+  std::string readRegistryText(const std::string& key, const std::string& value,
+                               bool createKey) override {
     record("read " + key + "|" + value + (createKey ? " create" : ""));
     auto it = registry.find(key + "|" + value);
     return it == registry.end() ? std::string() : it->second;
   }
-  bool deleteRegistryKey(const std::string& parentKey, const std::string& subkey, bool createParent) override {
+  bool deleteRegistryKey(const std::string& parentKey, const std::string& subkey,
+                         bool createParent) override {
     record("delete key " + parentKey + "\\" + subkey + (createParent ? " create" : ""));
     return true;
   }

@@ -74,10 +74,17 @@ TEST(UninstallPosixSystem, ReadsTheProductKeyAndDeletesItWithItsSubkeysOnly) {
   TempHome home;
   home.write(kStore,
              "; kept as it stands\n"
-             "[" + kUninstallKey + "\\Kita]\nInstallLocation=/opt/kita\n"
-             "[" + kProductKey + "]\nInstallLocation=/opt/Somvara = one\nDisplayName=Somvara\n"
-             "[" + kProductKey + "\\Extra]\nx=1\n"
-             "[" + kUninstallKey + "\\SomvaraLater]\ny=2\n");
+             "[" +
+                 kUninstallKey +
+                 "\\Kita]\nInstallLocation=/opt/kita\n"
+                 "[" +
+                 kProductKey +
+                 "]\nInstallLocation=/opt/Somvara = one\nDisplayName=Somvara\n"
+                 "[" +
+                 kProductKey +
+                 "\\Extra]\nx=1\n"
+                 "[" +
+                 kUninstallKey + "\\SomvaraLater]\ny=2\n");
   PosixSystem sys(home.folders());
   EXPECT_EQ(sys.readRegistryText("software\\microsoft\\windows\\currentversion\\uninstall\\SOMVARA",
                                  "installlocation", true),
@@ -86,9 +93,14 @@ TEST(UninstallPosixSystem, ReadsTheProductKeyAndDeletesItWithItsSubkeysOnly) {
   EXPECT_TRUE(sys.deleteRegistryKey(kUninstallKey, "Somvara", true));
   EXPECT_EQ(home.read(kStore),
             "; kept as it stands\n"
-            "[" + kUninstallKey + "\\Kita]\nInstallLocation=/opt/kita\n"
-            "[" + kUninstallKey + "\\SomvaraLater]\ny=2\n"
-            "[" + kUninstallKey + "]\n");
+            "[" +
+                kUninstallKey +
+                "\\Kita]\nInstallLocation=/opt/kita\n"
+                "[" +
+                kUninstallKey +
+                "\\SomvaraLater]\ny=2\n"
+                "[" +
+                kUninstallKey + "]\n");
   EXPECT_FALSE(sys.deleteRegistryKey(kUninstallKey, "Somvara", true));
 }
 
@@ -126,7 +138,9 @@ TEST(UninstallPosixSystem, ShellFoldersComeFromTheStoreOrTheUserFolders) {
   };
   const std::vector<Case> cases = {
       {"defaults", "", "", "~/Desktop", "~/.local/share/applications"},
-      {"user dirs", "# made by xdg-user-dirs\nXDG_DOCUMENTS_DIR=\"$HOME/Dok\"\nXDG_DESKTOP_DIR=\"$HOME/Darbalaukis\"\n",
+      {"user dirs",
+       "# made by "
+       "xdg-user-dirs\nXDG_DOCUMENTS_DIR=\"$HOME/Dok\"\nXDG_DESKTOP_DIR=\"$HOME/Darbalaukis\"\n",
        "", "~/Darbalaukis", "~/.local/share/applications"},
       {"absolute user dir", "XDG_DESKTOP_DIR=\"/srv/desk top\"\n", "", "/srv/desk top",
        "~/.local/share/applications"},
@@ -138,8 +152,12 @@ TEST(UninstallPosixSystem, ShellFoldersComeFromTheStoreOrTheUserFolders) {
     TempHome home;
     if (!c.userDirs.empty()) home.write(".config/user-dirs.dirs", c.userDirs);
     if (!c.store.empty())
-      home.write(kStore, "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\n" + c.store);
-    auto expand = [&](std::string s) { return s.rfind("~", 0) == 0 ? home.path() + s.substr(1) : s; };
+      home.write(
+          kStore,
+          "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\n" + c.store);
+    auto expand = [&](std::string s) {
+      return s.rfind("~", 0) == 0 ? home.path() + s.substr(1) : s;
+    };
     PosixSystem sys(home.folders());
     EXPECT_EQ(sys.shellFolder(ShellFolder::Desktop), expand(c.desktop));
     EXPECT_EQ(sys.shellFolder(ShellFolder::Programs), expand(c.programs));
@@ -167,7 +185,8 @@ TEST(UninstallPosixSystem, RemovesTheInstallationFromARealHome) {
   const std::string install = home.path("apps/Somvara dir");
   home.write(kStore, "[" + kUninstallKey + "\\Kita]\nInstallLocation=/opt/kita\n[" + kProductKey +
                          "]\nInstallLocation=" + install + "\nDisplayName=Somvara\n");
-  for (const char* file : {"Somvara", "somvara-cli", "uninstall", "read-only.txt", "sablonas/GPM312.xlsx"})
+  for (const char* file :
+       {"Somvara", "somvara-cli", "uninstall", "read-only.txt", "sablonas/GPM312.xlsx"})
     home.write(std::string("apps/Somvara dir/") + file, "x");
   fs::create_directories(install + "/formos");
   fs::permissions(install + "/read-only.txt", fs::perms::owner_read);
@@ -300,7 +319,8 @@ TEST(UninstallPosixSystem, SelfDeletionWaitsForTheUninstallerAndTakesPathsLitera
     int control[2];
     ASSERT_EQ(::pipe2(control, O_CLOEXEC), 0);
     const pid_t probe =
-        spawn(SELF_DELETE_PROBE, {folder + "/", folder + "/uninstall", folder + "/uninstall"}, control[0]);
+        spawn(SELF_DELETE_PROBE, {folder + "/", folder + "/uninstall", folder + "/uninstall"},
+              control[0]);
     ::close(control[0]);
     ASSERT_GT(probe, 0);
     children.pids.push_back(probe);

@@ -9,9 +9,9 @@
 namespace somvara::uninstall {
 namespace {
 
+using ::testing::ElementsAre;
 using testing::FakeSystem;
 using testing::RecordingView;
-using ::testing::ElementsAre;
 
 const std::string kProductKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Somvara";
 const std::string kInstallDir = "/opt/Orvenda/Somvara";  // where the fake uninstaller runs
@@ -35,28 +35,27 @@ TEST(UninstallRemoval, RemovesEverythingInOrderAndShowsProgress) {
   sys.self = "/opt/S/uninstall";
   sys.registry[kProductKey + "|InstallLocation"] = "/opt/S";
   sys.busy = {"/opt/S/Somvara"};
-  sys.running = {{3, "/usr/bin/bash", true}, {5, "/opt/S/Somvara", true}, {9, "/opt/S/Somvara", true}};
-  sys.folders["/opt/S"] = {{"Somvara", false}, {"sablonas", true}, {"read-only.txt", false}, {"uninstall", false}};
+  sys.running = {
+      {3, "/usr/bin/bash", true}, {5, "/opt/S/Somvara", true}, {9, "/opt/S/Somvara", true}};
+  sys.folders["/opt/S"] = {
+      {"Somvara", false}, {"sablonas", true}, {"read-only.txt", false}, {"uninstall", false}};
   sys.undeletable = {"/opt/S/read-only.txt"};
 
-  EXPECT_THAT(runRemoval(sys),
-              ElementsAre("progress 10", "events",
-                          "shell Desktop", "shell Programs",
-                          "self", "read " + kProductKey + "|InstallLocation create",
-                          "same /opt/S|/opt/S", "delete key " + kProductKey + " create",
-                          "exists /opt/S/Somvara", "open /opt/S/Somvara",
-                          "processes", "terminate 5",
-                          "progress 50", "status Pagrindinių failų šalinimas", "events",
-                          "list /opt/S",
-                          "delete /opt/S/Somvara", "delete /opt/S/read-only.txt",
-                          "delete /opt/S/uninstall",
-                          "status Nuorodų šalinimas", "events", "progress 90", "events",
-                          "delete /home/u/Desktop/Somvara.desktop",
-                          "delete /home/u/.local/share/applications/Orvenda/Somvara/Somvara.desktop",
-                          "delete /home/u/.local/share/applications/Orvenda/Somvara/Uninstall.desktop",
-                          "rmdir /home/u/.local/share/applications/Orvenda/Somvara/",
-                          "rmdir /home/u/.local/share/applications/Orvenda/",
-                          "progress 100", "status Pabaiga", "events"));
+  EXPECT_THAT(
+      runRemoval(sys),
+      ElementsAre("progress 10", "events", "shell Desktop", "shell Programs", "self",
+                  "read " + kProductKey + "|InstallLocation create", "same /opt/S|/opt/S",
+                  "delete key " + kProductKey + " create", "exists /opt/S/Somvara",
+                  "open /opt/S/Somvara", "processes", "terminate 5", "progress 50",
+                  "status Pagrindinių failų šalinimas", "events", "list /opt/S",
+                  "delete /opt/S/Somvara", "delete /opt/S/read-only.txt", "delete /opt/S/uninstall",
+                  "status Nuorodų šalinimas", "events", "progress 90", "events",
+                  "delete /home/u/Desktop/Somvara.desktop",
+                  "delete /home/u/.local/share/applications/Orvenda/Somvara/Somvara.desktop",
+                  "delete /home/u/.local/share/applications/Orvenda/Somvara/Uninstall.desktop",
+                  "rmdir /home/u/.local/share/applications/Orvenda/Somvara/",
+                  "rmdir /home/u/.local/share/applications/Orvenda/", "progress 100",
+                  "status Pabaiga", "events"));
 }
 
 TEST(UninstallRemoval, RemovesItsOwnCopyAndOnlyTheProductKeyThatNamesIt) {
@@ -71,7 +70,8 @@ TEST(UninstallRemoval, RemovesItsOwnCopyAndOnlyTheProductKeyThatNamesIt) {
       {"key names this copy", "/opt/A/uninstall", "/opt/A", "/opt/A", true},
       {"key spelt with a trailing slash", "/opt/A/uninstall", "/opt/A/", "/opt/A", true},
       {"key names another copy", "/opt/A/uninstall", "/opt/B", "/opt/A", false},
-      {"key names a folder inside this copy", "/opt/A/uninstall", "/opt/A/sablonas", "/opt/A", false},
+      {"key names a folder inside this copy", "/opt/A/uninstall", "/opt/A/sablonas", "/opt/A",
+       false},
       {"key without a folder", "/opt/A/uninstall", "", "/opt/A", true},
       {"own path unknown", "", "/opt/B", "", false},
   };
@@ -137,9 +137,9 @@ TEST(UninstallRemoval, TerminatesOnlyTheFirstProcessOfThisUserNamedExactlySomvar
     FakeSystem sys;
     sys.running = c.running;
     Removal(sys, names()).KillProcess("Somvara");
-    const auto terminations = std::count_if(sys.log.begin(), sys.log.end(), [](const std::string& s) {
-      return s.rfind("terminate ", 0) == 0;
-    });
+    const auto terminations =
+        std::count_if(sys.log.begin(), sys.log.end(),
+                      [](const std::string& s) { return s.rfind("terminate ", 0) == 0; });
     EXPECT_EQ(terminations, c.terminated.empty() ? 0 : 1);
     if (!c.terminated.empty()) {
       EXPECT_TRUE(called(sys, c.terminated));

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   Tfrm_uninstall frm_uninstall(removal);
   Tfrm_end frm_end(removal);
   frm_uninstall.findChild<QProgressBar*>("ProgressBar1")->setValue(50);
-  frm_uninstall.findChild<QLabel*>("lb_info")->setText(QStringLiteral("Pagrindinių failų šalinimas"));
+  frm_uninstall.findChild<QLabel*>("lb_info")->setText(
+      QStringLiteral("Pagrindinių failų šalinimas"));
   bool saved = true;
   for (QWidget* w : {static_cast<QWidget*>(&frm_1), static_cast<QWidget*>(&frm_uninstall),
                      static_cast<QWidget*>(&frm_end)}) {

@@ -13,7 +13,8 @@ namespace somvara::uninstall::testing {
 class TempHome {
  public:
   TempHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "uninstall-home-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "uninstall-home-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     root_ = pattern;
   }

@@ -74,29 +74,69 @@ class WizardTest : public QObject {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
     const QString title = QStringLiteral("\"Somvara\"");
-    QTest::newRow("welcome heading 1") << "frm_1" << "Label1" << "Programos";
-    QTest::newRow("welcome heading 2") << "frm_1" << "lb_1" << title;
-    QTest::newRow("welcome heading 3") << "frm_1" << "Label2" << "šalinimas";
-    QTest::newRow("welcome line 1") << "frm_1" << "Label3" << "Jei pageidaujate tęsti programos";
-    QTest::newRow("welcome line 2") << "frm_1" << "lb_2" << title;
-    QTest::newRow("welcome line 3") << "frm_1" << "Label4" << "šalinimo procesą, spauskite mygtuką \"Toliau\"";
-    QTest::newRow("welcome next") << "frm_1" << "btn_next" << "&Toliau ";
-    QTest::newRow("welcome cancel") << "frm_1" << "btn_cancel" << " &Atšaukti";
-    QTest::newRow("progress heading") << "frm_uninstall" << "lb_pav1" << "Programos \"Somvara\" pašalinimas";
-    QTest::newRow("progress subheading") << "frm_uninstall" << "Label2" << "Programos komponentų šalinimas.";
-    QTest::newRow("progress wait 1") << "frm_uninstall" << "lb_pav2"
+    QTest::newRow("welcome heading 1") << "frm_1"
+                                       << "Label1"
+                                       << "Programos";
+    QTest::newRow("welcome heading 2") << "frm_1"
+                                       << "lb_1" << title;
+    QTest::newRow("welcome heading 3") << "frm_1"
+                                       << "Label2"
+                                       << "šalinimas";
+    QTest::newRow("welcome line 1") << "frm_1"
+                                    << "Label3"
+                                    << "Jei pageidaujate tęsti programos";
+    QTest::newRow("welcome line 2") << "frm_1"
+                                    << "lb_2" << title;
+    QTest::newRow("welcome line 3") << "frm_1"
+                                    << "Label4"
+                                    << "šalinimo procesą, spauskite mygtuką \"Toliau\"";
+    QTest::newRow("welcome next") << "frm_1"
+                                  << "btn_next"
+                                  << "&Toliau ";
+    QTest::newRow("welcome cancel") << "frm_1"
+                                    << "btn_cancel"
+                                    << " &Atšaukti";
+    QTest::newRow("progress heading") << "frm_uninstall"
+                                      << "lb_pav1"
+                                      << "Programos \"Somvara\" pašalinimas";
+    QTest::newRow("progress subheading") << "frm_uninstall"
+                                         << "Label2"
+                                         << "Programos komponentų šalinimas.";
+    QTest::newRow("progress wait 1") << "frm_uninstall"
+                                     << "lb_pav2"
                                      << "Palaukite, kol bus pašalinta programa \"Somvara\" -";
-    QTest::newRow("progress wait 2") << "frm_uninstall" << "Label4" << "tai gali trukti keletą minučių.";
-    QTest::newRow("progress status caption") << "frm_uninstall" << "Label5" << "Būsena:";
-    QTest::newRow("progress status") << "frm_uninstall" << "lb_info" << "lb_info";
-    QTest::newRow("progress cancel") << "frm_uninstall" << "btn_cancel" << " &Atšaukti";
-    QTest::newRow("final heading 1") << "frm_end" << "Label1" << "Programa";
-    QTest::newRow("final heading 2") << "frm_end" << "lb_end1" << title;
-    QTest::newRow("final heading 3") << "frm_end" << "Label2" << "sėkmingai pašalinta";
-    QTest::newRow("final line 1") << "frm_end" << "Label4" << "Išeiti iš šalinimo programos,";
-    QTest::newRow("final line 2") << "frm_end" << "Label3" << "spauskite mygtuką \"Baigta\"";
-    QTest::newRow("final finish") << "frm_end" << "BitBtn1" << "&Baigta";
-    QTest::newRow("final hidden finish") << "frm_end" << "btn_close" << "&Baigta";
+    QTest::newRow("progress wait 2") << "frm_uninstall"
+                                     << "Label4"
+                                     << "tai gali trukti keletą minučių.";
+    QTest::newRow("progress status caption") << "frm_uninstall"
+                                             << "Label5"
+                                             << "Būsena:";
+    QTest::newRow("progress status") << "frm_uninstall"
+                                     << "lb_info"
+                                     << "lb_info";
+    QTest::newRow("progress cancel") << "frm_uninstall"
+                                     << "btn_cancel"
+                                     << " &Atšaukti";
+    QTest::newRow("final heading 1") << "frm_end"
+                                     << "Label1"
+                                     << "Programa";
+    QTest::newRow("final heading 2") << "frm_end"
+                                     << "lb_end1" << title;
+    QTest::newRow("final heading 3") << "frm_end"
+                                     << "Label2"
+                                     << "sėkmingai pašalinta";
+    QTest::newRow("final line 1") << "frm_end"
+                                  << "Label4"
+                                  << "Išeiti iš šalinimo programos,";
+    QTest::newRow("final line 2") << "frm_end"
+                                  << "Label3"
+                                  << "spauskite mygtuką \"Baigta\"";
+    QTest::newRow("final finish") << "frm_end"
+                                  << "BitBtn1"
+                                  << "&Baigta";
+    QTest::newRow("final hidden finish") << "frm_end"
+                                         << "btn_close"
+                                         << "&Baigta";
   }
 
   void texts() {
@@ -104,7 +144,7 @@ class WizardTest : public QObject {
     QFETCH(QString, control);
     QFETCH(QString, text);
     Program p;
-    QWidget* form = window == "frm_1" ? static_cast<QWidget*>(&p.frm_1)
+    QWidget* form = window == "frm_1"     ? static_cast<QWidget*>(&p.frm_1)
                     : window == "frm_end" ? static_cast<QWidget*>(&p.frm_end)
                                           : static_cast<QWidget*>(&p.frm_uninstall);
     QCOMPARE(form->objectName(), window);
@@ -127,8 +167,9 @@ class WizardTest : public QObject {
 
     const auto buttons = [](QWidget& w) {
       const Qt::WindowFlags f = w.windowFlags();
-      return QList<bool>{f.testFlag(Qt::WindowCloseButtonHint), f.testFlag(Qt::WindowMinimizeButtonHint),
-                         f.testFlag(Qt::WindowMaximizeButtonHint), f.testFlag(Qt::CustomizeWindowHint)};
+      return QList<bool>{
+          f.testFlag(Qt::WindowCloseButtonHint), f.testFlag(Qt::WindowMinimizeButtonHint),
+          f.testFlag(Qt::WindowMaximizeButtonHint), f.testFlag(Qt::CustomizeWindowHint)};
     };
     QCOMPARE(buttons(p.frm_1), (QList<bool>{true, true, false, true}));
     QCOMPARE(buttons(p.frm_uninstall), (QList<bool>{false, false, false, true}));
@@ -194,7 +235,8 @@ class WizardTest : public QObject {
     QString statusWhileListing;
     p.system.onCall = [&](const std::string& call) {
       if (call != "list " + kInstallDir.toStdString()) return;
-      progressShownAlone = p.frm_uninstall.isVisible() && !p.frm_1.isVisible() && !p.frm_end.isVisible();
+      progressShownAlone =
+          p.frm_uninstall.isVisible() && !p.frm_1.isVisible() && !p.frm_end.isVisible();
       progressWhileListing = bar->value();
       statusWhileListing = status->text();
     };
@@ -213,8 +255,9 @@ class WizardTest : public QObject {
     QCOMPARE(status->text(), QStringLiteral("Pabaiga"));
     QCOMPARE(p.system.started.size(), std::size_t{1});
     // the removal asks for its own path before it reads the product key
-    const auto keyRead = std::find_if(p.system.log.begin(), p.system.log.end(),
-                                      [](const std::string& call) { return call.rfind("read ", 0) == 0; });
+    const auto keyRead =
+        std::find_if(p.system.log.begin(), p.system.log.end(),
+                     [](const std::string& call) { return call.rfind("read ", 0) == 0; });
     QCOMPARE(std::count(keyRead, p.system.log.end(), "self"), 1);
   }
 
@@ -236,7 +279,10 @@ class WizardTest : public QObject {
       if (thenClose) p.frm_end.close();
     });
     p.frm_1.show();
-    QCOMPARE(runProgram([&] { QTest::mouseClick(p.child<QPushButton>(p.frm_1, "btn_next"), Qt::LeftButton); }), 0);
+    QCOMPARE(runProgram([&] {
+               QTest::mouseClick(p.child<QPushButton>(p.frm_1, "btn_next"), Qt::LeftButton);
+             }),
+             0);
     QCOMPARE(p.system.started.size(), std::size_t{1});
   }
 

@@ -76,7 +76,8 @@ TEST_P(XlsFixtureListing, GivesWhatReadingCellByCellGives)
 
 // xls-row-order.xls stores its cells out of row order
 INSTANTIATE_TEST_SUITE_P(Fixtures, XlsFixtureListing,
-                         ::testing::Values("cells.xls", "book-stream.xls", "seconds-rounding.xls", "xls-row-order.xls"));
+                         ::testing::Values("cells.xls", "book-stream.xls", "seconds-rounding.xls",
+                                           "xls-row-order.xls"));
 
 // Rows with blanks only and gaps between rows, stored in row order and column by column.
 TEST(XlsListing, SkipsBlankRowsAndGapsInEitherStorageOrder)
@@ -85,10 +86,10 @@ TEST(XlsListing, SkipsBlankRowsAndGapsInEitherStorageOrder)
     const Bytes blankRowOnly = Record(0x0201, Join({U16(2), U16(3), U16(0)}));
     const Bytes blankBesideNumber = Record(0x0201, Join({U16(4), U16(0), U16(0)}));
     const std::vector<std::pair<const char*, std::vector<Bytes>>> orders = {
-        {"row order", {LabelCell(0, 2, u"a"), blankRowOnly, blankBesideNumber, NumberCell(4, 1, 1),
-                       BoolErrCell(6, 0, 0x07, true)}},
-        {"column by column", {BoolErrCell(6, 0, 0x07, true), blankBesideNumber, NumberCell(4, 1, 1),
-                              LabelCell(0, 2, u"a"), blankRowOnly}},
+        {"row order",
+         {LabelCell(0, 2, u"a"), blankRowOnly, blankBesideNumber, NumberCell(4, 1, 1), BoolErrCell(6, 0, 0x07, true)}},
+        {"column by column",
+         {BoolErrCell(6, 0, 0x07, true), blankBesideNumber, NumberCell(4, 1, 1), LabelCell(0, 2, u"a"), blankRowOnly}},
     };
     for (const auto& [order, records] : orders) {
         SCOPED_TRACE(order);
@@ -106,8 +107,8 @@ TEST(XlsxListing, SkipsRowsAndCellsWithoutTextAndReadsOnAfterRereading)
         "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c><c r=\"AB3\" t=\"s\"><v>0</v></c></row>"
         "<row r=\"7\"><c r=\"A7\" t=\"e\"><v>#N/A</v></c><c r=\"C7\" t=\"inlineStr\"><is><t></t></is></c>"
         "<c r=\"D7\"><v>2.5</v></c></row>";
-    auto workbook = OpenXlsxWorkbookFromMemory(test::MakeZip(test::MinimalParts(rows, "<si><t>x</t></si><si><t/></si>")),
-                                               "knyga.xlsx", NumberFormat{','});
+    auto workbook = OpenXlsxWorkbookFromMemory(
+        test::MakeZip(test::MinimalParts(rows, "<si><t>x</t></si><si><t/></si>")), "knyga.xlsx", NumberFormat{','});
     const std::vector<std::string> expected = {"GPM312 L!AB3=x", "GPM312 L!A7=#N/A", "GPM312 L!D7=2,5"};
     EXPECT_EQ(Listed(*workbook), expected);
     ExpectListingMatchesScan(*workbook);

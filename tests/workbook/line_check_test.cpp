@@ -68,33 +68,40 @@ TEST_F(LineCheckTest, WarningsNameTheCellAndSayWhy)
         std::vector<std::string> warnings;
     } cases[] = {
         {"clean line", {}, {}},
-        {"digit grouping", {{8, "1 000,50"}},
+        {"digit grouping",
+         {{8, "1 000,50"}},
          {"H6: Suma „1 000,50“ nėra skaičius (skaitmenys sugrupuoti) – laikoma 0; turbūt turėta omenyje 1000,50.",
           "H6: Eilutėje nėra teigiamos sumos – įrašoma su 0."}},
-        {"other separator, the next amount counts", {{8, "12.30"}, {10, "5"}, {11, "2"}},
+        {"other separator, the next amount counts",
+         {{8, "12.30"}, {10, "5"}, {11, "2"}},
          {"H6: Suma „12.30“ nėra skaičius (dešimtainis skyriklis „.“, o skaitomas „,“) – laikoma 0; turbūt "
           "turėta omenyje 12,30."}},
-        {"negative", {{8, "-5"}, {12, "3"}, {13, "02"}},
+        {"negative",
+         {{8, "-5"}, {12, "3"}, {13, "02"}},
          {"H6: Neigiama suma -5,00 neįtraukiama: skaičiuojamos tik teigiamos sumos."}},
-        {"second positive amount", {{14, "7,5"}},
+        {"second positive amount",
+         {{14, "7,5"}},
          {"N6: Suma 7,50 neįtraukiama: eilutėje skaičiuojama tik pirmoji teigiama suma (H6)."}},
         {"no positive amount", {{8, "0"}}, {"H6: Eilutėje nėra teigiamos sumos – įrašoma su 0."}},
         {"rounds to nothing", {{8, "0,004"}}, {"H6: Eilutėje nėra teigiamos sumos – įrašoma su 0."}},
         {"no identifier", {{3, ""}}, {"C6: Nenurodytas gavėjo kodas (identifikatorius)."}},
         {"identifier in a later column", {{3, ""}, {6, "LT123"}}, {}},
         {"check digit", {{3, "38503120451"}}, {"C6: Asmens kodo 38503120451 kontrolinis skaitmuo turėtų būti 0."}},
-        {"birth date", {{3, ""}, {4, "38502300450"}},
-         {"D6: Asmens kodo 38502300450 gimimo data 850230 neegzistuoja."}},
+        {"birth date", {{3, ""}, {4, "38502300450"}}, {"D6: Asmens kodo 38502300450 gimimo data 850230 neegzistuoja."}},
         {"company code is no personal code", {{3, "302456789"}}, {}},
         {"three-character code", {{9, "123"}}, {}},
-        {"letters in the code", {{9, "ĄČĘ"}},
+        {"letters in the code",
+         {{9, "ĄČĘ"}},
          {"I6: Pajamų rūšies kodas „ĄČĘ“ netinka: turi būti vienas ar du skaitmenys (įrašoma „ĄČ“)."}},
-        {"four-digit code", {{9, "1234"}},
+        {"four-digit code",
+         {{9, "1234"}},
          {"I6: Pajamų rūšies kodas „1234“ netinka: turi būti vienas ar du skaitmenys (įrašoma „1234“)."}},
         {"no code", {{9, ""}}, {"I6: Nenurodytas pajamų rūšies kodas."}},
-        {"code of the amount that counts", {{8, ""}, {10, "4"}, {11, "x"}},
+        {"code of the amount that counts",
+         {{8, ""}, {10, "4"}, {11, "x"}},
          {"K6: Pajamų rūšies kodas „x“ netinka: turi būti vienas ar du skaitmenys (įrašoma „0x“)."}},
-        {"second amount", {{17, "15 €"}},
+        {"second amount",
+         {{17, "15 €"}},
          {"Q6: Antroji suma „15 €“ nėra skaičius (su valiutos ženklu) – laikoma 0; turbūt turėta omenyje 15,00."}},
         {"nameless line with an amount", {{2, ""}}, {"B6: Eilutė be vardo praleista, nors joje yra suma ar kodas."}},
         {"nameless line with zeros only", {{2, ""}, {3, ""}, {8, "0"}, {17, "0,00"}}, {}},
@@ -149,8 +156,8 @@ TEST_F(LineCheckTest, NamesBelowTheStopAreReportedWithinABoundedSearch)
     const std::string last = std::to_string(18 + kRowsCheckedBelowTheEnd);
     EXPECT_EQ(Texts(report, FindingKind::Warning),
               std::vector<std::string>{"GPM312 L!B25: Eilutė su vardu nenuskaityta: skaitymas baigėsi 18 eilutėje, "
-                                       "po 10 eilučių be vardo iš eilės. Žemiau iki " + last +
-                                       " eilutės rasta nenuskaitytų eilučių su vardu: 2."});
+                                       "po 10 eilučių be vardo iš eilės. Žemiau iki " +
+                                       last + " eilutės rasta nenuskaitytų eilučių su vardu: 2."});
 }
 
 TEST_F(LineCheckTest, ErrorCellBelowTheStopEndsOnlyTheSearch)

@@ -14,9 +14,9 @@ namespace {
 TEST(PersonalCodeTest, FormIsElevenDigitsBeginningWithOneToSix)
 {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"38503120072", true},  {"10001010000", true}, {"69912310000", true}, {"78503120072", false},
-        {"08503120072", false}, {"3850312007", false}, {"385031200721", false}, {"3850312007a", false},
-        {"", false},
+        {"38503120072", true},   {"10001010000", true},  {"69912310000", true},
+        {"78503120072", false},  {"08503120072", false}, {"3850312007", false},
+        {"385031200721", false}, {"3850312007a", false}, {"", false},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(LooksLikePersonalCode(text), expected) << text;
@@ -76,8 +76,8 @@ TEST(AmountDiagnosisTest, UsualSlipsAreNamedWithTheMeantValue)
 TEST(CheckReportTest, CountsTakeTheLithuanianForm)
 {
     const std::vector<std::pair<std::size_t, std::string>> cases = {
-        {0, "0 įspėjimų"},  {1, "1 įspėjimas"},   {2, "2 įspėjimai"},   {9, "9 įspėjimai"},
-        {10, "10 įspėjimų"}, {11, "11 įspėjimų"}, {12, "12 įspėjimų"}, {21, "21 įspėjimas"},
+        {0, "0 įspėjimų"},    {1, "1 įspėjimas"},    {2, "2 įspėjimai"},     {9, "9 įspėjimai"},
+        {10, "10 įspėjimų"},  {11, "11 įspėjimų"},   {12, "12 įspėjimų"},    {21, "21 įspėjimas"},
         {22, "22 įspėjimai"}, {111, "111 įspėjimų"}, {101, "101 įspėjimas"},
     };
     for (const auto& [count, text] : cases)

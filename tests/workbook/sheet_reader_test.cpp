@@ -149,19 +149,21 @@ struct CaseChoice {
 TEST_F(SheetReaderTest, FirstPositiveAmountChoosesClassCodeAndMarks)
 {
     const std::vector<CaseChoice> cases = {
-        {"case 1 hides case 2", {{8, "100"}, {9, "1"}, {10, "50"}, {11, "2"}, {16, "15"}, {17, "15"}},
+        {"case 1 hides case 2",
+         {{8, "100"}, {9, "1"}, {10, "50"}, {11, "2"}, {16, "15"}, {17, "15"}},
          {"A", "01", "", "", "100,00", "15", "15,00"}},
-        {"0.004 rounds to nothing", {{8, "0,004"}, {9, "1"}, {10, "5"}, {11, "2"}},
+        {"0.004 rounds to nothing",
+         {{8, "0,004"}, {9, "1"}, {10, "5"}, {11, "2"}},
          {"B", "02", "", "", "5,00", "0", "0,00"}},
-        {"0.49 of a cent rounds up, case 3", {{12, "2,3449"}, {13, "12"}},
-         {"A", "12", "N", "", "2,35", "0", "0,00"}},
+        {"0.49 of a cent rounds up, case 3", {{12, "2,3449"}, {13, "12"}}, {"A", "12", "N", "", "2,35", "0", "0,00"}},
         {"case 4", {{14, "7"}, {15, "123"}, {17, "1,05"}}, {"B", "12", "N", "D", "7,00", "0", "1,05"}},
-        {"negative amount never counts", {{8, "-5"}, {9, "1"}, {10, "3"}, {11, "2"}},
+        {"negative amount never counts",
+         {{8, "-5"}, {9, "1"}, {10, "3"}, {11, "2"}},
          {"B", "02", "", "", "3,00", "0", "0,00"}},
-        {"point is no separator under comma", {{8, "12.50"}, {9, "1"}, {12, "1"}, {13, "3"}},
+        {"point is no separator under comma",
+         {{8, "12.50"}, {9, "1"}, {12, "1"}, {13, "3"}},
          {"A", "03", "N", "", "1,00", "0", "0,00"}},
-        {"no positive amount", {{8, "0"}, {9, "1"}, {16, "15"}, {17, "7"}},
-         {"", "", "", "", "0", "", "0"}},
+        {"no positive amount", {{8, "0"}, {9, "1"}, {16, "15"}, {17, "7"}}, {"", "", "", "", "0", "", "0"}},
     };
     int r = 6;
     for (const auto& c : cases) {
@@ -191,10 +193,9 @@ TEST_F(SheetReaderTest, AnnexAmountColumnsAreShifted)
 TEST_F(SheetReaderTest, CodeRuleCountsCharactersNotBytes)
 {
     const std::vector<std::pair<std::string, Slots>> codes = {
-        {"1", {"01", ""}},     {"12", {"12", ""}},     {"123", {"12", "D"}},
-        {"1234", {"1234", ""}}, {"", {"", ""}},         {"Ž", {"0Ž", ""}},
-        {"ĄČĘ", {"ĄČ", "D"}},  {" 7 ", {"07", ""}},    {"&", {"0&amp;", ""}},
-        {"1<2", {"1&lt;", "D"}},  {"1 2", {"1", "D"}},  {"1\n2", {"1", "D"}},
+        {"1", {"01", ""}},     {"12", {"12", ""}},      {"123", {"12", "D"}}, {"1234", {"1234", ""}},
+        {"", {"", ""}},        {"Ž", {"0Ž", ""}},       {"ĄČĘ", {"ĄČ", "D"}}, {" 7 ", {"07", ""}},
+        {"&", {"0&amp;", ""}}, {"1<2", {"1&lt;", "D"}}, {"1 2", {"1", "D"}},  {"1\n2", {"1", "D"}},
     };
     int r = 6;
     for (const auto& [code, expected] : codes) {
@@ -250,16 +251,15 @@ TEST_F(SheetReaderTest, EqualLinesAreSummedIntoTheFirstRow)
     L().Line(9, {{2, "Jonas"}, {3, "380"}, {8, "1"}, {9, "2"}});
     const TEilutes rows = ReadL();
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(SlotRange(rows[0], 1, 10),
-              (Slots{"380", "1", "JONAS", "A", "01", "", "", "15,00", "15", "2,25"}));
+    EXPECT_EQ(SlotRange(rows[0], 1, 10), (Slots{"380", "1", "JONAS", "A", "01", "", "", "15,00", "15", "2,25"}));
     EXPECT_EQ(rows[1].slot(3), "PETRAS");
     EXPECT_EQ(rows[2].slot(5), "02");
 }
 
 TEST_F(SheetReaderTest, AnnexExtrasAreEscapedAndKeptFromTheFirstLine)
 {
-    U().Line(6, {{2, "John & Co"}, {3, "GB"}, {4, "London & <Ltd>"}, {5, "1980-01-02"}, {7, "X1"},
-                 {13, "100"}, {14, "1"}});
+    U().Line(
+        6, {{2, "John & Co"}, {3, "GB"}, {4, "London & <Ltd>"}, {5, "1980-01-02"}, {7, "X1"}, {13, "100"}, {14, "1"}});
     U().Line(7, {{2, "John & co"}, {3, "US"}, {6, "kitas"}, {7, "X1"}, {13, "50"}, {14, "1"}});
     const TEilutes rows = ReadU();
     ASSERT_EQ(rows.size(), 1u);
@@ -327,8 +327,7 @@ protected:
     RowLists Import(RowLists lists = {}, bool emptyListsFirst = true)
     {
         Open(GetParam());
-        ReadWorkbookSheets(excel_, lists, emptyListsFirst, kComma,
-                           [this](int line) { progress_.push_back(line); });
+        ReadWorkbookSheets(excel_, lists, emptyListsFirst, kComma, [this](int line) { progress_.push_back(line); });
         return lists;
     }
 };

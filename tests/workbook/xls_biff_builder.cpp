@@ -8,10 +8,7 @@
 
 namespace somvara::testing {
 
-Bytes U16(std::uint16_t value)
-{
-    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-}
+Bytes U16(std::uint16_t value) { return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}; }
 
 Bytes U32(std::uint32_t value)
 {
@@ -42,15 +39,12 @@ Bytes Bof(std::uint16_t kind, std::uint16_t version)
     return Record(0x0809, Join({U16(version), U16(kind), U16(0x0DBB), U16(0x07CC), U32(0), U32(0x0006)}));
 }
 
-Bytes Eof()
-{
-    return Record(0x000A, {});
-}
+Bytes Eof() { return Record(0x000A, {}); }
 
 Bytes XlsString(std::u16string_view text, bool wide, int countBytes)
 {
-    Bytes out = countBytes == 1 ? Bytes{static_cast<std::uint8_t>(text.size())}
-                                : U16(static_cast<std::uint16_t>(text.size()));
+    Bytes out =
+        countBytes == 1 ? Bytes{static_cast<std::uint8_t>(text.size())} : U16(static_cast<std::uint16_t>(text.size()));
     out.push_back(wide ? 1 : 0);
     for (char16_t unit : text) {
         out.push_back(static_cast<std::uint8_t>(unit));
@@ -97,15 +91,9 @@ Bytes FormulaCell(std::uint16_t row, std::uint16_t column, const Bytes& result)
     return Record(0x0006, Join({CellStart(row, column, 0), result, U16(0), U32(0), U16(0)}));
 }
 
-Bytes FormulaNonNumber(std::uint8_t kind, std::uint8_t value)
-{
-    return Bytes{kind, 0, value, 0, 0, 0, 0xFF, 0xFF};
-}
+Bytes FormulaNonNumber(std::uint8_t kind, std::uint8_t value) { return Bytes{kind, 0, value, 0, 0, 0, 0xFF, 0xFF}; }
 
-Bytes StringRecord(std::u16string_view text)
-{
-    return Record(0x0207, XlsString(text, true));
-}
+Bytes StringRecord(std::u16string_view text) { return Record(0x0207, XlsString(text, true)); }
 
 namespace {
 

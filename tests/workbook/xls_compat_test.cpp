@@ -45,17 +45,17 @@ std::vector<CompatCase> Cases()
     const Bytes emptyLabelWithoutOptions = Record(0x0204, Join({U16(0), U16(0), U16(0), U16(0)}));
     return {
         {"formulas with the record ids of BIFF3 and BIFF4",
-         CompoundFile({{"Workbook",
-                        WorkbookStream({}, {{u"Lapas",
-                                             {OldFormulaCell(0x0206, 0, 0, F64(2.5)),
-                                              OldFormulaCell(0x0406, 0, 1, FormulaNonNumber(0, 0)),
-                                              StringRecord(u"Vilnius"), NumberCell(0, 2, 7)}}})}}),
+         CompoundFile({{"Workbook", WorkbookStream({}, {{u"Lapas",
+                                                         {OldFormulaCell(0x0206, 0, 0, F64(2.5)),
+                                                          OldFormulaCell(0x0406, 0, 1, FormulaNonNumber(0, 0)),
+                                                          StringRecord(u"Vilnius"), NumberCell(0, 2, 7)}}})}}),
          {"Lapas"},
          {{1, 1, "2,5"}, {1, 2, "Vilnius"}, {1, 3, "7"}}},
         {"an empty label written without its option byte",
-         CompoundFile({{"Workbook", WorkbookStream({}, {{u"Lapas",
-                                                         {emptyLabelWithoutOptions, LabelCell(0, 1, u"po"),
-                                                          NumberCell(1, 0, 3)}}})}}),
+         CompoundFile(
+             {{"Workbook",
+               WorkbookStream({},
+                              {{u"Lapas", {emptyLabelWithoutOptions, LabelCell(0, 1, u"po"), NumberCell(1, 0, 3)}}})}}),
          {"Lapas"},
          {{1, 1, ""}, {1, 2, "po"}, {2, 1, "3"}}},
         {"a chart sheet with cached chart data is not a sheet",
@@ -63,11 +63,15 @@ std::vector<CompatCase> Cases()
                                                         {u"Lapas", {NumberCell(0, 0, 1)}}})}}),
          {"Lapas"},
          {{1, 1, "1"}, {2, 1, ""}}},
-        {"a BIFF8 workbook in a stream named BOOK", CompoundFile({{"BOOK", sheet}}), {"Lapas"},
+        {"a BIFF8 workbook in a stream named BOOK",
+         CompoundFile({{"BOOK", sheet}}),
+         {"Lapas"},
          {{1, 1, "1"}, {1, 2, "du"}}},
         {"a BIFF8 workbook in a stream named Book", CompoundFile({{"Book", sheet}}), {"Lapas"}, {{1, 1, "1"}}},
         {"an unlinked Workbook stream beside a linked BIFF5 Book stream",
-         InCompoundFile({{"Book", biff5, true}, {"Workbook", sheet, false}}), {"Lapas"}, {{1, 2, "du"}}},
+         InCompoundFile({{"Book", biff5, true}, {"Workbook", sheet, false}}),
+         {"Lapas"},
+         {{1, 2, "du"}}},
         {"a header counting no mini-FAT sectors",
          InCompoundFile({{"Workbook", sheet}}, [](cfb::testing::CompoundImage& image) { image.SetHeaderU32(64, 0); }),
          {"Lapas"},
@@ -103,7 +107,8 @@ struct OrderCase {
 
 std::vector<OrderCase> OrderCases()
 {
-    const Bytes mulRk = Record(0x00BD, Join({U16(0), U16(2), U16(0), U32(4 << 2 | 2), U16(0), U32(5 << 2 | 2), U16(3)}));
+    const Bytes mulRk =
+        Record(0x00BD, Join({U16(0), U16(2), U16(0), U32(4 << 2 | 2), U16(0), U32(5 << 2 | 2), U16(3)}));
     return {
         {"stored column by column",
          {LabelCell(0, 0, u"Vardas"), NumberCell(1, 0, 1), NumberCell(2, 0, 2), LabelCell(0, 1, u"Suma"),

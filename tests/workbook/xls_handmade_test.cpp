@@ -23,20 +23,14 @@ Bytes OneSheetFile(const std::vector<Bytes>& sheetRecords, const std::vector<Byt
     return CompoundFile({{"Workbook", WorkbookStream(globals, {{u"Lapas", sheetRecords}})}});
 }
 
-Bytes Xf(std::uint16_t formatId)
-{
-    return Record(0x00E0, Join({U16(0), U16(formatId), Bytes(16, 0)}));
-}
+Bytes Xf(std::uint16_t formatId) { return Record(0x00E0, Join({U16(0), U16(formatId), Bytes(16, 0)})); }
 
 Bytes Format(std::uint16_t id, std::u16string_view code)
 {
     return Record(0x041E, Join({U16(id), XlsString(code, false)}));
 }
 
-Bytes Continue(const Bytes& body)
-{
-    return Record(0x003C, body);
-}
+Bytes Continue(const Bytes& body) { return Record(0x003C, body); }
 
 Bytes Sst(std::uint32_t unique, const Bytes& strings)
 {
@@ -75,8 +69,7 @@ TEST(XlsCells, EveryValueRecordGivesTheApplicationsText)
 {
     // XF 0 general, XF 1 built-in date 14, XF 2 a custom date-time code, XF 3 a custom number code
     const std::vector<Bytes> globals = {
-        Format(164, u"yyyy\\-mm\\-dd hh:mm"), Format(165, u"0.00\" Eur\""),
-        Xf(0), Xf(14), Xf(164), Xf(165)};
+        Format(164, u"yyyy\\-mm\\-dd hh:mm"), Format(165, u"0.00\" Eur\""), Xf(0), Xf(14), Xf(164), Xf(165)};
     const Bytes file = OneSheetFile(
         {
             BoolErrCell(0, 0, 1, false),
@@ -87,8 +80,8 @@ TEST(XlsCells, EveryValueRecordGivesTheApplicationsText)
             RkCell(1, 2, RkFloat(1.5)),
             RkCell(1, 3, RkFloat(50.0, true)),
             RkCell(1, 4, RkInt(-7)),
-            Record(0x00BD, Join({U16(2), U16(1), U16(0), U32(RkInt(4)), U16(1), U32(RkInt(43000)),
-                                 U16(3), U32(RkInt(25, true)), U16(3)})),
+            Record(0x00BD, Join({U16(2), U16(1), U16(0), U32(RkInt(4)), U16(1), U32(RkInt(43000)), U16(3),
+                                 U32(RkInt(25, true)), U16(3)})),
             NumberCell(3, 0, 44561.5729166667, 2),
             NumberCell(3, 1, 1234.5, 3),
             NumberCell(3, 2, -5, 1),
@@ -136,8 +129,8 @@ TEST(XlsCells, EveryValueRecordGivesTheApplicationsText)
 
 TEST(XlsCells, DatesFollowTheWorkbooksDateSystem)
 {
-    const Bytes file = OneSheetFile({NumberCell(0, 0, 0, 1), NumberCell(0, 1, 44561, 1)},
-                                    {Record(0x0022, U16(1)), Xf(0), Xf(14)});
+    const Bytes file =
+        OneSheetFile({NumberCell(0, 0, 0, 1), NumberCell(0, 1, 44561, 1)}, {Record(0x0022, U16(1)), Xf(0), Xf(14)});
     auto workbook = Open(file);
     workbook->SelectSheet("Lapas");
     EXPECT_EQ(workbook->CellText(1, 1), "1904-01-01");
@@ -148,7 +141,7 @@ TEST(XlsCells, ErrorValuesRaiseAnErrorNamingSheetAndCell)
 {
     const std::vector<std::pair<std::uint8_t, const char*>> codes = {
         {0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"}, {0x17, "#REF!"},
-        {0x1D, "#NAME?"}, {0x24, "#NUM!"},  {0x2A, "#N/A"}};
+        {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"}};
     std::vector<Bytes> records;
     for (std::size_t i = 0; i < codes.size(); ++i)
         records.push_back(BoolErrCell(1, static_cast<std::uint16_t>(i), codes[i].first, true));
@@ -198,8 +191,8 @@ TEST(XlsSharedStrings, StringsSplitAcrossContinueRecordsAreJoined)
 
 TEST(XlsSharedStrings, ACountThatLiesReadsTheStringsThereAndRefusesMissingOnes)
 {
-    const Bytes file = OneSheetFile({LabelSstCell(0, 0, 0), LabelSstCell(0, 1, 1)},
-                                    {Sst(0xFFFFFFFF, XlsString(u"vienas", false))});
+    const Bytes file =
+        OneSheetFile({LabelSstCell(0, 0, 0), LabelSstCell(0, 1, 1)}, {Sst(0xFFFFFFFF, XlsString(u"vienas", false))});
     auto workbook = Open(file);
     workbook->SelectSheet("Lapas");
     EXPECT_EQ(workbook->CellText(1, 1), "vienas");
@@ -260,7 +253,8 @@ std::vector<BrokenCase> BrokenWorkbooks()
         {"encrypted (FILEPASS)",
          CompoundFile({{"Workbook", WorkbookStream({Record(0x002F, Bytes(54, 0))}, {{u"Lapas", {}}})}}),
          "the workbook is protected by a password"},
-        {"password-protected .xlsx", CompoundFile({{"EncryptionInfo", Bytes(64, 1)}, {"EncryptedPackage", Bytes(64, 2)}}),
+        {"password-protected .xlsx",
+         CompoundFile({{"EncryptionInfo", Bytes(64, 1)}, {"EncryptedPackage", Bytes(64, 2)}}),
          "the workbook is protected by a password"},
         {"Excel 5.0 Book stream", CompoundFile({{"Book", biff5}}), "old Excel format"},
         {"BIFF5 BOF in a Workbook stream", CompoundFile({{"Workbook", biff5}}), "old Excel format"},
@@ -270,14 +264,16 @@ std::vector<BrokenCase> BrokenWorkbooks()
         {"empty workbook stream", CompoundFile({{"Workbook", {}}}), "stream is empty"},
         {"record longer than the stream", CompoundFile({{"Workbook", lengthPastEnd}}),
          "runs past the end of the workbook stream"},
-        {"sheet record shorter than its contents", CompoundFile({{"Workbook", Join({Bof(5), Record(0x0085, Bytes(3, 0)), Eof()})}}),
-         "shorter than its contents"},
-        {"global part without its end", CompoundFile({{"Workbook", noGlobalEnd}}), "ends before the end of its global part"},
+        {"sheet record shorter than its contents",
+         CompoundFile({{"Workbook", Join({Bof(5), Record(0x0085, Bytes(3, 0)), Eof()})}}), "shorter than its contents"},
+        {"global part without its end", CompoundFile({{"Workbook", noGlobalEnd}}),
+         "ends before the end of its global part"},
         {"shared string longer than its record",
          CompoundFile({{"Workbook", WorkbookStream({Sst(1, Join({U16(50), Bytes{0, 'a', 'b'}}))}, {})}}),
          "string runs past the end of its record"},
         {"UTF-16 character split between records",
-         CompoundFile({{"Workbook", WorkbookStream({Sst(1, Join({U16(2), Bytes{1, 'a'}})), Continue(Bytes{1, 0, 'b', 0})}, {})}}),
+         CompoundFile({{"Workbook",
+                        WorkbookStream({Sst(1, Join({U16(2), Bytes{1, 'a'}})), Continue(Bytes{1, 0, 'b', 0})}, {})}}),
          "split between records"},
     };
 }
@@ -310,14 +306,15 @@ std::vector<BrokenCase> BrokenSheets()
         {"sheet without its end", SheetAt(afterGlobals, Join({sheetStart, NumberCell(0, 0, 1)})),
          "ends inside the sheet"},
         {"column beyond IV", OneSheetFile({NumberCell(0, 256, 1)}), "beyond the last column"},
-        {"MULRK past IV", OneSheetFile({Record(0x00BD, Join({U16(0), U16(255), U16(0), U32(2), U16(0), U32(2), U16(256)}))}),
+        {"MULRK past IV",
+         OneSheetFile({Record(0x00BD, Join({U16(0), U16(255), U16(0), U32(2), U16(0), U32(2), U16(256)}))}),
          "beyond the last column"},
         {"MULRK columns not matching", OneSheetFile({Record(0x00BD, Join({U16(0), U16(1), U16(0), U32(2), U16(9)}))}),
          "columns do not match"},
         {"number record too short", OneSheetFile({Record(0x0203, Join({U16(0), U16(0), U16(0), U16(1)}))}),
          "shorter than its contents"},
-        {"formula text without its STRING record", OneSheetFile({FormulaCell(0, 0, FormulaNonNumber(0, 0)), NumberCell(0, 1, 1)}),
-         "text result is missing"},
+        {"formula text without its STRING record",
+         OneSheetFile({FormulaCell(0, 0, FormulaNonNumber(0, 0)), NumberCell(0, 1, 1)}), "text result is missing"},
         {"cells out of row order, then a damaged record",
          OneSheetFile({NumberCell(5, 0, 1), NumberCell(0, 0, 2), Record(0x0203, Bytes{0})}),
          "shorter than its contents"},

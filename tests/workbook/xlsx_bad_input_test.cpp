@@ -87,29 +87,39 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
     const BadCase cases[] = {
         {"not a zip", [] { return std::string("PK\3\4 this is no zip at all"); }, "damaged zip package", "", ""},
         {"empty file", [] { return std::string(); }, "the zip package is empty", "", ""},
-        {"zip without a workbook", [] { return test::MakeZip({{"a.txt", "hello"}}); }, "missing part xl/workbook.xml", "", ""},
-        {"no workbook relationship", [] { return Replaced("_rels/.rels", "<Relationships/>"); }, "no office document", "", ""},
-        {"malformed workbook", [] { return Replaced("xl/workbook.xml", "<workbook><sheets>"); }, "malformed XML", "", ""},
+        {"zip without a workbook",
+         [] {
+             return test::MakeZip({{"a.txt", "hello"}});
+         },
+         "missing part xl/workbook.xml", "", ""},
+        {"no workbook relationship", [] { return Replaced("_rels/.rels", "<Relationships/>"); }, "no office document",
+         "", ""},
+        {"malformed workbook", [] { return Replaced("xl/workbook.xml", "<workbook><sheets>"); }, "malformed XML", "",
+         ""},
         {"document type", [] { return Replaced("xl/workbook.xml", "<!DOCTYPE workbook><workbook/>"); },
          "document type declaration is not allowed", "", ""},
         {"entity declarations",
          [] {
              auto parts = MinimalParts("<row/>", "<si><t>a</t></si>");
-             ReplacePart(parts, "xl/sharedStrings.xml",
-                         "<!DOCTYPE sst [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><sst><si><t>&b;</t></si></sst>");
+             ReplacePart(
+                 parts, "xl/sharedStrings.xml",
+                 "<!DOCTYPE sst [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><sst><si><t>&b;</t></si></sst>");
              return test::MakeZip(parts);
          },
          "not allowed", "", ""},
-        {"undeclared entity", [] { return Replaced("xl/workbook.xml", "<workbook>&x;</workbook>"); }, "malformed XML", "", ""},
-        {"missing sheet part", [] { return Without("xl/worksheets/sheet1.xml"); }, "missing part xl/worksheets/sheet1.xml",
-         "GPM312 L", ""},
+        {"undeclared entity", [] { return Replaced("xl/workbook.xml", "<workbook>&x;</workbook>"); }, "malformed XML",
+         "", ""},
+        {"missing sheet part", [] { return Without("xl/worksheets/sheet1.xml"); },
+         "missing part xl/worksheets/sheet1.xml", "GPM312 L", ""},
         {"sheet without a relationship",
          [] {
-             return Replaced("xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"GPM312 L\" r:id=\"rId9\"/>"
-                                                "</sheets></workbook>");
+             return Replaced("xl/workbook.xml",
+                             "<workbook xmlns:r=\"r\"><sheets><sheet name=\"GPM312 L\" r:id=\"rId9\"/>"
+                             "</sheets></workbook>");
          },
          "names no part", "GPM312 L", ""},
-        {"malformed sheet", [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</c></row>"); }, "malformed XML", "GPM312 L", ""},
+        {"malformed sheet", [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</c></row>"); }, "malformed XML",
+         "GPM312 L", ""},
         {"column letters beyond XFD", [] { return Sheet("<row r=\"1\"><c r=\"ZZZZZZ1\"><v>1</v></c></row>"); },
          "bad cell reference \"ZZZZZZ1\"", "GPM312 L", ""},
         {"row 0 in a reference", [] { return Sheet("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"); },
@@ -118,10 +128,12 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
          "bad cell reference", "GPM312 L", ""},
         {"reference of another row", [] { return Sheet("<row r=\"1\"><c r=\"A2\"><v>1</v></c></row>"); },
          "bad cell reference", "GPM312 L", ""},
-        {"garbage row number", [] { return Sheet("<row r=\"x1\"><c><v>1</v></c></row>"); }, "bad row number", "GPM312 L", ""},
+        {"garbage row number", [] { return Sheet("<row r=\"x1\"><c><v>1</v></c></row>"); }, "bad row number",
+         "GPM312 L", ""},
         {"row beyond the sheet", [] { return Sheet("<row r=\"1048577\"><c><v>1</v></c></row>"); }, "bad row number",
          "GPM312 L", ""},
-        {"rows out of order", [] { return Sheet("<row r=\"2\"/><row r=\"1\"/>"); }, "row 1 comes after row 2", "GPM312 L", ""},
+        {"rows out of order", [] { return Sheet("<row r=\"2\"/><row r=\"1\"/>"); }, "row 1 comes after row 2",
+         "GPM312 L", ""},
         {"cells out of order", [] { return Sheet("<row r=\"1\"><c r=\"B1\"/><c r=\"A1\"/></row>"); }, "out of order",
          "GPM312 L", ""},
         {"column beyond the sheet",
@@ -130,14 +142,17 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
         {"unknown cell type", [] { return Sheet("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>"); },
          "unknown cell type", "GPM312 L", ""},
         {"shared string out of range",
-         [] { return test::MakeZip(MinimalParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>")); },
+         [] {
+             return test::MakeZip(
+                 MinimalParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>"));
+         },
          "shared string 5 is not in the table of 1", "GPM312 L", "A1"},
         {"shared strings missing", [] { return Sheet("<row r=\"2\"><c r=\"C2\" t=\"s\"><v>0</v></c></row>"); },
          "shared string 0 is not in the table of 0", "GPM312 L", "C2"},
         {"garbage number", [] { return Sheet("<row r=\"3\"><c r=\"D3\"><v>12,5</v></c></row>"); }, "not a number",
          "GPM312 L", "D3"},
-        {"garbage boolean", [] { return Sheet("<row r=\"1\"><c r=\"B1\" t=\"b\"><v>2</v></c></row>"); }, "not a boolean",
-         "GPM312 L", "B1"},
+        {"garbage boolean", [] { return Sheet("<row r=\"1\"><c r=\"B1\" t=\"b\"><v>2</v></c></row>"); },
+         "not a boolean", "GPM312 L", "B1"},
         {"style not in the styles", [] { return Sheet("<row r=\"1\"><c r=\"A1\" s=\"7\"><v>2</v></c></row>"); },
          "cell format 7", "GPM312 L", "A1"},
         {"garbage style index", [] { return Sheet("<row r=\"1\"><c r=\"A1\" s=\" 1\"><v>2</v></c></row>"); },
@@ -159,10 +174,11 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
          [] { return test::MakeZip(MinimalParts("<row/>", "<si>" + Nested(300) + "</si>")); },
          "nested more than 256 levels deep", "", ""},
         {"workbook inflating beyond its budget", [spaces] { return Sheet("<row r=\"1\"/>" + spaces); },
-         "too much for a file of its size", "GPM312 L", "", XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 100'000}},
-        {"one part read twice beyond the budget",
-         [spaces] { return TwoSheetsOnOnePart("<row r=\"1\"/>" + spaces); }, "too much for a file of its size",
-         "GPM312 U", "", XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 300'000}},
+         "too much for a file of its size", "GPM312 L", "",
+         XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 100'000}},
+        {"one part read twice beyond the budget", [spaces] { return TwoSheetsOnOnePart("<row r=\"1\"/>" + spaces); },
+         "too much for a file of its size", "GPM312 U", "",
+         XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 300'000}},
         {"part beyond the cap", [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"); }, "too large",
          "GPM312 L", "", XlsxLimits{.sheetPartBytes = 100}},
     };

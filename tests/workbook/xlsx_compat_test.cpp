@@ -62,8 +62,16 @@ TEST(XlsxOtherWriters, ReadEachSheetAsTheApplicationDoes)
          "<row r=\"1\"><c r=\"D1\" t=\"inlineStr\"><is><t>four</t></is></c></row>"
          "<row r=\"2\"><c r=\"A2\"><v>5</v></c></row><row r=\"2\"><c r=\"C2\"><v>6</v></c></row>"
          "<row r=\"4\"><c r=\"A4\"><v>7</v></c></row>",
-         {{"A1", "1"}, {"B1", "2"}, {"C1", ""}, {"D1", "four"}, {"A2", "5"}, {"B2", ""}, {"C2", "6"},
-          {"A3", ""}, {"A4", "7"}, {"A5", ""}}},
+         {{"A1", "1"},
+          {"B1", "2"},
+          {"C1", ""},
+          {"D1", "four"},
+          {"A2", "5"},
+          {"B2", ""},
+          {"C2", "6"},
+          {"A3", ""},
+          {"A4", "7"},
+          {"A5", ""}}},
         {"empty row elements between rows, as written for formatted rows",
          "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\" customHeight=\"1\"/><row r=\"3\" ht=\"20\"/>"
          "<row r=\"3\"><c r=\"B3\"><v>3</v></c></row><row r=\"4\"/><row r=\"5\"><c r=\"A5\"><v>5</v></c></row>"
@@ -74,7 +82,8 @@ TEST(XlsxOtherWriters, ReadEachSheetAsTheApplicationDoes)
         SCOPED_TRACE(c.what);
         try {
             auto book = OpenXlsxWorkbookFromMemory(
-                test::MakeZip(test::MinimalParts(c.sheetData, "<si><t>shared</t></si>", kStyles)), "other.xlsx", kPoint);
+                test::MakeZip(test::MinimalParts(c.sheetData, "<si><t>shared</t></si>", kStyles)), "other.xlsx",
+                kPoint);
             book->SelectSheet("GPM312 L");
             for (const auto& [cell, text] : c.cells) {
                 const auto [row, column] = test::ParseCellName(cell);
@@ -88,11 +97,12 @@ TEST(XlsxOtherWriters, ReadEachSheetAsTheApplicationDoes)
 
 TEST(XlsxOtherWriters, RefuseValuesThatAreNoDateOrTime)
 {
-    for (const char* value : {"25:00:00", "10:60", "10:10:10x", "P", "PT", "P1H", "PT1S2M", "P1Y", "2021-02-30", "10-10-10"}) {
+    for (const char* value :
+         {"25:00:00", "10:60", "10:10:10x", "P", "PT", "P1H", "PT1S2M", "P1Y", "2021-02-30", "10-10-10"}) {
         SCOPED_TRACE(value);
-        auto book = OpenXlsxWorkbookFromMemory(
-            test::MakeZip(test::MinimalParts("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>" + std::string(value) + "</v></c></row>")),
-            "dates.xlsx", kPoint);
+        auto book = OpenXlsxWorkbookFromMemory(test::MakeZip(test::MinimalParts("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>" +
+                                                                                std::string(value) + "</v></c></row>")),
+                                               "dates.xlsx", kPoint);
         book->SelectSheet("GPM312 L");
         try {
             book->CellText(1, 1);

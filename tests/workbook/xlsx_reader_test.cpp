@@ -71,7 +71,11 @@ std::string WriteVarietyWorkbook(bool constantMemory)
     lxw_rich_string_tuple second{nullptr, const_cast<char*>("& co")};
     lxw_rich_string_tuple* fragments[] = {&first, &second, nullptr};
     worksheet_write_rich_string(payments, 1, 8, fragments, nullptr);
-    worksheet_write_string(payments, 1, 9, "\xC5\xBD" "ydr\xC5\xAB" "nas", nullptr);
+    worksheet_write_string(payments, 1, 9,
+                           "\xC5\xBD"
+                           "ydr\xC5\xAB"
+                           "nas",
+                           nullptr);
     worksheet_write_string(payments, 1, 10, "  spaced  ", nullptr);
     worksheet_write_blank(payments, 1, 11, twoDecimals);
 
@@ -105,7 +109,11 @@ const Expected kVariety[] = {
     {2, 7, "2023-03-15 12:30:15", nullptr},
     {2, 8, "0,5", "0.5"},
     {2, 9, "Rasa & co", nullptr},
-    {2, 10, "\xC5\xBD" "ydr\xC5\xAB" "nas", nullptr},
+    {2, 10,
+     "\xC5\xBD"
+     "ydr\xC5\xAB"
+     "nas",
+     nullptr},
     {2, 11, "  spaced  ", nullptr},
     {2, 12, "", nullptr},
     {3, 2, "", nullptr},
@@ -153,10 +161,13 @@ TEST(XlsxReader, MatchesSheetNamesIgnoringCase)
 {
     auto parts = MinimalParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
     ReplacePart(parts, "xl/workbook.xml",
-                "<workbook xmlns:r=\"rel\"><sheets><sheet name=\"\xC5\xBD" "aliasis \xC4\x85\" r:id=\"rId1\"/>"
+                "<workbook xmlns:r=\"rel\"><sheets><sheet name=\"\xC5\xBD"
+                "aliasis \xC4\x85\" r:id=\"rId1\"/>"
                 "</sheets></workbook>");
     auto book = OpenXlsxWorkbookFromMemory(test::MakeZip(parts), "book.xlsx", kComma);
-    book->SelectSheet("\xC5\xBE" "ALIASIS \xC4\x84");  // žALIASIS Ą
+    book->SelectSheet(
+        "\xC5\xBE"
+        "ALIASIS \xC4\x84");  // žALIASIS Ą
     EXPECT_EQ(book->CellText(1, 1), "1");
     try {
         book->SelectSheet("GPM312 L");
@@ -195,9 +206,12 @@ TEST(XlsxReader, ReadsWhatOtherWritersProduce)
     // escaped characters, phonetic runs, ISO dates and the 1904 date system
     const std::string sheet =
         "<x:row><x:c><x:v>1</x:v></x:c><x:c t=\"s\"><x:v>0</x:v></x:c></x:row>"
-        "<x:row r=\"3\"><x:c r=\"C3\"><x:v>3</x:v></x:c><x:c><x:v>4.50</x:v></x:c><x:c s=\"1\"><x:v>43538</x:v></x:c></x:row>"
-        "<x:row><x:c t=\"inlineStr\"><x:is><x:r><x:t>Line_x000D_</x:t></x:r><x:r><x:t xml:space=\"preserve\"> two</x:t></x:r>"
-        "</x:is></x:c><x:c t=\"d\" s=\"1\"><x:v>2023-03-15T06:00:00</x:v></x:c><x:c t=\"str\"><x:v>a_x005F_x000D_b</x:v></x:c>"
+        "<x:row r=\"3\"><x:c r=\"C3\"><x:v>3</x:v></x:c><x:c><x:v>4.50</x:v></x:c><x:c "
+        "s=\"1\"><x:v>43538</x:v></x:c></x:row>"
+        "<x:row><x:c t=\"inlineStr\"><x:is><x:r><x:t>Line_x000D_</x:t></x:r><x:r><x:t xml:space=\"preserve\"> "
+        "two</x:t></x:r>"
+        "</x:is></x:c><x:c t=\"d\" s=\"1\"><x:v>2023-03-15T06:00:00</x:v></x:c><x:c "
+        "t=\"str\"><x:v>a_x005F_x000D_b</x:v></x:c>"
         "<x:c t=\"n\"><x:v>1.5E-07</x:v></x:c></x:row>";
     auto parts = MinimalParts("", "<si><r><t>Kan</t></r><r><t>ji</t></r><rPh><t>KANJI</t></rPh></si>",
                               "<numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
@@ -215,11 +229,11 @@ TEST(XlsxReader, ReadsWhatOtherWritersProduce)
     auto book = OpenXlsxWorkbookFromMemory(test::MakeZip(parts), "other.xlsx", kComma);
     book->SelectSheet("GPM312 L");
     const Expected expected[] = {
-        {1, 1, "1", nullptr},         {1, 2, "Kanji", nullptr},
-        {2, 1, "", nullptr},          {3, 3, "3", nullptr},
-        {3, 4, "4,5", nullptr},       {3, 5, "2023-03-15", nullptr},
+        {1, 1, "1", nullptr},          {1, 2, "Kanji", nullptr},
+        {2, 1, "", nullptr},           {3, 3, "3", nullptr},
+        {3, 4, "4,5", nullptr},        {3, 5, "2023-03-15", nullptr},
         {4, 1, "Line\r two", nullptr}, {4, 2, "2023-03-15 06:00:00", nullptr},
-        {4, 3, "a_x000D_b", nullptr}, {4, 4, "1,5E-7", nullptr},
+        {4, 3, "a_x000D_b", nullptr},  {4, 4, "1,5E-7", nullptr},
     };
     for (const auto& e : expected)
         EXPECT_EQ(book->CellText(e.row, e.column), e.comma) << "row " << e.row << " column " << e.column;
@@ -271,8 +285,8 @@ TEST_P(XlsxStreamingTest, WalksALongSheetForwardAndBack)
     std::string rows;
     for (int r = 1; r <= 16000; ++r) {
         const std::string n = std::to_string(r);
-        rows += "<row r=\"" + n + "\"><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>Payee " + n + "</t></is></c><c r=\"Q" + n +
-                "\"><v>" + n + ".25</v></c></row>";
+        rows += "<row r=\"" + n + "\"><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>Payee " + n + "</t></is></c><c r=\"Q" +
+                n + "\"><v>" + n + ".25</v></c></row>";
     }
     const std::string bytes = test::MakeZip(MinimalParts(rows));
     auto book = OpenXlsxWorkbookFromMemory(bytes, "long.xlsx", kComma, Limits());

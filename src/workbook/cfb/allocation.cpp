@@ -6,8 +6,7 @@
 namespace somvara::cfb {
 
 std::vector<std::uint32_t> FollowChain(const std::vector<std::uint32_t>& table, std::uint32_t start,
-                                       std::uint64_t maxLength, std::uint64_t unitCount,
-                                       const std::string& subject)
+                                       std::uint64_t maxLength, std::uint64_t unitCount, const std::string& subject)
 {
     std::vector<std::uint32_t> chain;
     std::vector<bool> passed(unitCount);
@@ -50,9 +49,9 @@ std::vector<std::uint32_t> LoadFat(const Header& header, const SectorFile& secto
     // every FAT sector is a sector of the file, which bounds the table by the file size
     const std::uint32_t count = header.fatSectorCount;
     if (count > sectors.SectorCount())
-        throw CompoundFileError(DamageKind::BadAllocationTable,
-                                "FAT: " + std::to_string(count) + " sectors in a file of " +
-                                    std::to_string(sectors.SectorCount()));
+        throw CompoundFileError(
+            DamageKind::BadAllocationTable,
+            "FAT: " + std::to_string(count) + " sectors in a file of " + std::to_string(sectors.SectorCount()));
 
     std::vector<std::uint32_t> fatSectors(header.difat.begin(),
                                           header.difat.begin() + std::min<std::size_t>(count, kHeaderDifatEntries));
@@ -85,8 +84,8 @@ std::vector<std::uint32_t> LoadMiniFat(const Header& header, const SectorFile& s
     // some writers mark an absent mini-FAT as free instead of as an end of chain
     if (header.firstMiniFatSector == kFreeSector)
         return {};
-    const auto chain = FollowChain(fat, header.firstMiniFatSector, sectors.SectorCount(), sectors.SectorCount(),
-                                   "mini-FAT");
+    const auto chain =
+        FollowChain(fat, header.firstMiniFatSector, sectors.SectorCount(), sectors.SectorCount(), "mini-FAT");
     return ReadTableSectors(chain, sectors, "mini-FAT");
 }
 

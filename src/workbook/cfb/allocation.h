@@ -14,8 +14,7 @@ namespace somvara::cfb {
 // sectors (or mini sectors) exist; every link is checked against it and against
 // the sectors already passed, so a chain always ends.
 std::vector<std::uint32_t> FollowChain(const std::vector<std::uint32_t>& table, std::uint32_t start,
-                                       std::uint64_t maxLength, std::uint64_t unitCount,
-                                       const std::string& subject);
+                                       std::uint64_t maxLength, std::uint64_t unitCount, const std::string& subject);
 
 // The FAT, gathered from the sectors the header's DIFAT and the DIFAT chain list.
 std::vector<std::uint32_t> LoadFat(const Header& header, const SectorFile& sectors);

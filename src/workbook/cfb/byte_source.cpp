@@ -67,9 +67,6 @@ std::unique_ptr<ByteSource> MemorySource(std::vector<std::uint8_t> bytes)
     return std::make_unique<MemoryBytes>(std::move(bytes));
 }
 
-std::unique_ptr<ByteSource> FileSource(const std::filesystem::path& path)
-{
-    return std::make_unique<FileBytes>(path);
-}
+std::unique_ptr<ByteSource> FileSource(const std::filesystem::path& path) { return std::make_unique<FileBytes>(path); }
 
 }  // namespace somvara::cfb

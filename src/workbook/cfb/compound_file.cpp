@@ -31,15 +31,9 @@ struct CompoundFileData {
 
 namespace {
 
-std::string Quoted(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b)
-{
-    return a / b + (a % b != 0);
-}
+std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0); }
 
 // The sectors holding the first `size` bytes of a chain from `start`.
 std::vector<std::uint32_t> ChainFor(const std::vector<std::uint32_t>& table, std::uint32_t start, std::uint64_t size,
@@ -112,10 +106,7 @@ const MiniStream& CompoundFileData::Mini() const
 
 CompoundFile::CompoundFile(std::shared_ptr<CompoundFileData> data) : data_(std::move(data)) {}
 
-CompoundFile CompoundFile::Open(const std::filesystem::path& path)
-{
-    return CompoundFile(Load(FileSource(path)));
-}
+CompoundFile CompoundFile::Open(const std::filesystem::path& path) { return CompoundFile(Load(FileSource(path))); }
 
 CompoundFile CompoundFile::FromMemory(std::span<const std::uint8_t> bytes)
 {
@@ -176,7 +167,8 @@ StreamReader CompoundFile::OpenStream(const StreamEntry& stream) const
         }
         return StreamReader(data_, std::move(chain), true, entry.size);
     }
-    auto chain = ChainFor(data.fat, entry.startSector, entry.size, sectors.SectorSize(), sectors.SectorCount(), subject);
+    auto chain =
+        ChainFor(data.fat, entry.startSector, entry.size, sectors.SectorSize(), sectors.SectorCount(), subject);
     for (std::size_t i = 0; i < chain.size(); ++i)
         sectors.CheckPresent(chain[i], UsedBytes(i, chain.size(), entry.size, sectors.SectorSize()), subject);
     return StreamReader(data_, std::move(chain), false, entry.size);
@@ -197,10 +189,7 @@ StreamReader::StreamReader(std::shared_ptr<const CompoundFileData> file, std::ve
 {
 }
 
-void StreamReader::Seek(std::uint64_t position)
-{
-    position_ = std::min(position, size_);
-}
+void StreamReader::Seek(std::uint64_t position) { position_ = std::min(position, size_); }
 
 std::size_t StreamReader::Read(std::span<std::uint8_t> out)
 {

@@ -17,16 +17,13 @@ const char* DamageMessage(DamageKind kind)
 {
     switch (kind) {
     case DamageKind::Unreadable: return "nepavyko perskaityti failo (cannot read the file)";
-    case DamageKind::NotCompoundFile:
-        return "failas nėra sudėtinis dokumentas (the file is not a compound document)";
+    case DamageKind::NotCompoundFile: return "failas nėra sudėtinis dokumentas (the file is not a compound document)";
     case DamageKind::BadHeader:
         return "nepalaikoma sudėtinio dokumento antraštė (unsupported compound document header)";
-    case DamageKind::SectorPastEnd:
-        return "sektorius už failo pabaigos (a sector lies past the end of the file)";
+    case DamageKind::SectorPastEnd: return "sektorius už failo pabaigos (a sector lies past the end of the file)";
     case DamageKind::ChainLoop: return "sektorių grandinė užsiciklina (a sector chain loops)";
     case DamageKind::BrokenChain: return "sektorių grandinė nutrūksta (a sector chain is broken)";
-    case DamageKind::BadAllocationTable:
-        return "sugadinta sektorių lentelė (the sector allocation table is damaged)";
+    case DamageKind::BadAllocationTable: return "sugadinta sektorių lentelė (the sector allocation table is damaged)";
     case DamageKind::BadDirectory:
         return "sugadintas sudėtinio dokumento katalogas (the directory of the compound document is damaged)";
     case DamageKind::DirectoryLoop:

@@ -7,8 +7,7 @@
 
 namespace somvara::cfb {
 
-SectorFile::SectorFile(const ByteSource& source, std::uint32_t sectorSize)
-    : source_(source), sectorSize_(sectorSize)
+SectorFile::SectorFile(const ByteSource& source, std::uint32_t sectorSize) : source_(source), sectorSize_(sectorSize)
 {
     const std::uint64_t size = source.Size();
     sectorCount_ = size > sectorSize ? (size - sectorSize + sectorSize - 1) / sectorSize : 0;

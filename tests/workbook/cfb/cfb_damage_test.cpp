@@ -31,8 +31,11 @@ void ReadEverything(const Bytes& bytes)
 // stream, and enough entries for a directory of two sectors.
 std::vector<StreamSpec> Streams()
 {
-    return {{"Workbook", Pattern(1500 + 4096, 1)}, {"small", Pattern(600, 2)}, {"c", Pattern(10, 3)},
-            {"d", Pattern(20, 4)},                 {"e", Pattern(30, 5)}};
+    return {{"Workbook", Pattern(1500 + 4096, 1)},
+            {"small", Pattern(600, 2)},
+            {"c", Pattern(10, 3)},
+            {"d", Pattern(20, 4)},
+            {"e", Pattern(30, 5)}};
 }
 
 struct Damage {
@@ -41,10 +44,7 @@ struct Damage {
     DamageKind kind;
 };
 
-CompoundImage Image(const WriterOptions& options = {})
-{
-    return WriteCompoundFile(Streams(), options);
-}
+CompoundImage Image(const WriterOptions& options = {}) { return WriteCompoundFile(Streams(), options); }
 
 Bytes Damaged(std::function<void(CompoundImage&)> damage, const WriterOptions& options = {})
 {
@@ -53,15 +53,9 @@ Bytes Damaged(std::function<void(CompoundImage&)> damage, const WriterOptions& o
     return image.bytes;
 }
 
-std::uint32_t WorkbookSector(const CompoundImage& image, std::size_t index)
-{
-    return image.streamChains[0].at(index);
-}
+std::uint32_t WorkbookSector(const CompoundImage& image, std::size_t index) { return image.streamChains[0].at(index); }
 
-std::uint32_t SmallMiniSector(const CompoundImage& image, std::size_t index)
-{
-    return image.streamChains[1].at(index);
-}
+std::uint32_t SmallMiniSector(const CompoundImage& image, std::size_t index) { return image.streamChains[1].at(index); }
 
 const std::vector<Damage>& Damages()
 {
@@ -134,19 +128,30 @@ const std::vector<Damage>& Damages()
         {"FAT sector past the end", [] { return Damaged([](I& i) { i.SetHeaderU32(76, 5000); }); },
          DamageKind::SectorPastEnd},
         {"DIFAT sector past the end",
-         [] { return Damaged([](I& i) { i.SetHeaderU32(68, 5000); }, {512, 300}); }, DamageKind::SectorPastEnd},
-        {"mini sector past the end of the mini stream",
-         [] { return Damaged([](I& i) { i.SetMiniFat(SmallMiniSector(i, 0), 900); }); },
+         [] {
+             return Damaged([](I& i) { i.SetHeaderU32(68, 5000); }, {512, 300});
+         },
          DamageKind::SectorPastEnd},
+        {"mini sector past the end of the mini stream",
+         [] { return Damaged([](I& i) { i.SetMiniFat(SmallMiniSector(i, 0), 900); }); }, DamageKind::SectorPastEnd},
 
         // chains that break off
         {"stream chain reaches a free sector",
          [] { return Damaged([](I& i) { i.SetFat(WorkbookSector(i, 0), kFree); }); }, DamageKind::BrokenChain},
         {"DIFAT chain ends too soon",
-         [] { return Damaged([](I& i) { i.SetU32(i.SectorOffset(i.difatSectors.front()) + 508, kEnd); }, {512, 300}); },
+         [] {
+             return Damaged([](I& i) { i.SetU32(i.SectorOffset(i.difatSectors.front()) + 508, kEnd); }, {512, 300});
+         },
          DamageKind::BrokenChain},
         {"sector the FAT does not cover",
-         [] { return Damaged([](I& i) { i.SetHeaderU32(44, 1); i.SetHeaderU32(68, kEnd); }, {512, 300}); },
+         [] {
+             return Damaged(
+                 [](I& i) {
+                     i.SetHeaderU32(44, 1);
+                     i.SetHeaderU32(68, kEnd);
+                 },
+                 {512, 300});
+         },
          DamageKind::BrokenChain},
 
         {"more FAT sectors than the file has", [] { return Damaged([](I& i) { i.SetHeaderU32(44, 100000); }); },

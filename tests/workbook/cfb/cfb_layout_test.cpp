@@ -76,7 +76,8 @@ TEST_P(CompoundLayout, SeekReadsFromTheGivenPosition)
         reader.Seek(middle);
         Bytes rest(spec.data.size() + 10);
         rest.resize(reader.Read(rest));
-        EXPECT_EQ(rest, Bytes(spec.data.begin() + static_cast<long>(std::min(middle, spec.data.size())), spec.data.end()))
+        EXPECT_EQ(rest,
+                  Bytes(spec.data.begin() + static_cast<long>(std::min(middle, spec.data.size())), spec.data.end()))
             << spec.name;
     }
 }
@@ -109,7 +110,7 @@ TEST(CompoundFile, FindsStreamsIgnoringAsciiCase)
         const char* asked;
         const char* found;  // nullptr: none
     } cases[] = {
-        {"Book", "BOOK"}, {"book", "BOOK"}, {"BOOK", "BOOK"}, {"summaryinformation", "SummaryInformation"},
+        {"Book", "BOOK"},      {"book", "BOOK"},   {"BOOK", "BOOK"}, {"summaryinformation", "SummaryInformation"},
         {"Workbook", nullptr}, {"BOOK ", nullptr}, {"BOO", nullptr},
     };
     for (const auto& c : cases) {
@@ -206,8 +207,8 @@ TEST(CompoundFile, HighHalfOfASizeIsIgnoredWithSmallSectors)
 TEST(CompoundFile, OpensFromAFileAsFromMemory)
 {
     const std::vector<StreamSpec> streams = MixedStreams();
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("cfb_layout_test_" + std::to_string(std::random_device{}()) + ".bin");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("cfb_layout_test_" + std::to_string(std::random_device{}()) + ".bin");
     {
         const Bytes bytes = WriteCompoundFile(streams, {4096, 0}).bytes;
         std::ofstream out(path, std::ios::binary);

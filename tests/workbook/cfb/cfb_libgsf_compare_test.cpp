@@ -44,8 +44,9 @@ void InitLibgsf()
     static const bool done = [] {
         gsf_init();
         // damaged files make libgsf complain on stderr
-        g_log_set_handler("libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-                          [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        g_log_set_handler(
+            "libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+            [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
         return true;
     }();
     (void)done;
@@ -54,7 +55,8 @@ void InitLibgsf()
 std::optional<Streams> LibgsfStreams(const Bytes& bytes)
 {
     InitLibgsf();
-    std::unique_ptr<GsfInput, Unref> input(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
+    std::unique_ptr<GsfInput, Unref> input(
+        gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
     std::unique_ptr<GsfInfile, Unref> ole(gsf_infile_msole_new(input.get(), nullptr));
     if (!ole)
         return std::nullopt;

@@ -14,10 +14,7 @@ constexpr std::uint32_t kDifatMark = 0xFFFFFFFC;
 constexpr std::uint32_t kMiniSector = 64;
 constexpr std::uint32_t kCutoff = 4096;
 
-std::uint32_t CeilDiv(std::uint64_t a, std::uint64_t b)
-{
-    return static_cast<std::uint32_t>((a + b - 1) / b);
-}
+std::uint32_t CeilDiv(std::uint64_t a, std::uint64_t b) { return static_cast<std::uint32_t>((a + b - 1) / b); }
 
 std::uint32_t DifatSectorsFor(std::uint32_t fatSectors, std::uint32_t perSector)
 {
@@ -69,10 +66,7 @@ void CompoundImage::SetU32(std::size_t at, std::uint32_t value)
         bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-void CompoundImage::SetHeaderU32(std::size_t at, std::uint32_t value)
-{
-    SetU32(at, value);
-}
+void CompoundImage::SetHeaderU32(std::size_t at, std::uint32_t value) { SetU32(at, value); }
 
 void CompoundImage::SetFat(std::uint32_t sector, std::uint32_t next)
 {
@@ -200,7 +194,8 @@ CompoundImage WriteCompoundFile(const std::vector<StreamSpec>& streams, const Wr
         for (std::size_t at = 0; at < data.size(); ++at) {
             std::size_t offset;
             if (data.size() < kCutoff) {
-                const std::size_t inMini = std::size_t{image.streamChains[i][at / kMiniSector]} * kMiniSector + at % kMiniSector;
+                const std::size_t inMini =
+                    std::size_t{image.streamChains[i][at / kMiniSector]} * kMiniSector + at % kMiniSector;
                 offset = image.SectorOffset(image.miniStreamSectors[inMini / ss]) + inMini % ss;
             } else {
                 offset = image.SectorOffset(image.streamChains[i][at / ss]) + at % ss;

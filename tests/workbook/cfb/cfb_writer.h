@@ -15,7 +15,7 @@ struct StreamSpec {
 };
 
 struct WriterOptions {
-    std::uint32_t sectorSize = 512;    // 512 or 4096
+    std::uint32_t sectorSize = 512;     // 512 or 4096
     std::uint32_t extraFatSectors = 0;  // empty FAT sectors added after the needed ones
 };
 

@@ -12,6 +12,13 @@ std::string ReadFailureReason(int errorNumber)
     case EACCES:
     case EPERM: return "nėra leidimo skaityti";
     case EISDIR: return "tai aplankas, o ne failas";
+    default: return FileFailureReason(errorNumber);
+    }
+}
+
+std::string FileFailureReason(int errorNumber)
+{
+    switch (errorNumber) {
     case ENOTDIR: return "kelyje vietoj aplanko yra failas";
     case ENAMETOOLONG: return "per ilgas failo vardas";
     case ELOOP: return "per daug simbolinių nuorodų";

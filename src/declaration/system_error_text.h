@@ -8,4 +8,8 @@ namespace somvara {
 // other errors keep the system's own text.
 std::string ReadFailureReason(int errorNumber);
 
+// The causes that read the same whether a file was being read or written;
+// other errors keep the system's own text.
+std::string FileFailureReason(int errorNumber);
+
 }  // namespace somvara

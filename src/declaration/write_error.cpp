@@ -1,7 +1,8 @@
 #include "declaration/write_error.h"
 
 #include <cerrno>
-#include <cstring>
+
+#include "declaration/system_error_text.h"
 
 namespace somvara {
 
@@ -15,12 +16,8 @@ std::string WriteFailureReason(int errorNumber)
     case EPERM: return "nėra leidimo rašyti";
     case EROFS: return "diskas skirtas tik skaityti";
     case ENOENT: return "aplankas neegzistuoja";
-    case ENOTDIR: return "kelyje vietoj aplanko yra failas";
     case EISDIR: return "tokiu vardu jau yra aplankas";
-    case ENAMETOOLONG: return "per ilgas failo vardas";
-    case ELOOP: return "per daug simbolinių nuorodų";
-    case EIO: return "disko įvesties ar išvesties klaida";
-    default: return std::strerror(errorNumber);
+    default: return FileFailureReason(errorNumber);
     }
 }
 

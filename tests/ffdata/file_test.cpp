@@ -19,6 +19,7 @@
 #include "ffdata/atomic_file.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
+#include "support/temp_dir.h"
 
 namespace somvara {
 
@@ -45,20 +46,6 @@ mode_t Mode(const fs::path& file)
 // A folder of its own under the system's temporary folder, removed afterwards.
 class TemporaryFolder : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = testing::TempDir() + "ffdata_file_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        folder_ = pattern;
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder_, ignored);
-    }
-
     // names of the files the folder holds
     std::vector<std::string> Files(const fs::path& folder) const
     {
@@ -80,7 +67,8 @@ protected:
         }
     }
 
-    fs::path folder_;
+    test::TempDir temp_;
+    const fs::path folder_ = temp_.path();
 };
 
 class DeclarationFile : public TemporaryFolder {

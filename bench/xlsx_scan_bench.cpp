@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "workbook/xlsx_workbook.h"
+#include "workbook/xlsx/workbook.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "workbook/xls_workbook.h"
+#include "workbook/xls/workbook.h"
 
 namespace {
 

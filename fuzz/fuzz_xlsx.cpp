@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "workbook/xlsx_workbook.h"
+#include "workbook/xlsx/workbook.h"
 
 namespace {
 

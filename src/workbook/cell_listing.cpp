@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "workbook/xlsx_sheet.h"
+#include "workbook/xlsx/sheet.h"
 
 namespace somvara {
 namespace {

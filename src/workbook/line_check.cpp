@@ -7,7 +7,7 @@
 #include "declaration/text.h"
 #include "workbook/amount_diagnosis.h"
 #include "workbook/personal_code.h"
-#include "workbook/xlsx_sheet.h"
+#include "workbook/xlsx/sheet.h"
 
 namespace somvara {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "support/xlsx_package.h"
-#include "xls_biff_builder.h"
+#include "workbook/xls/xls_biff_builder.h"
 #include "workbook/formats.h"
-#include "workbook/xls_workbook.h"
-#include "workbook/xlsx_workbook.h"
+#include "workbook/xls/workbook.h"
+#include "workbook/xlsx/workbook.h"
 
 namespace somvara {
 namespace {

@@ -1,0 +1,95 @@
+#include "workbook/xls/container.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "workbook/cfb/compound_file.h"
+
+namespace somvara {
+namespace {
+
+XlsCorrupt Damaged(const cfb::CompoundFileError& error)
+{
+    if (error.kind() == cfb::DamageKind::Unreadable)
+        return XlsCorrupt(std::string("nepavyksta atverti failo: ") + error.what());
+    return XlsCorrupt(std::string("the compound document is damaged: ") + error.what());
+}
+
+class CompoundStream final : public XlsStream {
+public:
+    explicit CompoundStream(cfb::StreamReader reader) : reader_(std::move(reader)) {}
+
+    std::uint64_t Size() const override { return reader_.Size(); }
+
+    void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override
+    {
+        try {
+            reader_.Seek(offset);
+            if (reader_.Read(out) != out.size())
+                throw XlsCorrupt("the workbook stream cannot be read");
+        } catch (const cfb::CompoundFileError& e) {
+            throw Damaged(e);
+        }
+    }
+
+private:
+    cfb::StreamReader reader_;
+};
+
+class MemoryStream final : public XlsStream {
+public:
+    explicit MemoryStream(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+
+    std::uint64_t Size() const override { return bytes_.size(); }
+
+    void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override
+    {
+        if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
+            throw XlsCorrupt("the workbook stream cannot be read");
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::unique_ptr<XlsStream> OpenWorkbookStream(const cfb::CompoundFile& file)
+{
+    // a password-protected .xlsx is a compound document holding the encrypted package
+    if (file.FindStream("EncryptionInfo") || file.FindStream("EncryptedPackage"))
+        throw XlsCorrupt("the workbook is protected by a password");
+    // some writers name a BIFF8 stream "Book"; its first record tells the version
+    auto stream = file.FindStream("Workbook");
+    if (!stream)
+        stream = file.FindStream("Book");
+    if (!stream)
+        throw XlsCorrupt("the compound document holds no workbook");
+    return std::make_unique<CompoundStream>(file.OpenStream(*stream));
+}
+
+}  // namespace
+
+XlsContainer XlsContainer::FromFile(const std::filesystem::path& path)
+{
+    try {
+        return XlsContainer(OpenWorkbookStream(cfb::CompoundFile::Open(path)));
+    } catch (const cfb::CompoundFileError& e) {
+        throw Damaged(e);
+    }
+}
+
+XlsContainer XlsContainer::FromMemory(std::span<const std::uint8_t> bytes)
+{
+    try {
+        return XlsContainer(OpenWorkbookStream(cfb::CompoundFile::FromMemory(bytes)));
+    } catch (const cfb::CompoundFileError& e) {
+        throw Damaged(e);
+    }
+}
+
+XlsContainer XlsContainer::FromStreamBytes(std::span<const std::uint8_t> bytes)
+{
+    return XlsContainer(std::make_unique<MemoryStream>(bytes));
+}
+
+}  // namespace somvara

@@ -1,0 +1,211 @@
+#include "workbook/xlsx/package.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace somvara {
+namespace {
+
+constexpr const char* kPasswordProtected = "the workbook is protected by a password";
+
+std::uint64_t InflateBudget(const XlsxLimits& limits, std::uint64_t fileBytes)
+{
+    const std::uint64_t scaled = fileBytes > UINT64_MAX / std::max<std::uint64_t>(limits.workbookRatio, 1)
+                                     ? UINT64_MAX
+                                     : fileBytes * limits.workbookRatio;
+    return std::max(limits.workbookFloorBytes, scaled);
+}
+
+std::string ZipErrorText(zip_error_t* error)
+{
+    if (zip_error_code_zip(error) == ZIP_ER_NOZIP)
+        return "damaged zip package: no readable zip directory (truncated or not a workbook)";
+    if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD || zip_error_code_zip(error) == ZIP_ER_WRONGPASSWD)
+        return kPasswordProtected;
+    return std::string("damaged zip package: ") + zip_error_strerror(error);
+}
+
+}  // namespace
+
+XlsxPackage::XlsxPackage(const std::string& path, XlsxLimits limits) : fileName_(path), limits_(limits)
+{
+    int code = 0;
+    archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    if (archive_ == nullptr) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const std::string text = ZipErrorText(&error);
+        zip_error_fini(&error);
+        Fail(text);
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    budget_ = InflateBudget(limits_, error ? 0 : static_cast<std::uint64_t>(size));
+    CheckNotEmpty();
+}
+
+XlsxPackage::XlsxPackage(std::string_view data, std::string displayName, XlsxLimits limits)
+    : fileName_(std::move(displayName)), limits_(limits)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data.data(), data.size(), 0, &error);
+    if (source != nullptr) {
+        archive_.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
+        if (archive_ == nullptr)
+            zip_source_free(source);
+    }
+    if (archive_ == nullptr) {
+        const std::string text = ZipErrorText(&error);
+        zip_error_fini(&error);
+        Fail(text);
+    }
+    zip_error_fini(&error);
+    budget_ = InflateBudget(limits_, data.size());
+    CheckNotEmpty();
+}
+
+void XlsxPackage::CheckNotEmpty() const
+{
+    if (zip_get_num_entries(archive_.get(), 0) <= 0)
+        Fail("not a workbook: the zip package is empty");
+}
+
+void XlsxPackage::Discard::operator()(zip* archive) const { zip_discard(archive); }
+
+void XlsxPackage::Fail(const std::string& reason) const { throw Error(reason, ErrorPlace{fileName_, {}, {}}); }
+
+std::int64_t XlsxPackage::Locate(std::string_view name) const
+{
+    const std::string key(name);
+    // part names are case-insensitive; the exact spelling is the common, fast case
+    zip_int64_t index = zip_name_locate(archive_.get(), key.c_str(), 0);
+    if (index < 0)
+        index = zip_name_locate(archive_.get(), key.c_str(), ZIP_FL_NOCASE);
+    if (index < 0 && key.find('/') != std::string::npos) {
+        // some writers separate folders with "\"; the application opens such packages
+        std::string windows = key;
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        index = zip_name_locate(archive_.get(), windows.c_str(), ZIP_FL_NOCASE);
+    }
+    return index;
+}
+
+void XlsxPackage::Spend(const std::string& part, std::uint64_t bytes) const
+{
+    if (spent_.fetch_add(bytes, std::memory_order_relaxed) + bytes > budget_)
+        FailOverBudget(part);
+}
+
+void XlsxPackage::FailOverBudget(const std::string& part) const
+{
+    Fail("the workbook inflates to more than " + std::to_string(budget_ >> 20) +
+         " MiB, too much for a file of its size" + " (part " + part + "; a zip bomb)");
+}
+
+bool XlsxPackage::HasPart(std::string_view name) const { return Locate(name) >= 0; }
+
+PartStream::PartStream(const XlsxPackage& package, std::string name, std::uint64_t maxBytes)
+    : package_(package), name_(std::move(name))
+{
+    const zip_int64_t index = package_.Locate(name_);
+    if (index < 0)
+        package_.Fail("missing part " + name_);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(package_.archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+        package_.Fail("damaged zip package: " + std::string(zip_strerror(package_.archive_.get())));
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE)
+        package_.Fail(kPasswordProtected);
+    if ((stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_SIZE) == 0)
+        package_.Fail("damaged zip package: no size for part " + name_);
+
+    const XlsxLimits& limits = package_.limits();
+    expected_ = stat.size;
+    allowed_ = std::min<std::uint64_t>(maxBytes, std::max(limits.ratioFloorBytes, stat.comp_size * limits.maxRatio));
+    if (expected_ > maxBytes)
+        package_.Fail("part " + name_ + " is too large (" + std::to_string(expected_) + " bytes)");
+    if (expected_ > allowed_)
+        package_.Fail("part " + name_ + " inflates too far for its compressed size (a zip bomb)");
+    // refused before any work when the sizes the directory claims already say so
+    if (expected_ > package_.budget_ - std::min(package_.budget_, package_.spent_.load()))
+        package_.FailOverBudget(name_);
+    if (stat.comp_method != ZIP_CM_STORE && !zip_compression_method_supported(stat.comp_method, 0))
+        package_.Fail("part " + name_ + " uses an unsupported compression method");
+
+    file_ = zip_fopen_index(package_.archive_.get(), static_cast<zip_uint64_t>(index), 0);
+    if (file_ == nullptr) {
+        zip_error_t* error = zip_get_error(package_.archive_.get());
+        package_.Fail(zip_error_code_zip(error) == ZIP_ER_NOPASSWD
+                          ? kPasswordProtected
+                          : "cannot read part " + name_ + ": " + zip_error_strerror(error));
+    }
+}
+
+PartStream::~PartStream()
+{
+    if (file_ != nullptr)
+        zip_fclose(file_);
+}
+
+std::size_t PartStream::Read(char* buffer, std::size_t size)
+{
+    const zip_int64_t got = zip_fread(file_, buffer, size);
+    if (got < 0)
+        package_.Fail("damaged part " + name_ + ": " + zip_error_strerror(zip_file_get_error(file_)));
+    produced_ += static_cast<std::uint64_t>(got);
+    package_.Spend(name_, static_cast<std::uint64_t>(got));
+    if (produced_ > expected_)
+        package_.Fail("damaged part " + name_ + ": it inflates beyond its recorded size");
+    if (got == 0 && produced_ != expected_)
+        package_.Fail("damaged part " + name_ + ": it ends before its recorded size");
+    return static_cast<std::size_t>(got);
+}
+
+std::string ResolvePartTarget(std::string_view sourcePart, std::string_view target)
+{
+    std::string joined;
+    if (!target.empty() && target.front() == '/') {
+        joined = target.substr(1);
+    } else {
+        const auto slash = sourcePart.rfind('/');
+        joined = std::string(slash == std::string_view::npos ? std::string_view{} : sourcePart.substr(0, slash + 1));
+        joined += target;
+    }
+    // drop "." and fold ".." segments
+    std::vector<std::string_view> segments;
+    std::string_view rest = joined;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view segment = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment == "..") {
+            if (!segments.empty())
+                segments.pop_back();
+            continue;
+        }
+        segments.push_back(segment);
+    }
+    std::string out;
+    for (const auto segment : segments) {
+        if (!out.empty())
+            out += '/';
+        out += segment;
+    }
+    return out;
+}
+
+std::string RelationshipsPartOf(std::string_view part)
+{
+    const auto slash = part.rfind('/');
+    if (slash == std::string_view::npos)
+        return "_rels/" + std::string(part) + ".rels";
+    return std::string(part.substr(0, slash + 1)) + "_rels/" + std::string(part.substr(slash + 1)) + ".rels";
+}
+
+}  // namespace somvara

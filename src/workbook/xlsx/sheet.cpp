@@ -1,0 +1,352 @@
+#include "workbook/xlsx/sheet.h"
+
+#include <climits>
+#include <cstring>
+
+#include "workbook/xlsx/inflate_ahead.h"
+#include "workbook/xlsx/text.h"
+
+namespace somvara {
+namespace {
+
+// one cell holds at most 32767 characters, written escaped at worst
+constexpr std::size_t kMaxCellBytes = 256 * 1024;
+constexpr std::size_t kMaxRowBytes = 16 * 1024 * 1024;
+constexpr std::size_t kInflateChunkBytes = 256 * 1024;
+
+bool Is(const char* local, const char* name) { return std::strcmp(local, name) == 0; }
+
+// Reads an unsigned decimal of at most `limit`; false for anything else.
+bool ParseCount(const char* text, long long limit, long long& value)
+{
+    value = 0;
+    if (*text == '\0')
+        return false;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9')
+            return false;
+        value = value * 10 + (*text - '0');
+        if (value > limit)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ColumnName(int column)
+{
+    std::string name;
+    for (; column > 0; column = (column - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (column - 1) % 26));
+    return name;
+}
+
+XlsxSheetRows::XlsxSheetRows(const XlsxPackage& package, std::string part) : package_(package), part_(std::move(part))
+{
+    SetMaxTokenBytes(package_.limits().maxTokenBytes);
+    Restart();
+}
+
+void XlsxSheetRows::Restart()
+{
+    stream_.reset();
+    Reset();
+    loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = nextRow_ = 0;
+    nextRowEnded_ = false;
+    ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = rowReady_ =
+        rowParsed_ = false;
+    cells_.clear();
+    text_.clear();
+    failure_.reset();
+    auto stream = std::make_unique<PartStream>(package_, part_, package_.limits().sheetPartBytes);
+    if (stream->size() >= package_.limits().inflateAheadBytes)
+        stream_ = std::make_unique<InflateAhead>(std::move(stream), kInflateChunkBytes);
+    else
+        stream_ = std::move(stream);
+}
+
+int XlsxSheetRows::LoadRowFrom(int row)
+{
+    // a damaged part stays damaged: asking past the damage gives the same error
+    if (failure_ && loadedRow_ < row && row > previousRow_)
+        throw *failure_;
+    try {
+        if (row <= previousRow_)
+            Restart();
+        while (loadedRow_ < row)
+            LoadNextRow();
+    } catch (const Error& error) {
+        failure_ = error;
+        throw;
+    }
+    return loadedRow_ == INT_MAX ? 0 : loadedRow_;
+}
+
+const XlsxCell* XlsxSheetRows::Find(int row, int column)
+{
+    if (LoadRowFrom(row) != row)
+        return nullptr;
+
+    const auto wanted = static_cast<std::uint32_t>(column);
+    // cells come in column order and are asked for left to right
+    std::size_t at = hint_ < cells_.size() && cells_[hint_].column <= wanted ? hint_ : 0;
+    for (; at < cells_.size() && cells_[at].column < wanted; ++at) {
+    }
+    hint_ = at;
+    return at < cells_.size() && cells_[at].column == wanted ? &cells_[at] : nullptr;
+}
+
+std::string_view XlsxSheetRows::TextValue(const XlsxCell& cell)
+{
+    const std::string_view raw = RawValue(cell);
+    if (raw.find("_x") == std::string_view::npos)
+        return raw;
+    decoded_.assign(raw);
+    DecodeEscapedCharacters(decoded_);
+    return decoded_;
+}
+
+void XlsxSheetRows::LoadNextRow()
+{
+    previousRow_ = loadedRow_;
+    cells_.clear();
+    text_.clear();
+    hint_ = 0;
+    if (!ended_) {
+        rowReady_ = false;
+        if (nextRow_ != 0) {
+            // the start of this row was parsed while finding the end of the one before
+            parsingRow_ = nextRow_;
+            nextRow_ = 0;
+            lastColumn_ = 0;
+            inRow_ = !nextRowEnded_;
+            rowParsed_ = nextRowEnded_;
+            nextRowEnded_ = false;
+        }
+        while (!rowReady_ && Feed(*stream_)) {
+        }
+        if (!rowReady_ && rowParsed_) {
+            rowParsed_ = false;
+            rowReady_ = true;
+        }
+        if (rowReady_) {
+            loadedRow_ = parsingRow_;
+            return;
+        }
+        ended_ = true;
+        // inflate what follows the rows too, so that the part's checksum is checked
+        char rest[4096];
+        while (stream_->Read(rest, sizeof rest) > 0) {
+        }
+    }
+    loadedRow_ = INT_MAX;
+}
+
+void XlsxSheetRows::OnStart(const char* name, const char** attributes)
+{
+    const char* local = LocalName(name);
+    switch (local[0]) {
+    case 'c':
+        if (local[1] == '\0' && inRow_)
+            StartCell(attributes);
+        break;
+    case 'v':
+        if (local[1] == '\0' && inCell_ && !inInline_ && !sawInline_)
+            capture_ = true;
+        break;
+    case 't':
+        if (local[1] == '\0' && inInline_ && !inPhonetic_)
+            capture_ = true;
+        break;
+    case 'i':
+        if (inCell_ && Is(local, "is")) {
+            // the inline string is the value; a stray <v> beside it is not
+            text_.resize(cell_.offset);
+            inInline_ = sawInline_ = true;
+        }
+        break;
+    case 'r':
+        if (inSheetData_ && !inRow_ && Is(local, "row"))
+            StartRow(attributes);
+        else if (inInline_ && Is(local, "rPh"))
+            inPhonetic_ = true;
+        break;
+    case 's':
+        if (Is(local, "sheetData"))
+            inSheetData_ = true;
+        break;
+    default: break;
+    }
+}
+
+void XlsxSheetRows::OnEnd(const char* name)
+{
+    const char* local = LocalName(name);
+    switch (local[0]) {
+    case 'c':
+        if (local[1] == '\0' && inCell_)
+            EndCell();
+        break;
+    case 'v':
+    case 't':
+        if (local[1] == '\0')
+            capture_ = false;
+        break;
+    case 'i':
+        if (Is(local, "is"))
+            inInline_ = false;
+        break;
+    case 'r':
+        if (inRow_ && Is(local, "row")) {
+            // the row is complete only when a row of another number starts or the rows end
+            inRow_ = false;
+            rowParsed_ = true;
+        } else if (nextRow_ != 0 && Is(local, "row")) {
+            // the parser stopped at the start of an empty <row/>; its end still comes at once
+            nextRowEnded_ = true;
+        } else if (Is(local, "rPh")) {
+            inPhonetic_ = false;
+        }
+        break;
+    case 's':
+        if (Is(local, "sheetData"))
+            Finish();
+        break;
+    default: break;
+    }
+}
+
+void XlsxSheetRows::OnText(const char* text, int length)
+{
+    if (!capture_)
+        return;
+    const auto size = static_cast<std::size_t>(length);
+    if (text_.size() - cell_.offset + size > kMaxCellBytes) {
+        Abort("cell " + ColumnName(static_cast<int>(cell_.column)) + std::to_string(parsingRow_) +
+              " holds too long a value");
+        return;
+    }
+    if (text_.size() + size > kMaxRowBytes) {
+        Abort("row " + std::to_string(parsingRow_) + " holds too much text");
+        return;
+    }
+    text_.append(text, size);
+}
+
+void XlsxSheetRows::StartRow(const char** attributes)
+{
+    long long number = parsingRow_ + 1;
+    const char* r = FindAttribute(attributes, "r");
+    if (r != nullptr && !ParseCount(r, kMaxSheetRows, number)) {
+        Abort("bad row number \"" + std::string(r).substr(0, 32) + "\"");
+        return;
+    }
+    if (number > kMaxSheetRows) {
+        Abort("row number beyond the last row of a sheet");
+        return;
+    }
+    if (rowParsed_ && number == parsingRow_) {
+        // some writers put each cell of a row in a row element of its own
+        inRow_ = true;
+        return;
+    }
+    if (number <= parsingRow_) {
+        Abort("row " + std::to_string(number) + " comes after row " + std::to_string(parsingRow_));
+        return;
+    }
+    if (rowParsed_) {
+        rowParsed_ = false;
+        rowReady_ = true;
+        nextRow_ = static_cast<int>(number);
+        XML_StopParser(parser(), XML_TRUE);
+        return;
+    }
+    parsingRow_ = static_cast<int>(number);
+    lastColumn_ = 0;
+    inRow_ = true;
+}
+
+void XlsxSheetRows::StartCell(const char** attributes)
+{
+    const char* reference = nullptr;
+    const char* type = nullptr;
+    const char* style = nullptr;
+    for (const char** a = attributes; *a != nullptr; a += 2) {
+        const char* local = LocalName(a[0]);
+        if (local[1] != '\0')
+            continue;
+        if (local[0] == 'r')
+            reference = a[1];
+        else if (local[0] == 't')
+            type = a[1];
+        else if (local[0] == 's')
+            style = a[1];
+    }
+
+    long long column = lastColumn_ + 1;
+    if (reference != nullptr) {
+        // letters then the row's own number: "B12"
+        const char* p = reference;
+        column = 0;
+        for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
+            column = column * 26 + ((*p | 0x20) - 'a' + 1);
+            if (column > kMaxSheetColumns)
+                break;
+        }
+        long long row = 0;
+        if (p == reference || column > kMaxSheetColumns || !ParseCount(p, kMaxSheetRows, row) || row != parsingRow_) {
+            Abort("bad cell reference \"" + std::string(reference).substr(0, 32) + "\" in row " +
+                  std::to_string(parsingRow_));
+            return;
+        }
+    }
+    if (column > kMaxSheetColumns) {
+        Abort("a cell beyond the last column in row " + std::to_string(parsingRow_));
+        return;
+    }
+    if (column <= lastColumn_) {
+        Abort("cell " + ColumnName(static_cast<int>(column)) + std::to_string(parsingRow_) + " is out of order");
+        return;
+    }
+
+    XlsxCellKind kind = XlsxCellKind::Number;
+    if (type != nullptr) {
+        if (Is(type, "s"))
+            kind = XlsxCellKind::SharedString;
+        else if (Is(type, "str") || Is(type, "inlineStr"))
+            kind = XlsxCellKind::Text;
+        else if (Is(type, "b"))
+            kind = XlsxCellKind::Boolean;
+        else if (Is(type, "e"))
+            kind = XlsxCellKind::ErrorValue;
+        else if (Is(type, "d"))
+            kind = XlsxCellKind::IsoDate;
+        else if (!Is(type, "n")) {
+            Abort("unknown cell type \"" + std::string(type).substr(0, 32) + "\"");
+            return;
+        }
+    }
+    long long styleIndex = 0;
+    // an empty style attribute is the default style
+    if (style != nullptr && *style != '\0' && !ParseCount(style, UINT32_MAX, styleIndex)) {
+        Abort("bad style index in cell " + ColumnName(static_cast<int>(column)) + std::to_string(parsingRow_));
+        return;
+    }
+
+    lastColumn_ = static_cast<int>(column);
+    cell_ = XlsxCell{static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(styleIndex),
+                     static_cast<std::uint32_t>(text_.size()), 0, kind};
+    inCell_ = true;
+}
+
+void XlsxSheetRows::EndCell()
+{
+    inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = false;
+    cell_.length = static_cast<std::uint32_t>(text_.size() - cell_.offset);
+    // a cell with a format but no value is empty
+    if (cell_.length > 0)
+        cells_.push_back(cell_);
+}
+
+}  // namespace somvara

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbook/xlsx/xml.h"
+
+namespace somvara {
+
+constexpr int kMaxSheetRows = 1048576;
+constexpr int kMaxSheetColumns = 16384;
+
+// What a stored cell value is, from the cell's "t" attribute.
+enum class XlsxCellKind : std::uint8_t { Number, SharedString, Text, Boolean, ErrorValue, IsoDate };
+
+struct XlsxCell {
+    std::uint32_t column;
+    std::uint32_t style;
+    std::uint32_t offset;  // of the raw value in the row's text
+    std::uint32_t length;
+    XlsxCellKind kind;
+};
+
+// A worksheet part walked forward one row at a time: the parser is suspended after
+// each row, so only the current row's cells are held. Asking for a row already
+// passed starts the parse over.
+class XlsxSheetRows : private XmlHandler {
+public:
+    XlsxSheetRows(const XlsxPackage& package, std::string part);
+
+    // The cell of the given row and column, or nullptr when it holds nothing.
+    // Throws Error (without a file in its place) for a malformed part.
+    const XlsxCell* Find(int row, int column);
+    // Loads the first row written at or after `row` and gives its number, or 0 when none
+    // follows; its cells with a value are then LoadedCells(), in column order.
+    int LoadRowFrom(int row);
+    const std::vector<XlsxCell>& LoadedCells() const { return cells_; }
+
+    std::string_view RawValue(const XlsxCell& cell) const
+    {
+        return std::string_view(text_).substr(cell.offset, cell.length);
+    }
+    // Decodes escaped characters of a text value; it stays valid until the next row.
+    std::string_view TextValue(const XlsxCell& cell);
+
+private:
+    void Restart();
+    void LoadNextRow();
+
+    void OnStart(const char* name, const char** attributes) override;
+    void OnEnd(const char* name) override;
+    void OnText(const char* text, int length) override;
+    void StartRow(const char** attributes);
+    void StartCell(const char** attributes);
+    void EndCell();
+
+    const XlsxPackage& package_;
+    std::string part_;
+    std::unique_ptr<PartSource> stream_;
+
+    // rows: the one loaded and the one before it; rows in between are empty
+    int loadedRow_ = 0;
+    int previousRow_ = 0;
+    bool ended_ = false;
+    std::size_t hint_ = 0;
+    std::vector<XlsxCell> cells_;
+    std::string text_;
+    std::string decoded_;
+    std::optional<Error> failure_;
+
+    // parse state of the row being read
+    int parsingRow_ = 0;
+    int lastColumn_ = 0;
+    XlsxCell cell_{};
+    bool inSheetData_ = false;
+    bool inRow_ = false;
+    bool inCell_ = false;
+    bool inInline_ = false;
+    bool sawInline_ = false;
+    bool inPhonetic_ = false;
+    bool capture_ = false;
+    bool rowReady_ = false;
+    bool rowParsed_ = false;     // its end tag seen, a row element of the same number may follow
+    int nextRow_ = 0;            // a row whose start tag was parsed ahead
+    bool nextRowEnded_ = false;  // ...and whose end came with it: an empty <row/>
+};
+
+// "A" for 1, "XFD" for 16384.
+std::string ColumnName(int column);
+
+}  // namespace somvara

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <expat.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "workbook/xlsx/package.h"
+
+namespace somvara {
+
+// Element and attribute names without their namespace prefix ("x:row" -> "row");
+// packages are written with and without prefixes.
+inline const char* LocalName(const char* name)
+{
+    for (const char* p = name; *p != '\0'; ++p)
+        if (*p == ':')
+            return p + 1;
+    return name;
+}
+
+// Value of the attribute with the given local name, or nullptr.
+inline const char* FindAttribute(const char** attributes, const char* local)
+{
+    for (; *attributes != nullptr; attributes += 2)
+        if (std::strcmp(LocalName(attributes[0]), local) == 0)
+            return attributes[1];
+    return nullptr;
+}
+
+// Base of every expat handler: it owns the parser, refuses document type and entity
+// declarations, and lets callbacks record an error instead of throwing through C.
+class XmlHandler {
+public:
+    XmlHandler();
+    virtual ~XmlHandler();
+    XmlHandler(const XmlHandler&) = delete;
+    XmlHandler& operator=(const XmlHandler&) = delete;
+
+    XML_Parser parser() const { return parser_; }
+
+    // Stops the parse; Feed reports `reason` at the current line.
+    void Abort(std::string reason);
+    // Stops the parse because everything needed was read.
+    void Finish();
+
+    // Parses the stream until the handler suspends the parser (true) or the part or
+    // the needed content ends (false). Throws Error on malformed XML or an abort.
+    bool Feed(PartSource& stream);
+    void SetMaxTokenBytes(std::uint64_t bytes) { maxTokenBytes_ = bytes; }
+
+    // Starts over: a fresh parser state for a new stream.
+    void Reset();
+
+protected:
+    virtual void OnStart(const char* name, const char** attributes) = 0;
+    virtual void OnEnd(const char* name) = 0;
+    virtual void OnText(const char* text, int length) = 0;
+
+private:
+    void Install();
+    void Enter(const char* name, const char** attributes);
+    void Leave(const char* name);
+    [[noreturn]] void FailAtLine(const PartSource& stream, const std::string& reason) const;
+
+    XML_Parser parser_;
+    std::string abortReason_;
+    bool aborted_ = false;
+    bool finished_ = false;
+    bool suspended_ = false;
+    bool finalFed_ = false;
+    std::uint64_t fed_ = 0;
+    int depth_ = 0;
+    std::uint64_t maxTokenBytes_ = std::uint64_t{16} << 20;
+};
+
+// Parses a whole part with a handler that never suspends.
+void ParseWholePart(const XlsxPackage& package, const std::string& part, std::uint64_t maxBytes, XmlHandler& handler);
+
+}  // namespace somvara

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "support/cell_names.h"
+#include "support/temp_dir.h"
+#include "workbook/formats.h"
+#include "workbook/xls/workbook.h"
+
+namespace somvara {
+namespace {
+
+const std::string kDataDir = SOMVARA_TEST_DATA_DIR "/workbook/data/";
+
+struct Expected {
+    std::string text;
+    bool isError = false;  // text is then the error value
+};
+// sheet -> (row, column) -> expectation
+using ExpectedCells = std::map<std::string, std::map<std::pair<int, int>, Expected>>;
+
+// cells.tsv is written with the separator ","; numbers take the asked one
+ExpectedCells ReadExpectations(char separator)
+{
+    std::ifstream file(kDataDir + "cells.tsv");
+    std::string line;
+    std::getline(file, line);  // header
+    const std::regex number(R"(-?[0-9]+(,[0-9]+)?(E-?[0-9]+)?)");
+    ExpectedCells cells;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        std::string sheet, cell, text;
+        std::getline(fields, sheet, '\t');
+        std::getline(fields, cell, '\t');
+        std::getline(fields, text);
+        Expected expected;
+        if (text.rfind("ERROR ", 0) == 0) {
+            expected = {text.substr(6), true};
+        } else {
+            if (std::regex_match(text, number))
+                std::replace(text.begin(), text.end(), ',', separator);
+            expected = {text, false};
+        }
+        cells[sheet][test::ParseCellName(cell)] = expected;
+    }
+    return cells;
+}
+
+void CheckCell(Workbook& workbook, const std::string& sheet, int row, int column, const Expected* expected)
+{
+    const std::string place = sheet + "!" + test::CellName(row, column);
+    if (expected && expected->isError) {
+        try {
+            workbook.CellText(row, column);
+            ADD_FAILURE() << place << " gave no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.reason(), expected->text) << place;
+            EXPECT_EQ(e.place().sheet, sheet);
+            EXPECT_EQ(e.place().cell, test::CellName(row, column));
+            EXPECT_EQ(std::string(e.what()), place + ": " + expected->text);
+        }
+        return;
+    }
+    EXPECT_EQ(workbook.CellText(row, column), expected ? expected->text : "") << place;
+}
+
+constexpr int kLastRow = 14;
+constexpr int kLastColumn = 24;
+
+class XlsFixture : public ::testing::TestWithParam<char> {};
+
+TEST_P(XlsFixture, EveryCellGivesItsListedTextAndOthersAreEmpty)
+{
+    const ExpectedCells cells = ReadExpectations(GetParam());
+    auto workbook = OpenXlsWorkbook(kDataDir + "cells.xls", NumberFormat{GetParam()});
+    ASSERT_EQ(workbook->SheetNames(), (std::vector<std::string>{"GPM312 L", "GPM312 U", "Klaidos"}));
+    for (const auto& [sheet, expected] : cells) {
+        workbook->SelectSheet(sheet);
+        for (int row = 1; row <= kLastRow; ++row)
+            for (int column = 1; column <= kLastColumn; ++column) {
+                const auto found = expected.find({row, column});
+                CheckCell(*workbook, sheet, row, column, found == expected.end() ? nullptr : &found->second);
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, XlsFixture, ::testing::Values(',', '.'));
+
+TEST(XlsFixture, RowsReadBackwardsAndAcrossSheetsGiveTheSameTexts)
+{
+    const ExpectedCells cells = ReadExpectations(',');
+    auto workbook = OpenXlsWorkbook(kDataDir + "cells.xls", NumberFormat{','});
+    for (int row = kLastRow; row >= 1; --row) {
+        for (const char* sheet : {"GPM312 U", "GPM312 L"}) {
+            workbook->SelectSheet(sheet);
+            const auto& expected = cells.at(sheet);
+            for (int column = kLastColumn; column >= 1; --column) {
+                const auto found = expected.find({row, column});
+                CheckCell(*workbook, sheet, row, column, found == expected.end() ? nullptr : &found->second);
+            }
+        }
+    }
+}
+
+TEST(XlsFixture, SheetsAreFoundIgnoringLetterCase)
+{
+    auto workbook = OpenXlsWorkbook(kDataDir + "cells.xls", NumberFormat{','});
+    workbook->SelectSheet("gpm312 u");
+    EXPECT_EQ(workbook->CellText(6, 2), "John Smith");
+    workbook->SelectSheet("KLAIDOS");
+    EXPECT_THROW(workbook->CellText(1, 1), Error);
+    workbook->SelectSheet("GPM312 L");
+    ASSERT_EQ(workbook->CellText(1, 2), "GPM312 L priedas");
+    try {
+        workbook->SelectSheet("GPM312 X");
+        FAIL() << "no error for a missing sheet";
+    } catch (const SheetNotFound& e) {
+        EXPECT_EQ(e.place().file, kDataDir + "cells.xls");
+        EXPECT_EQ(e.reason(), "no sheet named \"GPM312 X\"");
+    }
+    // the sheet selected before is no longer read
+    EXPECT_THROW(workbook->CellText(1, 2), Error);
+}
+
+TEST(XlsFixture, FormatIsDecidedByTheFirstBytesNotTheName)
+{
+    const test::TempDir folder;
+    const auto renamed = folder / "named-as.xlsx";
+    std::filesystem::copy_file(kDataDir + "cells.xls", renamed);
+    auto workbook = OpenWorkbookFile(renamed, NumberFormat{','});
+    workbook->SelectSheet("GPM312 L");
+    EXPECT_EQ(workbook->CellText(6, 8), "1500,5");
+}
+
+}  // namespace
+}  // namespace somvara
+
+namespace somvara {
+namespace {
+
+struct RealCell {
+    const char* file;
+    const char* sheet;
+    const char* cell;
+    const char* text;  // numbers with the separator "."
+};
+
+TEST(XlsRealWorkbooks, CellsGiveTheTextsListedWithTheirSource)
+{
+    const char* const bigSheet = "301. exposures by cpty and agreement_301_NTTX_EXCEL.rpt";
+    const std::vector<RealCell> cells = {
+        // the workbook stream is named "BOOK"
+        {"book-stream.xls", bigSheet, "A1", "301. Exposures by Counterparty and Agreement Detail"},
+        {"book-stream.xls", bigSheet, "B4", "335746476"},
+        {"book-stream.xls", bigSheet, "B10", "2013-01-16"},
+        {"book-stream.xls", bigSheet, "B23", "1899-12-30 05:25:33"},
+        // a time with a fraction of a second shows rounded to the second
+        {"seconds-rounding.xls", "Sheet1", "B5", "2014-02-14 08:27:49"},
+        {"seconds-rounding.xls", "Sheet1", "B2", "1"},
+        {"seconds-rounding.xls", "Sheet1", "D3", "1.23456789E22"},
+        {"seconds-rounding.xls", "Sheet1", "B4", "TRUE"},
+        // cells stored column by column
+        {"xls-row-order.xls", "Sheet", "A1", "Title"},
+        {"xls-row-order.xls", "Sheet", "B1", "MSKU"},
+        {"xls-row-order.xls", "Sheet", "V1", "Shipping Template"},
+        {"xls-row-order.xls", "Sheet", "C2", "9780073374376"},
+        {"xls-row-order.xls", "Sheet", "D2", "0073374377"},
+        {"xls-row-order.xls", "Sheet", "F2", "10"},
+        {"xls-row-order.xls", "Sheet", "J2", "758672"},
+    };
+    for (const RealCell& c : cells) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.cell);
+        try {
+            auto workbook = OpenXlsWorkbook(kDataDir + c.file, NumberFormat{'.'});
+            workbook->SelectSheet(c.sheet);
+            const auto [row, column] = test::ParseCellName(c.cell);
+            EXPECT_EQ(workbook->CellText(row, column), c.text);
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace somvara

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "declaration/system_error_text.h"
+#include "workbook/encrypted_workbook.h"
 #include "workbook/formats.h"
 
 namespace somvara {
@@ -62,7 +63,7 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, Nu
     if (got >= zip.size() && std::memcmp(magic.data(), zip.data(), zip.size()) == 0)
         return OpenXlsxWorkbook(path, format);
     if (got >= compound.size() && std::memcmp(magic.data(), compound.data(), compound.size()) == 0)
-        return OpenXlsWorkbook(path, format);
+        return OpenCompoundWorkbook(path, format);
     throw Error("not a workbook (neither .xlsx nor .xls)", ErrorPlace{path.string(), {}, {}});
 }
 

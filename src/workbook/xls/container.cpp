@@ -1,9 +1,13 @@
 #include "workbook/xls/container.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "workbook/cfb/compound_file.h"
+#include "workbook/crypto/biff_encryption.h"
+#include "workbook/crypto/crypto_error.h"
+#include "workbook/xls/records.h"
 
 namespace somvara {
 namespace {
@@ -39,6 +43,7 @@ private:
 class MemoryStream final : public XlsStream {
 public:
     explicit MemoryStream(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+    explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
     std::uint64_t Size() const override { return bytes_.size(); }
 
@@ -57,7 +62,7 @@ std::unique_ptr<XlsStream> OpenWorkbookStream(const cfb::CompoundFile& file)
 {
     // a password-protected .xlsx is a compound document holding the encrypted package
     if (file.FindStream("EncryptionInfo") || file.FindStream("EncryptedPackage"))
-        throw XlsCorrupt("the workbook is protected by a password");
+        throw XlsCorrupt(crypto::FaultMessage(crypto::CryptoFault::PasswordProtected));
     // some writers name a BIFF8 stream "Book"; its first record tells the version
     auto stream = file.FindStream("Workbook");
     if (!stream)
@@ -67,12 +72,44 @@ std::unique_ptr<XlsStream> OpenWorkbookStream(const cfb::CompoundFile& file)
     return std::make_unique<CompoundStream>(file.OpenStream(*stream));
 }
 
+// A BIFF8 stream whose BOF is followed by FILEPASS is encrypted: it is decrypted
+// whole into memory when the default password opens it. Other streams pass as they are.
+std::unique_ptr<XlsStream> Decrypted(std::unique_ptr<XlsStream> stream)
+{
+    constexpr std::uint16_t kFilePass = 0x002F;
+    constexpr std::uint16_t kBiff8 = 0x0600;
+    const std::uint64_t size = stream->Size();
+    std::array<std::uint8_t, 6> bof{};
+    if (size < bof.size())
+        return stream;
+    stream->ReadAt(0, bof);
+    const std::uint64_t filePass = 4 + std::uint64_t{ReadU16(bof, 2)};
+    if (ReadU16(bof, 0) != biff::kBof || ReadU16(bof, 4) != kBiff8 || filePass + 4 > size)
+        return stream;
+    std::array<std::uint8_t, 4> header{};
+    stream->ReadAt(filePass, header);
+    if (ReadU16(header, 0) != kFilePass)
+        return stream;
+
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    stream->ReadAt(0, bytes);
+    const std::uint64_t bodyAt = filePass + 4;
+    const std::uint64_t bodyLength = std::min<std::uint64_t>(ReadU16(header, 2), size - bodyAt);
+    try {
+        auto cipher = crypto::BiffCipherFromFilePass(std::span(bytes).subspan(bodyAt, bodyLength));
+        crypto::DecryptBiffRecords(bytes, bodyAt + bodyLength, cipher);
+    } catch (const crypto::CryptoError& e) {
+        throw XlsCorrupt(e.what());
+    }
+    return std::make_unique<MemoryStream>(std::move(bytes));
+}
+
 }  // namespace
 
 XlsContainer XlsContainer::FromFile(const std::filesystem::path& path)
 {
     try {
-        return XlsContainer(OpenWorkbookStream(cfb::CompoundFile::Open(path)));
+        return XlsContainer(Decrypted(OpenWorkbookStream(cfb::CompoundFile::Open(path))));
     } catch (const cfb::CompoundFileError& e) {
         throw Damaged(e);
     }
@@ -81,7 +118,7 @@ XlsContainer XlsContainer::FromFile(const std::filesystem::path& path)
 XlsContainer XlsContainer::FromMemory(std::span<const std::uint8_t> bytes)
 {
     try {
-        return XlsContainer(OpenWorkbookStream(cfb::CompoundFile::FromMemory(bytes)));
+        return XlsContainer(Decrypted(OpenWorkbookStream(cfb::CompoundFile::FromMemory(bytes))));
     } catch (const cfb::CompoundFileError& e) {
         throw Damaged(e);
     }
@@ -89,7 +126,7 @@ XlsContainer XlsContainer::FromMemory(std::span<const std::uint8_t> bytes)
 
 XlsContainer XlsContainer::FromStreamBytes(std::span<const std::uint8_t> bytes)
 {
-    return XlsContainer(std::make_unique<MemoryStream>(bytes));
+    return XlsContainer(Decrypted(std::make_unique<MemoryStream>(bytes)));
 }
 
 }  // namespace somvara

@@ -1,5 +1,8 @@
 #include "workbook/xls/globals.h"
 
+#include <utility>
+
+#include "workbook/crypto/crypto_error.h"
 #include "workbook/xls/container.h"
 
 namespace somvara {
@@ -54,11 +57,17 @@ XlsGlobals ReadXlsGlobals(XlsRecordReader& records)
     records.Seek(0);
     CheckFirstRecord(records);
     bool sharedStringsRead = false;
+    bool firstRecord = true;
     while (records.Next()) {
+        // a FILEPASS right after the BOF was met when the stream was opened, which decrypted it
+        const bool afterBof = std::exchange(firstRecord, false);
         const auto body = records.Body();
         switch (records.Type()) {
         case biff::kEof: return globals;
-        case kFilePass: throw XlsCorrupt("the workbook is protected by a password");
+        case kFilePass:
+            if (afterBof)
+                break;
+            throw XlsCorrupt(crypto::FaultMessage(crypto::CryptoFault::PasswordProtected));
         case kDateMode: globals.date1904 = ReadU16(body, 0) == 1; break;
         case kBoundSheet: {
             // sheets are numbered with 16 bits; more cannot be meant

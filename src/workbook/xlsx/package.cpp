@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "workbook/crypto/crypto_error.h"
+
 namespace somvara {
 namespace {
 
-constexpr const char* kPasswordProtected = "the workbook is protected by a password";
+const char* const kPasswordProtected = crypto::FaultMessage(crypto::CryptoFault::PasswordProtected);
 
 std::uint64_t InflateBudget(const XlsxLimits& limits, std::uint64_t fileBytes)
 {

@@ -1,0 +1,66 @@
+#include "workbook/encrypted_workbook.h"
+
+#include <optional>
+
+#include "workbook/cfb/compound_file.h"
+#include "workbook/crypto/crypto_error.h"
+#include "workbook/crypto/encrypted_package.h"
+#include "workbook/formats.h"
+#include "workbook/xlsx/workbook.h"
+
+namespace somvara {
+namespace {
+
+constexpr const char* kPackageStream = "EncryptedPackage";
+
+std::unique_ptr<Workbook> OpenEncryptedPackage(const cfb::CompoundFile& file, const std::string& fileName,
+                                               NumberFormat format, XlsxLimits limits)
+{
+    const ErrorPlace place{fileName, {}, {}};
+    std::string package;
+    try {
+        const auto info = file.FindStream("EncryptionInfo");
+        if (!info)
+            throw crypto::CryptoError(crypto::CryptoFault::Damaged, "no EncryptionInfo stream");
+        package = crypto::DecryptPackage(file.ReadStream(*info), file.ReadStream(*file.FindStream(kPackageStream)));
+    } catch (const crypto::CryptoError& e) {
+        throw Error(e.what(), place);
+    } catch (const cfb::CompoundFileError& e) {
+        if (e.kind() == cfb::DamageKind::Unreadable)
+            throw Error(std::string("nepavyksta atverti failo: ") + e.what(), place);
+        throw Error(std::string("the compound document is damaged: ") + e.what(), place);
+    }
+    return OpenXlsxWorkbookFromMemory(std::move(package), fileName, format, limits);
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path, NumberFormat format)
+{
+    std::optional<cfb::CompoundFile> file;
+    try {
+        file.emplace(cfb::CompoundFile::Open(path));
+    } catch (const cfb::CompoundFileError&) {
+        return OpenXlsWorkbook(path, format);  // which words the damage as for any .xls
+    }
+    if (!file->FindStream(kPackageStream))
+        return OpenXlsWorkbook(path, format);
+    return OpenEncryptedPackage(*file, path.string(), format, {});
+}
+
+std::unique_ptr<Workbook> OpenEncryptedXlsxFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,
+                                                      NumberFormat format, XlsxLimits limits)
+{
+    std::optional<cfb::CompoundFile> file;
+    try {
+        file.emplace(cfb::CompoundFile::FromMemory(bytes));
+    } catch (const cfb::CompoundFileError& e) {
+        throw Error(std::string("the compound document is damaged: ") + e.what(), ErrorPlace{fileName, {}, {}});
+    }
+    if (!file->FindStream(kPackageStream))
+        throw Error(crypto::CryptoError(crypto::CryptoFault::Damaged, "no EncryptedPackage stream").what(),
+                    ErrorPlace{fileName, {}, {}});
+    return OpenEncryptedPackage(*file, fileName, format, limits);
+}
+
+}  // namespace somvara

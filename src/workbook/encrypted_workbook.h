@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "workbook/workbook.h"
+#include "workbook/xlsx/package.h"
+
+namespace somvara {
+
+// A compound document: an .xls workbook, or an encrypted .xlsx, whose package lies
+// encrypted in the streams EncryptionInfo and EncryptedPackage of one.
+std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path, NumberFormat format);
+
+// An encrypted .xlsx held in memory; `fileName` names it in errors. The package is
+// decrypted with the default password into memory and read from there.
+std::unique_ptr<Workbook> OpenEncryptedXlsxFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,
+                                                      NumberFormat format, XlsxLimits limits = {});
+
+}  // namespace somvara

@@ -172,6 +172,9 @@ TEST(XlsRealWorkbooks, CellsGiveTheTextsListedWithTheirSource)
         {"xls-row-order.xls", "Sheet", "D2", "0073374377"},
         {"xls-row-order.xls", "Sheet", "F2", "10"},
         {"xls-row-order.xls", "Sheet", "J2", "758672"},
+        // encrypted with the default password (RC4)
+        {"default-password.xls", "Sheet1", "A1", "x"},
+        {"default-password.xls", "Sheet1", "A2", "1.4"},
     };
     for (const RealCell& c : cells) {
         SCOPED_TRACE(std::string(c.file) + " " + c.cell);

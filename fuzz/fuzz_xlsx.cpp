@@ -1,13 +1,18 @@
-// Inputs starting with "PK" are whole packages; anything else becomes the sheet part of
-// a fixed package (stored, not deflated), so the XML reader is reached directly.
+// Inputs starting with "PK" are whole packages, and compound documents encrypted
+// packages; anything else becomes the sheet part of a fixed package (stored, not
+// deflated), so the XML reader is reached directly.
 #include <zip.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "workbook/encrypted_workbook.h"
 #include "workbook/xlsx/workbook.h"
 
 namespace {
+
+constexpr std::uint8_t kCompoundMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 std::string Package(const std::string& sheet)
 {
@@ -58,8 +63,10 @@ std::string Package(const std::string& sheet)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const bool encrypted =
+        size >= sizeof kCompoundMagic && std::memcmp(data, kCompoundMagic, sizeof kCompoundMagic) == 0;
     std::string input(reinterpret_cast<const char*>(data), size);
-    if (input.rfind("PK", 0) != 0)
+    if (input.rfind("PK", 0) != 0 && !encrypted)
         input = Package(input);
     somvara::XlsxLimits limits;
     limits.sheetPartBytes = limits.sharedStringsBytes = limits.otherPartBytes = std::uint64_t{8} << 20;
@@ -67,8 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size % 4 == 0)
         limits.inflateAheadBytes = 0;
     try {
-        auto book =
-            somvara::OpenXlsxWorkbookFromMemory(std::move(input), "fuzz.xlsx", somvara::NumberFormat{','}, limits);
+        auto book = encrypted ? somvara::OpenEncryptedXlsxFromMemory(std::span(data, size), "fuzz.xlsx",
+                                                                     somvara::NumberFormat{','}, limits)
+                              : somvara::OpenXlsxWorkbookFromMemory(std::move(input), "fuzz.xlsx",
+                                                                    somvara::NumberFormat{','}, limits);
         for (const auto& name : book->SheetNames()) {
             try {
                 book->SelectSheet(name);

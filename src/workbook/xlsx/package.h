@@ -28,6 +28,8 @@ struct XlsxLimits {
     std::uint64_t workbookFloorBytes = std::uint64_t{256} << 20;
     // no single XML token (a tag, a comment) may hold back more than this unparsed
     std::uint64_t maxTokenBytes = std::uint64_t{16} << 20;
+    // memory that the cells of a sheet stored out of order may take when put in order
+    std::uint64_t sortedSheetBytes = std::uint64_t{1} << 30;
     // sheet parts from this size on are inflated ahead on a second thread
     std::uint64_t inflateAheadBytes = std::uint64_t{1} << 20;
 };

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +64,9 @@ public:
 bool SheetNamesMatch(std::string_view a, std::string_view b);
 
 // Opens a workbook, deciding its format by the file's first bytes.
-// Throws Error with a clear reason for anything that is not a readable workbook.
-std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format);
+// Throws Error with a clear reason for anything that is not a readable workbook, and
+// ReadCancelled once `stop` is requested.
+std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format,
+                                           std::stop_token stop = {});
 
 }  // namespace somvara

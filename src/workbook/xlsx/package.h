@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "declaration/error.h"
+#include "workbook/read_cancelled.h"
 
 struct zip;
 struct zip_file;
@@ -72,9 +74,10 @@ private:
 // A zip package opened from a file or from bytes in memory.
 class XlsxPackage {
 public:
-    XlsxPackage(const std::string& path, XlsxLimits limits);
+    // Once `stop` is requested every read of a part throws ReadCancelled.
+    XlsxPackage(const std::string& path, XlsxLimits limits, std::stop_token stop = {});
     // `data` must outlive the package; `displayName` goes into error places.
-    XlsxPackage(std::string_view data, std::string displayName, XlsxLimits limits);
+    XlsxPackage(std::string_view data, std::string displayName, XlsxLimits limits, std::stop_token stop = {});
     XlsxPackage(const XlsxPackage&) = delete;
     XlsxPackage& operator=(const XlsxPackage&) = delete;
 
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<zip, Discard> archive_;
     std::string fileName_;
     XlsxLimits limits_;
+    std::stop_token stop_;
     std::uint64_t budget_ = 0;
     // inflating may run on a second thread (InflateAhead)
     mutable std::atomic<std::uint64_t> spent_{0};

@@ -175,8 +175,8 @@ public:
     {
         Load();
     }
-    XlsxWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits)
-        : package_(path, limits), format_(format)
+    XlsxWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits, std::stop_token stop)
+        : package_(path, limits, std::move(stop)), format_(format)
     {
         Load();
     }
@@ -369,14 +369,15 @@ std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::string data, std::stri
     return std::make_unique<XlsxWorkbook>(std::move(data), std::move(displayName), format, limits);
 }
 
-std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits)
+std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits,
+                                               std::stop_token stop)
 {
-    return std::make_unique<XlsxWorkbook>(path, format, limits);
+    return std::make_unique<XlsxWorkbook>(path, format, limits, std::move(stop));
 }
 
-std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path, NumberFormat format)
+std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
-    return OpenXlsxWorkbookFile(path.string(), format, XlsxLimits{});
+    return OpenXlsxWorkbookFile(path.string(), format, XlsxLimits{}, std::move(stop));
 }
 
 }  // namespace somvara

@@ -11,6 +11,14 @@ namespace {
 void ListSheet(Workbook& workbook, const std::string& sheet, const std::function<void(const ListedCell&)>& onCell)
 {
     workbook.SelectSheet(sheet);
+    // a sheet stored out of order is found only on its way through: walk it once before
+    // listing, so that no row is listed before a later part of the sheet changes it;
+    // damage is left for the listing to report where it lies
+    try {
+        for (int row = workbook.NextStoredRow(1); row != 0; row = workbook.NextStoredRow(row + 1)) {
+        }
+    } catch (const Error&) {
+    }
     ListedCell cell;
     cell.sheet = sheet;
     for (int row = workbook.NextStoredRow(1); row != 0; row = workbook.NextStoredRow(row + 1)) {

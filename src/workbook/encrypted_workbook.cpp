@@ -35,16 +35,17 @@ std::unique_ptr<Workbook> OpenEncryptedPackage(const cfb::CompoundFile& file, co
 
 }  // namespace
 
-std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path, NumberFormat format)
+std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path, NumberFormat format,
+                                               std::stop_token stop)
 {
     std::optional<cfb::CompoundFile> file;
     try {
         file.emplace(cfb::CompoundFile::Open(path));
     } catch (const cfb::CompoundFileError&) {
-        return OpenXlsWorkbook(path, format);  // which words the damage as for any .xls
+        return OpenXlsWorkbook(path, format, stop);  // which words the damage as for any .xls
     }
     if (!file->FindStream(kPackageStream))
-        return OpenXlsWorkbook(path, format);
+        return OpenXlsWorkbook(path, format, std::move(stop));
     return OpenEncryptedPackage(*file, path.string(), format, {});
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 
 #include "workbook/workbook.h"
@@ -13,7 +14,8 @@ namespace somvara {
 
 // A compound document: an .xls workbook, or an encrypted .xlsx, whose package lies
 // encrypted in the streams EncryptionInfo and EncryptedPackage of one.
-std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path, NumberFormat format);
+std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path, NumberFormat format,
+                                               std::stop_token stop = {});
 
 // An encrypted .xlsx held in memory; `fileName` names it in errors. The package is
 // decrypted with the default password into memory and read from there.

@@ -26,7 +26,9 @@ void ExcelApp::OpenWorkbook(const std::filesystem::path& path)
         throw Error("no spreadsheet application was created", ErrorPlace{path.string(), {}, {}});
     reopen_ = nullptr;
     workbook_ = OpenWorkbookFile(path, format_);
-    reopen_ = [path, format = format_] { return OpenWorkbookFile(path, format); };
+    reopen_ = [path, format = format_](std::stop_token stop) {
+        return OpenWorkbookFile(path, format, std::move(stop));
+    };
 }
 
 void ExcelApp::UseWorkbook(std::unique_ptr<Workbook> workbook)
@@ -37,12 +39,12 @@ void ExcelApp::UseWorkbook(std::unique_ptr<Workbook> workbook)
     reopen_ = nullptr;
 }
 
-void ExcelApp::UseWorkbookOpener(std::function<std::unique_ptr<Workbook>()> open)
+void ExcelApp::UseWorkbookOpener(ReaderOpener open)
 {
     if (!created_)
         throw Error("no spreadsheet application was created");
     reopen_ = nullptr;
-    workbook_ = open();
+    workbook_ = open(std::stop_token{});
     reopen_ = std::move(open);
 }
 

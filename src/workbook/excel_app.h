@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "workbook/workbook.h"
@@ -21,12 +22,13 @@ public:
     void OpenWorkbook(const std::filesystem::path& path);
     // Takes an already opened workbook instead of a file (tests serve cells from memory).
     void UseWorkbook(std::unique_ptr<Workbook> workbook);
-    // Opens the workbook with `open`, which can be called again for further readers.
-    void UseWorkbookOpener(std::function<std::unique_ptr<Workbook>()> open);
-
     // Opens another, independent reader of the open workbook, so that a second sheet can be
     // read at the same time on another thread; empty when the workbook cannot be reopened.
-    using ReaderOpener = std::function<std::unique_ptr<Workbook>()>;
+    // Once the token's stop is requested, opening and reading throw ReadCancelled.
+    using ReaderOpener = std::function<std::unique_ptr<Workbook>(std::stop_token)>;
+    // Opens the workbook with `open`, which can be called again for further readers.
+    void UseWorkbookOpener(ReaderOpener open);
+
     ReaderOpener AnotherReader() const { return reopen_; }
     void SelectSheet(int sheetNumber);
     std::string CellText(int row, int column);

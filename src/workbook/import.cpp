@@ -2,37 +2,32 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <thread>
 
+#include "workbook/bounded_queue.h"
 #include "workbook/line_check.h"
+#include "workbook/read_cancelled.h"
 
 namespace somvara {
 namespace {
 
-// Unwinds the annex read when the caller gave up.
-struct AnnexCancelled {};
-
 // Reads sheet "GPM312 U" through a reader of its own on a helper thread, while the
-// caller reads the payment sheet: the two sheets are parsed on the two cores.
+// caller reads the payment sheet: the two sheets are parsed on the two cores. Leaving
+// it early stops the read, the opening of the workbook included, and waits only for that.
 class AnnexRead {
 public:
     AnnexRead(ExcelApp::ReaderOpener open, TEilutes& list, NumberFormat format, bool checked)
-        : open_(std::move(open)), list_(list), format_(format), excel_(format)
+        : open_(std::move(open)), list_(list), format_(format), checked_(checked), outcome_(1)
     {
-        if (checked)
-            check_.emplace();
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
     }
 
     ~AnnexRead()
     {
-        cancelled_ = true;
-        if (thread_.joinable())
-            thread_.join();
+        thread_.request_stop();
+        outcome_.Close();
     }
 
     AnnexRead(const AnnexRead&) = delete;
@@ -44,64 +39,64 @@ public:
     {
         int shown = 0;
         for (bool done = false; !done;) {
-            {
-                std::unique_lock lock(mutex_);
-                done = finished_.wait_for(lock, std::chrono::milliseconds(50), [this] { return done_; });
-            }
+            done = outcome_.WaitFor(std::chrono::milliseconds(50));
             const int line = line_.load(std::memory_order_relaxed);
             if (progress && line != shown) {
                 shown = line;
                 progress(line);
             }
         }
+        std::optional<Outcome> outcome = outcome_.Pop();
         thread_.join();
-        if (error_)
-            std::rethrow_exception(error_);
-        if (check && check_)
-            check->Append(*check_);
+        if (check && outcome && outcome->check)
+            check->Append(*outcome->check);
     }
 
 private:
-    void Run()
+    struct Outcome {
+        std::optional<CheckReport> check;
+    };
+
+    void Run(std::stop_token stop)
     {
+        // whatever goes wrong here, running out of memory included, is the caller's to see
         try {
-            excel_.CreateApplication();
-            excel_.UseWorkbook(open_());
-            int sheetNumber = 2;
-            ReadSheetU(
-                excel_, sheetNumber, list_, format_,
-                [this](int line) {
-                    if (cancelled_)
-                        throw AnnexCancelled{};
-                    line_.store(line, std::memory_order_relaxed);
-                },
-                check_ ? &*check_ : nullptr);
-        } catch (const SheetNotFound&) {
-            if (check_)
-                NoteMissingSheet(*check_, SheetNames(2));
-        } catch (const AnnexCancelled&) {
+            Outcome outcome;
+            if (checked_)
+                outcome.check.emplace();
+            try {
+                ExcelApp excel(format_);
+                excel.CreateApplication();
+                excel.UseWorkbook(open_(stop));
+                int sheetNumber = 2;
+                ReadSheetU(
+                    excel, sheetNumber, list_, format_,
+                    [this, &stop](int line) {
+                        if (stop.stop_requested())
+                            throw ReadCancelled();
+                        line_.store(line, std::memory_order_relaxed);
+                    },
+                    outcome.check ? &*outcome.check : nullptr);
+            } catch (const SheetNotFound&) {
+                if (outcome.check)
+                    NoteMissingSheet(*outcome.check, SheetNames(2));
+            }
+            outcome_.Push(std::move(outcome));
+            outcome_.Close();
+        } catch (const ReadCancelled&) {
+            outcome_.Close();
         } catch (...) {
-            error_ = std::current_exception();
+            outcome_.Fail(std::current_exception());
         }
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        finished_.notify_all();
     }
 
     ExcelApp::ReaderOpener open_;
     TEilutes& list_;
     NumberFormat format_;
-    std::optional<CheckReport> check_;
-    ExcelApp excel_;
-    std::atomic<bool> cancelled_{false};
+    bool checked_;
     std::atomic<int> line_{0};
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    bool done_ = false;
-    std::exception_ptr error_;
-    std::thread thread_;
+    BoundedQueue<Outcome> outcome_;
+    std::jthread thread_;  // last: stopped and joined first
 };
 
 void ReadSheetOrNone(int sheetNumber, ExcelApp& excel, TEilutes& list, NumberFormat format,

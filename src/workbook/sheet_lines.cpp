@@ -18,22 +18,30 @@ SheetLines::SheetLines(ExcelApp& excel, int firstColumn, int lastColumn, int loo
     : excel_(excel),
       firstColumn_(firstColumn),
       width_(static_cast<std::size_t>(lastColumn - firstColumn + 1)),
-      lookBelowRows_(lookBelowRows)
+      lookBelowRows_(lookBelowRows),
+      queue_(kQueuedBatches)
 {
     thread_ = std::thread([this] { Produce(); });
 }
 
 SheetLines::~SheetLines()
 {
-    {
-        std::lock_guard lock(mutex_);
-        cancelled_ = true;
-    }
-    drained_.notify_all();
+    queue_.Close();
     thread_.join();
 }
 
 void SheetLines::Produce()
+{
+    // whatever goes wrong here, running out of memory included, is the caller's to see
+    try {
+        ProduceLines();
+        queue_.Close();
+    } catch (...) {
+        queue_.Fail(std::current_exception());
+    }
+}
+
+void SheetLines::ProduceLines()
 {
     int row = kFirstLineRow;
     int empties = 0;
@@ -41,6 +49,7 @@ void SheetLines::Produce()
         Batch batch;
         batch.firstRow = row;
         batch.cells.resize(width_ * kBatchLines);
+        std::exception_ptr error;
         try {
             while (batch.lines < kBatchLines && !last) {
                 std::string* line = &batch.cells[width_ * static_cast<std::size_t>(batch.lines)];
@@ -52,13 +61,18 @@ void SheetLines::Produce()
                 ++row;
             }
         } catch (...) {
-            batch.error = std::current_exception();
-            last = true;
+            error = std::current_exception();
+        }
+        if (error) {
+            // the lines read before the error still go first
+            if (batch.lines > 0)
+                queue_.Push(std::move(batch));
+            std::rethrow_exception(error);
         }
         batch.last = last;
-        if (last && !batch.error)
+        if (last)
             LookBelow(row, batch.below);
-        if (!Push(std::move(batch)))
+        if (!queue_.Push(std::move(batch)))
             return;
     }
 }
@@ -68,7 +82,8 @@ void SheetLines::LookBelow(int row, LinesBelowStop& below)
     below.lastRowRead = row - 1;
     below.lastRowSearched = row - 1;
     // only the name column, for a bounded number of rows; what cannot be read there is
-    // not part of the declaration and ends the search quietly
+    // not part of the declaration and ends the search quietly, unless the lines read
+    // above have to be read again
     try {
         for (const int end = row + lookBelowRows_; row < end; ++row) {
             if (!Trim(excel_.CellText(row, firstColumn_)).empty()) {
@@ -77,39 +92,31 @@ void SheetLines::LookBelow(int row, LinesBelowStop& below)
             }
             below.lastRowSearched = row;
         }
+    } catch (const SheetRowsReordered&) {
+        throw;
     } catch (const Error&) {
     }
-}
-
-bool SheetLines::Push(Batch batch)
-{
-    std::unique_lock lock(mutex_);
-    drained_.wait(lock, [this] { return cancelled_ || queue_.size() < kQueuedBatches; });
-    if (cancelled_)
-        return false;
-    queue_.push_back(std::move(batch));
-    lock.unlock();
-    filled_.notify_one();
-    return true;
 }
 
 bool SheetLines::Next(int& row, std::span<const std::string>& cells)
 {
     while (next_ >= current_.lines) {
-        if (current_.error) {
-            finished_ = true;
-            std::rethrow_exception(std::exchange(current_.error, nullptr));
-        }
         if (current_.last || finished_) {
             finished_ = true;
             return false;
         }
-        std::unique_lock lock(mutex_);
-        filled_.wait(lock, [this] { return !queue_.empty(); });
-        current_ = std::move(queue_.front());
-        queue_.pop_front();
-        lock.unlock();
-        drained_.notify_one();
+        std::optional<Batch> batch;
+        try {
+            batch = queue_.Pop();
+        } catch (...) {
+            finished_ = true;
+            throw;
+        }
+        if (!batch) {
+            finished_ = true;
+            return false;
+        }
+        current_ = std::move(*batch);
         next_ = 0;
     }
     row = current_.firstRow + next_;

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "workbook/bounded_queue.h"
 #include "workbook/excel_app.h"
 
 namespace somvara {
@@ -49,25 +46,20 @@ private:
         int firstRow = 0;
         int lines = 0;
         std::vector<std::string> cells;
-        std::exception_ptr error;
         bool last = false;
         LinesBelowStop below;
     };
 
     void Produce();
+    void ProduceLines();
     void LookBelow(int row, LinesBelowStop& below);
-    bool Push(Batch batch);
 
     ExcelApp& excel_;
     const int firstColumn_;
     const std::size_t width_;
     const int lookBelowRows_;
 
-    std::mutex mutex_;
-    std::condition_variable filled_;
-    std::condition_variable drained_;
-    std::deque<Batch> queue_;
-    bool cancelled_ = false;
+    BoundedQueue<Batch> queue_;
 
     Batch current_;
     int next_ = 0;

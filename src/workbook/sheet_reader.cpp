@@ -65,8 +65,8 @@ void ApplyCodeRule(std::string_view cell, std::string& code, std::string& dMark)
     }
 }
 
-void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list, NumberFormat format,
-               const LineProgress& progress, CheckReport* report)
+void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list, NumberFormat format,
+                   const LineProgress& progress, CheckReport* report)
 {
     excel.SelectSheet(sheetNumber);
     std::optional<LineCheck> check;
@@ -137,6 +137,22 @@ void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEil
     }
     if (check)
         check->SheetEnd(lines.Below());
+}
+
+void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list, NumberFormat format,
+               const LineProgress& progress, CheckReport* report)
+{
+    // a sheet found stored out of order below lines already summed is read once more, in order
+    const TEilutes listBefore = list;
+    const std::optional<CheckReport> reportBefore = report ? std::optional(*report) : std::nullopt;
+    try {
+        ReadSheetOnce(layout, excel, sheetNumber, list, format, progress, report);
+    } catch (const SheetRowsReordered&) {
+        list = listBefore;
+        if (report)
+            *report = *reportBefore;
+        ReadSheetOnce(layout, excel, sheetNumber, list, format, progress, report);
+    }
 }
 
 }  // namespace

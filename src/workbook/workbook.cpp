@@ -49,7 +49,7 @@ bool SheetNamesMatch(std::string_view a, std::string_view b)
     return i == a.size() && j == b.size();
 }
 
-std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format)
+std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -61,9 +61,9 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, Nu
     static constexpr std::array<unsigned char, 4> zip{'P', 'K', 3, 4};
     static constexpr std::array<unsigned char, 8> compound{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (got >= zip.size() && std::memcmp(magic.data(), zip.data(), zip.size()) == 0)
-        return OpenXlsxWorkbook(path, format);
+        return OpenXlsxWorkbook(path, format, std::move(stop));
     if (got >= compound.size() && std::memcmp(magic.data(), compound.data(), compound.size()) == 0)
-        return OpenCompoundWorkbook(path, format);
+        return OpenCompoundWorkbook(path, format, std::move(stop));
     throw Error("not a workbook (neither .xlsx nor .xls)", ErrorPlace{path.string(), {}, {}});
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,14 @@ public:
     using Error::Error;
 };
 
+// Cells of rows already read turned up further down a sheet stored out of order. The
+// reader has put the sheet in order meanwhile: reading it again from its start gives
+// every row as the spreadsheet application shows it.
+class SheetRowsReordered : public Error {
+public:
+    using Error::Error;
+};
+
 // A workbook file read natively (.xlsx/.xlsm or .xls), sheet by sheet, rows forward.
 class Workbook {
 public:
@@ -38,6 +47,8 @@ public:
     // through its default value: empty, a text, a number in general form with the
     // format's decimal separator, a date, TRUE/FALSE. Rows and columns count from 1.
     // Reading forward is cheap; an earlier row may re-read the sheet from its start.
+    // Throws SheetRowsReordered, once a sheet, when a sheet turns out to be stored out of
+    // order below rows already read.
     // Throws CellErrorValue naming sheet and cell for an error value (#N/A ...).
     virtual std::string CellText(int row, int column) = 0;
 
@@ -53,7 +64,9 @@ public:
 bool SheetNamesMatch(std::string_view a, std::string_view b);
 
 // Opens a workbook, deciding its format by the file's first bytes.
-// Throws Error with a clear reason for anything that is not a readable workbook.
-std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format);
+// Throws Error with a clear reason for anything that is not a readable workbook, and
+// ReadCancelled once `stop` is requested.
+std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format,
+                                           std::stop_token stop = {});
 
 }  // namespace somvara

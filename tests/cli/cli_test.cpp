@@ -564,6 +564,28 @@ TEST_F(CellsTest, ListsEveryNonEmptyCellOfEverySheetInOrder)
     }
 }
 
+TEST_F(CellsTest, ListsASheetStoredOutOfOrderInRowThenColumnOrder)
+{
+    // the rest of row 2 stored after row 10, its cells backward: found after rows 2 and 5
+    const fs::path book = CellsBook(
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a\\b\tc</t></is></c><c r=\"Z2\"><v>1.5</v></c></row>"
+        "<row r=\"5\"><c r=\"C5\" s=\"0\"/><c r=\"D5\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"10\"><c r=\"AA10\" t=\"b\"><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"AA2\" t=\"s\"><v>0</v></c><c r=\"C2\" s=\"0\"/><c r=\"B2\" "
+        "t=\"str\"><v>eilutė&#13;\n</v></c></row>"
+        "<row r=\"10\"><c r=\"A10\" t=\"e\"><v>#DIV/0!</v></c></row>");
+    EXPECT_EQ(Run({"cells", book.string(), "--decimal-separator", ","}), kExitWritten) << err_;
+    EXPECT_EQ(out_,
+              "Ūkis\tA2\ta\\\\b\\tc\n"
+              "Ūkis\tB2\teilutė\\r\\n\n"
+              "Ūkis\tZ2\t1,5\n"
+              "Ūkis\tAA2\tdalintas\n"
+              "Ūkis\tA10\t#DIV/0!\n"
+              "Ūkis\tAA10\tTRUE\n"
+              "GPM312 L\tB6\tJonas\n");
+    EXPECT_EQ(err_, "");
+}
+
 TEST_F(CellsTest, SheetIsMatchedAsTheReadersMatchIt)
 {
     const fs::path book = CellsBook();

@@ -208,7 +208,7 @@ protected:
         excel.CreateApplication();
         if (GetParam()) {
             std::shared_ptr<FakeWorkbook> book = std::move(book_);
-            excel.UseWorkbookOpener([book] { return book->Reopen(); });
+            excel.UseWorkbookOpener([book](std::stop_token) { return book->Reopen(); });
         } else {
             excel.UseWorkbook(std::move(book_));
         }

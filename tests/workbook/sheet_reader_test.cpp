@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/fake_workbook.h"
 #include "workbook/import.h"
+#include "workbook/read_cancelled.h"
 
 namespace somvara {
 namespace {
@@ -41,7 +47,7 @@ protected:
         excel_.CreateApplication();
         if (reopenable) {
             std::shared_ptr<FakeWorkbook> book = std::move(book_);
-            excel_.UseWorkbookOpener([book] { return book->Reopen(); });
+            excel_.UseWorkbookOpener([book](std::stop_token) { return book->Reopen(); });
         } else {
             excel_.UseWorkbook(std::move(book_));
         }
@@ -418,6 +424,112 @@ TEST_P(ImportTest, NewDeclarationEmptiesBothListsFirst)
     EXPECT_TRUE(lists.EilutesL.empty());
     ASSERT_EQ(lists.EilutesU.size(), 1u);
     EXPECT_EQ(lists.EilutesU[0].slot(3), "JOHN");
+}
+
+// A reader that runs out of memory on reaching a row of one sheet.
+class StarvedAt final : public Workbook {
+public:
+    StarvedAt(std::unique_ptr<Workbook> inner, std::string sheet, int row)
+        : inner_(std::move(inner)), sheet_(std::move(sheet)), row_(row)
+    {
+    }
+    std::vector<std::string> SheetNames() const override { return inner_->SheetNames(); }
+    void SelectSheet(std::string_view name) override
+    {
+        inner_->SelectSheet(name);
+        active_ = name;
+    }
+    std::string CellText(int row, int column) override
+    {
+        if (active_ == sheet_ && row >= row_)
+            throw std::bad_alloc();
+        return inner_->CellText(row, column);
+    }
+    int NextStoredRow(int row) override { return inner_->NextStoredRow(row); }
+    std::vector<int> StoredColumns(int row) override { return inner_->StoredColumns(row); }
+
+private:
+    std::unique_ptr<Workbook> inner_;
+    std::string sheet_;
+    int row_;
+    std::string active_;
+};
+
+class ReaderThreadTest : public SheetReaderTest {
+protected:
+    ReaderThreadTest()
+    {
+        for (int r = 6; r < 3006; ++r) {
+            L().Line(r, {{2, "Vardas"}, {8, "1"}});
+            U().Line(r, {{2, "Vardas"}, {13, "1"}});
+        }
+    }
+
+    // The first opening gives the reader of the payment sheet, the next the annex's.
+    void OpenWith(ExcelApp::ReaderOpener first, ExcelApp::ReaderOpener next)
+    {
+        excel_.CreateApplication();
+        excel_.UseWorkbookOpener([first, next, opened = 0](std::stop_token stop) mutable {
+            return opened++ == 0 ? first(stop) : next(stop);
+        });
+    }
+
+    ExcelApp::ReaderOpener Plain()
+    {
+        std::shared_ptr<FakeWorkbook> book = std::move(book_);
+        return [book](std::stop_token) -> std::unique_ptr<Workbook> { return book->Reopen(); };
+    }
+
+    static ExcelApp::ReaderOpener StarvedIn(ExcelApp::ReaderOpener open, const char* sheet)
+    {
+        return [open, sheet](std::stop_token stop) -> std::unique_ptr<Workbook> {
+            return std::make_unique<StarvedAt>(open(stop), sheet, 2000);
+        };
+    }
+};
+
+TEST_F(ReaderThreadTest, FailureInsideAReadersThreadReachesTheCaller)
+{
+    const ExcelApp::ReaderOpener plain = Plain();
+    const ExcelApp::ReaderOpener starvedOpen = [](std::stop_token) -> std::unique_ptr<Workbook> {
+        throw std::bad_alloc();
+    };
+    const struct {
+        const char* name;
+        ExcelApp::ReaderOpener payments;
+        ExcelApp::ReaderOpener annex;
+    } cases[] = {
+        {"reading ahead the payment sheet", StarvedIn(plain, "GPM312 L"), plain},
+        {"reading the annex sheet", plain, StarvedIn(plain, "GPM312 U")},
+        {"opening the annex's reader", plain, starvedOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWith(c.payments, c.annex);
+        RowLists lists;
+        EXPECT_THROW(ReadWorkbookSheets(excel_, lists, true, kComma), std::bad_alloc);
+    }
+}
+
+TEST_F(ReaderThreadTest, FailedPaymentSheetDoesNotWaitForTheAnnexToOpen)
+{
+    L().Error(7, 8);
+    std::stop_token annexStop;
+    const auto slowOpen = [&annexStop](std::stop_token stop) -> std::unique_ptr<Workbook> {
+        annexStop = stop;
+        // opening a large workbook, a step at a time
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+            if (stop.stop_requested())
+                throw ReadCancelled();
+        throw std::runtime_error("the open was not stopped");
+    };
+    OpenWith(Plain(), slowOpen);
+    RowLists lists;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(ReadWorkbookSheets(excel_, lists, true, kComma), CellErrorValue);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(annexStop.stop_requested());
 }
 
 TEST(ExcelAppTest, OperationsNeedAnApplication)

@@ -7,6 +7,7 @@
 
 #include "workbook/cell_value.h"
 #include "workbook/formats.h"
+#include "workbook/read_cancelled.h"
 #include "workbook/xls/cells.h"
 #include "workbook/xls/container.h"
 #include "workbook/xls/globals.h"
@@ -298,9 +299,17 @@ std::unique_ptr<Workbook> Open(OpenContainer open, const std::string& fileName, 
 
 }  // namespace
 
-std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, NumberFormat format)
+std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
-    return Open([&] { return XlsContainer::FromFile(path); }, path.string(), format);
+    return Open(
+        [&] {
+            XlsContainer container = XlsContainer::FromFile(path);
+            // the file is read whole; what follows reads its globals
+            if (stop.stop_requested())
+                throw ReadCancelled();
+            return container;
+        },
+        path.string(), format);
 }
 
 std::unique_ptr<Workbook> OpenXlsWorkbookFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace somvara {
 namespace {
@@ -11,80 +12,47 @@ constexpr std::size_t kChunksAhead = 3;
 
 }  // namespace
 
-InflateAhead::InflateAhead(std::unique_ptr<PartStream> stream, std::size_t chunkBytes)
-    : stream_(std::move(stream)), chunkBytes_(chunkBytes), thread_([this] { Run(); })
+InflateAhead::InflateAhead(std::unique_ptr<PartSource> stream, std::size_t chunkBytes)
+    : stream_(std::move(stream)), chunkBytes_(chunkBytes), chunks_(kChunksAhead), thread_([this] { Run(); })
 {
 }
 
 InflateAhead::~InflateAhead()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
+    chunks_.Close();
     thread_.join();
 }
 
 void InflateAhead::Run()
 {
-    for (;;) {
-        std::vector<char> chunk;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || filled_.size() < kChunksAhead; });
-            if (stopping_)
+    // a damaged part, or memory running out, reaches the parser on its next read
+    try {
+        for (;;) {
+            Chunk chunk{std::make_unique_for_overwrite<char[]>(chunkBytes_), 0};
+            chunk.size = stream_->Read(chunk.bytes.get(), chunkBytes_);
+            if (chunk.size == 0) {
+                chunks_.Close();
                 return;
-            if (!spare_.empty()) {
-                chunk = std::move(spare_.back());
-                spare_.pop_back();
             }
+            if (!chunks_.Push(std::move(chunk)))
+                return;
         }
-        chunk.resize(chunkBytes_);
-        std::size_t got = 0;
-        std::exception_ptr failure;
-        try {
-            got = stream_->Read(chunk.data(), chunk.size());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        chunk.resize(got);
-        {
-            std::lock_guard lock(mutex_);
-            if (failure)
-                failure_ = failure;
-            else if (got == 0)
-                ended_ = true;
-            else
-                filled_.push_back(std::move(chunk));
-        }
-        changed_.notify_all();
-        if (failure || got == 0)
-            return;
+    } catch (...) {
+        chunks_.Fail(std::current_exception());
     }
 }
 
 std::size_t InflateAhead::Read(char* buffer, std::size_t size)
 {
-    if (currentAt_ == current_.size()) {
-        std::unique_lock lock(mutex_);
-        if (!current_.empty())
-            spare_.push_back(std::move(current_));
-        current_.clear();
-        currentAt_ = 0;
-        changed_.wait(lock, [this] { return !filled_.empty() || ended_ || failure_; });
-        if (filled_.empty()) {
-            if (failure_)
-                std::rethrow_exception(failure_);
+    if (currentAt_ == current_.size) {
+        std::optional<Chunk> next = chunks_.Pop();
+        if (!next)
             return 0;
-        }
-        current_ = std::move(filled_.front());
-        filled_.erase(filled_.begin());
-        lock.unlock();
-        changed_.notify_all();
+        current_ = std::move(*next);
+        currentAt_ = 0;
     }
-    const std::size_t count = std::min(size, current_.size() - currentAt_);
-    std::memcpy(buffer, current_.data() + currentAt_, count);
+    const std::size_t count = std::min(size, current_.size - currentAt_);
+    std::memcpy(buffer, current_.bytes.get() + currentAt_, count);
     currentAt_ += count;
     return count;
 }

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
 
+#include "workbook/bounded_queue.h"
 #include "workbook/xlsx/package.h"
 
 namespace somvara {
@@ -16,7 +13,7 @@ namespace somvara {
 // inflating and parsing overlap. Nothing else may use the package meanwhile.
 class InflateAhead final : public PartSource {
 public:
-    InflateAhead(std::unique_ptr<PartStream> stream, std::size_t chunkBytes);
+    InflateAhead(std::unique_ptr<PartSource> stream, std::size_t chunkBytes);
     ~InflateAhead() override;
     InflateAhead(const InflateAhead&) = delete;
     InflateAhead& operator=(const InflateAhead&) = delete;
@@ -26,19 +23,18 @@ public:
     std::uint64_t size() const override { return stream_->size(); }
 
 private:
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+
     void Run();
 
-    std::unique_ptr<PartStream> stream_;
+    std::unique_ptr<PartSource> stream_;
     std::size_t chunkBytes_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::vector<char>> filled_;  // oldest first
-    std::vector<std::vector<char>> spare_;
-    std::vector<char> current_;
+    BoundedQueue<Chunk> chunks_;
+    Chunk current_;
     std::size_t currentAt_ = 0;
-    std::exception_ptr failure_;
-    bool ended_ = false;
-    bool stopping_ = false;
     std::thread thread_;
 };
 

@@ -32,7 +32,8 @@ std::string ZipErrorText(zip_error_t* error)
 
 }  // namespace
 
-XlsxPackage::XlsxPackage(const std::string& path, XlsxLimits limits) : fileName_(path), limits_(limits)
+XlsxPackage::XlsxPackage(const std::string& path, XlsxLimits limits, std::stop_token stop)
+    : fileName_(path), limits_(limits), stop_(std::move(stop))
 {
     int code = 0;
     archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &code));
@@ -49,8 +50,8 @@ XlsxPackage::XlsxPackage(const std::string& path, XlsxLimits limits) : fileName_
     CheckNotEmpty();
 }
 
-XlsxPackage::XlsxPackage(std::string_view data, std::string displayName, XlsxLimits limits)
-    : fileName_(std::move(displayName)), limits_(limits)
+XlsxPackage::XlsxPackage(std::string_view data, std::string displayName, XlsxLimits limits, std::stop_token stop)
+    : fileName_(std::move(displayName)), limits_(limits), stop_(std::move(stop))
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -155,6 +156,8 @@ PartStream::~PartStream()
 
 std::size_t PartStream::Read(char* buffer, std::size_t size)
 {
+    if (package_.stop_.stop_requested())
+        throw ReadCancelled();
     const zip_int64_t got = zip_fread(file_, buffer, size);
     if (got < 0)
         package_.Fail("damaged part " + name_ + ": " + zip_error_strerror(zip_file_get_error(file_)));

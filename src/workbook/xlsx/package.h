@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "declaration/error.h"
+#include "workbook/read_cancelled.h"
 
 struct zip;
 struct zip_file;
@@ -28,6 +30,8 @@ struct XlsxLimits {
     std::uint64_t workbookFloorBytes = std::uint64_t{256} << 20;
     // no single XML token (a tag, a comment) may hold back more than this unparsed
     std::uint64_t maxTokenBytes = std::uint64_t{16} << 20;
+    // memory that the cells of a sheet stored out of order may take when put in order
+    std::uint64_t sortedSheetBytes = std::uint64_t{1} << 30;
     // sheet parts from this size on are inflated ahead on a second thread
     std::uint64_t inflateAheadBytes = std::uint64_t{1} << 20;
 };
@@ -70,9 +74,10 @@ private:
 // A zip package opened from a file or from bytes in memory.
 class XlsxPackage {
 public:
-    XlsxPackage(const std::string& path, XlsxLimits limits);
+    // Once `stop` is requested every read of a part throws ReadCancelled.
+    XlsxPackage(const std::string& path, XlsxLimits limits, std::stop_token stop = {});
     // `data` must outlive the package; `displayName` goes into error places.
-    XlsxPackage(std::string_view data, std::string displayName, XlsxLimits limits);
+    XlsxPackage(std::string_view data, std::string displayName, XlsxLimits limits, std::stop_token stop = {});
     XlsxPackage(const XlsxPackage&) = delete;
     XlsxPackage& operator=(const XlsxPackage&) = delete;
 
@@ -96,6 +101,7 @@ private:
     std::unique_ptr<zip, Discard> archive_;
     std::string fileName_;
     XlsxLimits limits_;
+    std::stop_token stop_;
     std::uint64_t budget_ = 0;
     // inflating may run on a second thread (InflateAhead)
     mutable std::atomic<std::uint64_t> spent_{0};

@@ -1,9 +1,12 @@
 #include "workbook/xlsx/sheet.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "workbook/workbook.h"
 #include "workbook/xlsx/inflate_ahead.h"
+#include "workbook/xlsx/sorted_sheet.h"
 #include "workbook/xlsx/text.h"
 
 namespace somvara {
@@ -42,11 +45,16 @@ std::string ColumnName(int column)
     return name;
 }
 
-XlsxSheetRows::XlsxSheetRows(const XlsxPackage& package, std::string part) : package_(package), part_(std::move(part))
+XlsxSheetRows::XlsxSheetRows(const XlsxPackage& package, std::string part,
+                             std::shared_ptr<const XlsxSortedSheet> sorted)
+    : package_(package), part_(std::move(part)), sorted_(std::move(sorted))
 {
     SetMaxTokenBytes(package_.limits().maxTokenBytes);
-    Restart();
+    if (!sorted_)
+        Restart();
 }
+
+XlsxSheetRows::~XlsxSheetRows() = default;
 
 void XlsxSheetRows::Restart()
 {
@@ -55,7 +63,7 @@ void XlsxSheetRows::Restart()
     loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = nextRow_ = 0;
     nextRowEnded_ = false;
     ended_ = inSheetData_ = inRow_ = inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = rowReady_ =
-        rowParsed_ = false;
+        rowParsed_ = gathering_ = steppedBack_ = false;
     cells_.clear();
     text_.clear();
     failure_.reset();
@@ -68,6 +76,29 @@ void XlsxSheetRows::Restart()
 
 int XlsxSheetRows::LoadRowFrom(int row)
 {
+    if (sorted_)
+        return LoadSortedRowFrom(row);
+    const int found = LoadStreamedRowFrom(row);
+    if (!steppedBack_) {
+        highestGiven_ = std::max(highestGiven_, found == 0 ? kMaxSheetRows : found);
+        return found;
+    }
+    try {
+        SortPart();
+    } catch (const Error& error) {
+        failure_ = error;
+        throw;
+    }
+    // rows given before the step back stand only when nothing written later falls among them
+    const int firstLate = sorted_->FirstRowWrittenLate();
+    if (firstLate != 0 && firstLate <= highestGiven_)
+        throw SheetRowsReordered("cells of row " + std::to_string(firstLate) +
+                                 " are stored further down the sheet, after rows already read");
+    return LoadSortedRowFrom(row);
+}
+
+int XlsxSheetRows::LoadStreamedRowFrom(int row)
+{
     // a damaged part stays damaged: asking past the damage gives the same error
     if (failure_ && loadedRow_ < row && row > previousRow_)
         throw *failure_;
@@ -77,10 +108,38 @@ int XlsxSheetRows::LoadRowFrom(int row)
         while (loadedRow_ < row)
             LoadNextRow();
     } catch (const Error& error) {
+        if (steppedBack_)
+            return 0;
         failure_ = error;
         throw;
     }
     return loadedRow_ == INT_MAX ? 0 : loadedRow_;
+}
+
+int XlsxSheetRows::LoadSortedRowFrom(int row)
+{
+    // the loaded row is the first at or after any row from the one it was looked up for
+    if (row < sortedFrom_ || row > loadedRow_) {
+        const int found = sorted_->LoadRowFrom(row, cells_, text_);
+        loadedRow_ = found == 0 ? INT_MAX : found;
+        sortedFrom_ = row;
+        hint_ = 0;
+    }
+    return loadedRow_ == INT_MAX ? 0 : loadedRow_;
+}
+
+void XlsxSheetRows::SortPart()
+{
+    auto sorted = std::make_shared<XlsxSortedSheet>(package_.limits().sortedSheetBytes);
+    Restart();
+    gathering_ = true;
+    for (LoadNextRow(); loadedRow_ != INT_MAX; LoadNextRow())
+        sorted->AddRow(loadedRow_, cells_, text_);
+    sorted->Sort();
+    gathering_ = false;
+    stream_.reset();
+    sorted_ = std::move(sorted);
+    loadedRow_ = sortedFrom_ = 0;
 }
 
 const XlsxCell* XlsxSheetRows::Find(int row, int column)
@@ -251,7 +310,8 @@ void XlsxSheetRows::StartRow(const char** attributes)
         inRow_ = true;
         return;
     }
-    if (number <= parsingRow_) {
+    if (number <= parsingRow_ && !gathering_) {
+        steppedBack_ = true;
         Abort("row " + std::to_string(number) + " comes after row " + std::to_string(parsingRow_));
         return;
     }
@@ -305,7 +365,8 @@ void XlsxSheetRows::StartCell(const char** attributes)
         Abort("a cell beyond the last column in row " + std::to_string(parsingRow_));
         return;
     }
-    if (column <= lastColumn_) {
+    if (column <= lastColumn_ && !gathering_) {
+        steppedBack_ = true;
         Abort("cell " + ColumnName(static_cast<int>(column)) + std::to_string(parsingRow_) + " is out of order");
         return;
     }

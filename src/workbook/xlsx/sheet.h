@@ -25,12 +25,19 @@ struct XlsxCell {
     XlsxCellKind kind;
 };
 
+class XlsxSortedSheet;
+
 // A worksheet part walked forward one row at a time: the parser is suspended after
 // each row, so only the current row's cells are held. Asking for a row already
-// passed starts the parse over.
+// passed starts the parse over. A part whose rows or cells step back is read once
+// more as a whole and put in order in memory (XlsxSortedSheet); when rows already
+// given change by that, SheetRowsReordered tells the caller to read them again.
 class XlsxSheetRows : private XmlHandler {
 public:
-    XlsxSheetRows(const XlsxPackage& package, std::string part);
+    // With `sorted` the part is known to be out of order and is served from it.
+    XlsxSheetRows(const XlsxPackage& package, std::string part,
+                  std::shared_ptr<const XlsxSortedSheet> sorted = nullptr);
+    ~XlsxSheetRows() override;
 
     // The cell of the given row and column, or nullptr when it holds nothing.
     // Throws Error (without a file in its place) for a malformed part.
@@ -47,9 +54,16 @@ public:
     // Decodes escaped characters of a text value; it stays valid until the next row.
     std::string_view TextValue(const XlsxCell& cell);
 
+    const std::string& part() const { return part_; }
+    // The part put in order, once it was found out of order.
+    const std::shared_ptr<const XlsxSortedSheet>& sorted() const { return sorted_; }
+
 private:
     void Restart();
     void LoadNextRow();
+    int LoadStreamedRowFrom(int row);
+    int LoadSortedRowFrom(int row);
+    void SortPart();
 
     void OnStart(const char* name, const char** attributes) override;
     void OnEnd(const char* name) override;
@@ -71,6 +85,12 @@ private:
     std::string text_;
     std::string decoded_;
     std::optional<Error> failure_;
+    int highestGiven_ = 0;  // rows up to this one were given or passed over as empty
+
+    std::shared_ptr<const XlsxSortedSheet> sorted_;
+    int sortedFrom_ = 0;      // the row asked for when the loaded sorted row was looked up
+    bool gathering_ = false;  // reading every row element as it comes, to sort them
+    bool steppedBack_ = false;
 
     // parse state of the row being read
     int parsingRow_ = 0;

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <map>
 
 #include "workbook/cell_value.h"
 #include "workbook/formats.h"
 #include "workbook/xlsx/shared_strings.h"
 #include "workbook/xlsx/sheet.h"
+#include "workbook/xlsx/sorted_sheet.h"
 #include "workbook/xlsx/styles.h"
 #include "workbook/xlsx/workbook_part.h"
 
@@ -173,8 +175,8 @@ public:
     {
         Load();
     }
-    XlsxWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits)
-        : package_(path, limits), format_(format)
+    XlsxWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits, std::stop_token stop)
+        : package_(path, limits, std::move(stop)), format_(format)
     {
         Load();
     }
@@ -189,6 +191,9 @@ public:
 
     void SelectSheet(std::string_view name) override
     {
+        // a part found out of order is not looked through again
+        if (rows_ && rows_->sorted())
+            sortedParts_[rows_->part()] = rows_->sorted();
         rows_.reset();
         sheetName_.clear();
         for (const auto& sheet : info_.sheets) {
@@ -198,7 +203,9 @@ public:
             if (sheet.part.empty())
                 throw Error("the workbook names no part for this sheet", Place());
             try {
-                rows_ = std::make_unique<XlsxSheetRows>(package_, sheet.part);
+                const auto sorted = sortedParts_.find(sheet.part);
+                rows_ = std::make_unique<XlsxSheetRows>(package_, sheet.part,
+                                                        sorted == sortedParts_.end() ? nullptr : sorted->second);
             } catch (const Error& error) {
                 Rethrow(error, {});
             }
@@ -278,6 +285,8 @@ private:
 
     [[noreturn]] void Rethrow(const Error& error, std::string cell) const
     {
+        if (dynamic_cast<const SheetRowsReordered*>(&error) != nullptr)
+            throw SheetRowsReordered(error.reason(), Place(std::move(cell)));
         throw Error(error.reason(), Place(std::move(cell)));
     }
 
@@ -349,6 +358,7 @@ private:
     XlsxStyles styles_;
     std::string sheetName_;
     std::unique_ptr<XlsxSheetRows> rows_;
+    std::map<std::string, std::shared_ptr<const XlsxSortedSheet>> sortedParts_;
 };
 
 }  // namespace
@@ -359,14 +369,15 @@ std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::string data, std::stri
     return std::make_unique<XlsxWorkbook>(std::move(data), std::move(displayName), format, limits);
 }
 
-std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits)
+std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits,
+                                               std::stop_token stop)
 {
-    return std::make_unique<XlsxWorkbook>(path, format, limits);
+    return std::make_unique<XlsxWorkbook>(path, format, limits, std::move(stop));
 }
 
-std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path, NumberFormat format)
+std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
-    return OpenXlsxWorkbookFile(path.string(), format, XlsxLimits{});
+    return OpenXlsxWorkbookFile(path.string(), format, XlsxLimits{}, std::move(stop));
 }
 
 }  // namespace somvara

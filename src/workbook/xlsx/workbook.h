@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "workbook/workbook.h"
@@ -14,6 +15,9 @@ std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::string data, std::stri
                                                      XlsxLimits limits = {});
 
 // Opens an .xlsx/.xlsm file with chosen limits.
-std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits);
+// Opens an .xlsx/.xlsm file with chosen limits; once `stop` is requested, opening and
+// reading throw ReadCancelled.
+std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits,
+                                               std::stop_token stop = {});
 
 }  // namespace somvara

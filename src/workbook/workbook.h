@@ -6,22 +6,28 @@
 #include <string_view>
 #include <vector>
 
-#include "declaration/error.h"
 #include "declaration/number_format.h"
+#include "workbook/read_error.h"
 
 namespace somvara {
 
 // A workbook has no sheet of the asked name; callers treat it as a sheet without lines.
-class SheetNotFound : public Error {
+class SheetNotFound : public ReadError {
 public:
-    using Error::Error;
+    explicit SheetNotFound(std::string sheetName, ErrorPlace place = {})
+        : ReadError(ReadErrorKind::SheetNotFound, std::move(sheetName), std::move(place))
+    {
+    }
 };
 
 // A cell holds an error value (#N/A, #DIV/0! ...): the workbook's content, not damage
-// to the file. The reason is the value as the application shows it.
-class CellErrorValue : public Error {
+// to the file. The detail is the value as the application shows it.
+class CellErrorValue : public ReadError {
 public:
-    using Error::Error;
+    CellErrorValue(std::string value, ErrorPlace place)
+        : ReadError(ReadErrorKind::ErrorValue, std::move(value), std::move(place))
+    {
+    }
 };
 
 // A workbook file read natively (.xlsx/.xlsm or .xls), sheet by sheet, rows forward.
@@ -53,7 +59,7 @@ public:
 bool SheetNamesMatch(std::string_view a, std::string_view b);
 
 // Opens a workbook, deciding its format by the file's first bytes.
-// Throws Error with a clear reason for anything that is not a readable workbook.
+// Throws ReadError saying what the file is when it is not a readable workbook.
 std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format);
 
 }  // namespace somvara

@@ -11,8 +11,18 @@ namespace {
 XlsCorrupt Damaged(const cfb::CompoundFileError& error)
 {
     if (error.kind() == cfb::DamageKind::Unreadable)
-        return XlsCorrupt(std::string("nepavyksta atverti failo: ") + error.what());
-    return XlsCorrupt(std::string("the compound document is damaged: ") + error.what());
+        return XlsCorrupt(cfb::DamageMessage(error.kind()), ReadErrorKind::CannotOpen);
+    return XlsCorrupt(error.what(), ReadErrorKind::DamagedPackage);
+}
+
+// A compound document of another program, or of none we know
+ReadError NoWorkbook(const cfb::CompoundFile& file)
+{
+    if (file.FindStream("WordDocument"))
+        return ReadError(FileFormat::OfficeDocument, "Word");
+    if (file.FindStream("PowerPoint Document"))
+        return ReadError(FileFormat::OfficeDocument, "PowerPoint");
+    return ReadError(FileFormat::Unknown, "a compound document without a workbook stream");
 }
 
 class CompoundStream final : public XlsStream {
@@ -26,7 +36,7 @@ public:
         try {
             reader_.Seek(offset);
             if (reader_.Read(out) != out.size())
-                throw XlsCorrupt("the workbook stream cannot be read");
+                throw XlsCorrupt("the workbook stream cannot be read", ReadErrorKind::DamagedPackage);
         } catch (const cfb::CompoundFileError& e) {
             throw Damaged(e);
         }
@@ -45,7 +55,7 @@ public:
     void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override
     {
         if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
-            throw XlsCorrupt("the workbook stream cannot be read");
+            throw XlsCorrupt("the workbook stream cannot be read", ReadErrorKind::DamagedPackage);
         std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
     }
 
@@ -57,13 +67,13 @@ std::unique_ptr<XlsStream> OpenWorkbookStream(const cfb::CompoundFile& file)
 {
     // a password-protected .xlsx is a compound document holding the encrypted package
     if (file.FindStream("EncryptionInfo") || file.FindStream("EncryptedPackage"))
-        throw XlsCorrupt("the workbook is protected by a password");
+        throw XlsCorrupt("an encrypted package", ReadErrorKind::PasswordProtected);
     // some writers name a BIFF8 stream "Book"; its first record tells the version
     auto stream = file.FindStream("Workbook");
     if (!stream)
         stream = file.FindStream("Book");
     if (!stream)
-        throw XlsCorrupt("the compound document holds no workbook");
+        throw XlsCorrupt(NoWorkbook(file));
     return std::make_unique<CompoundStream>(file.OpenStream(*stream));
 }
 

@@ -70,7 +70,7 @@ private:
     std::vector<XlsxCell> cells_;
     std::string text_;
     std::string decoded_;
-    std::optional<Error> failure_;
+    std::optional<ReadError> failure_;
 
     // parse state of the row being read
     int parsingRow_ = 0;

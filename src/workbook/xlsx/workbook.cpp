@@ -196,15 +196,15 @@ public:
                 continue;
             sheetName_ = sheet.name;
             if (sheet.part.empty())
-                throw Error("the workbook names no part for this sheet", Place());
+                throw ReadError(ReadErrorKind::BadRecord, "the workbook names no part for this sheet", Place());
             try {
                 rows_ = std::make_unique<XlsxSheetRows>(package_, sheet.part);
-            } catch (const Error& error) {
+            } catch (const ReadError& error) {
                 Rethrow(error, {});
             }
             return;
         }
-        throw SheetNotFound("no sheet named \"" + std::string(name) + "\"", ErrorPlace{package_.fileName(), {}, {}});
+        throw SheetNotFound(std::string(name), ErrorPlace{package_.fileName(), {}, {}});
     }
 
     std::string CellText(int row, int column) override
@@ -218,7 +218,7 @@ public:
         const XlsxCell* cell = nullptr;
         try {
             cell = rows_->Find(row, column);
-        } catch (const Error& error) {
+        } catch (const ReadError& error) {
             Rethrow(error, {});
         }
         if (cell == nullptr)
@@ -234,7 +234,7 @@ public:
             while (found != 0 && rows.LoadedCells().empty())
                 found = rows.LoadRowFrom(found + 1);
             return found;
-        } catch (const Error& error) {
+        } catch (const ReadError& error) {
             Rethrow(error, {});
         }
     }
@@ -246,7 +246,7 @@ public:
         try {
             if (row < 1 || rows.LoadRowFrom(row) != row)
                 return columns;
-        } catch (const Error& error) {
+        } catch (const ReadError& error) {
             Rethrow(error, {});
         }
         for (const XlsxCell& cell : rows.LoadedCells())
@@ -276,14 +276,14 @@ private:
         return ErrorPlace{package_.fileName(), sheetName_, std::move(cell)};
     }
 
-    [[noreturn]] void Rethrow(const Error& error, std::string cell) const
+    [[noreturn]] void Rethrow(const ReadError& error, std::string cell) const
     {
-        throw Error(error.reason(), Place(std::move(cell)));
+        throw error.At(Place(std::move(cell)));
     }
 
     [[noreturn]] void Fail(const std::string& reason, int row, int column) const
     {
-        throw Error(reason, Place(ColumnName(column) + std::to_string(row)));
+        throw ReadError(ReadErrorKind::BadRecord, reason, Place(ColumnName(column) + std::to_string(row)));
     }
 
     std::string NumberText(double value, std::uint32_t style, int row, int column) const

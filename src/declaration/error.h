@@ -9,7 +9,9 @@ namespace somvara {
 struct ErrorPlace {
     std::string file;
     std::string sheet;
-    std::string cell;  // "H57"
+    std::string cell;    // "H57"
+    std::string part{};  // the zip entry or stream of the file
+    int line = 0;        // line in the part; 0 when unknown
 };
 
 // Root error of the core: a reason plus its place, shown at the command boundary.

@@ -29,7 +29,7 @@ void ListSheet(Workbook& workbook, const std::string& sheet, const std::function
             try {
                 cell.text = workbook.CellText(row, column);
             } catch (const CellErrorValue& error) {
-                cell.text = error.reason();
+                cell.text = error.detail();
                 cell.errorValue = true;
             }
             if (!cell.text.empty())
@@ -54,7 +54,7 @@ void ListCells(Workbook& workbook, const std::optional<std::string>& onlySheet,
     const auto found = std::find_if(names.begin(), names.end(),
                                     [&](const std::string& name) { return SheetNamesMatch(name, *onlySheet); });
     if (found == names.end())
-        throw SheetNotFound("no sheet named \"" + *onlySheet + "\"");
+        throw SheetNotFound(*onlySheet);
     ListSheet(workbook, *found, onCell);
 }
 

@@ -4,6 +4,7 @@
 
 #include "workbook/cfb/compound_file.h"
 #include "workbook/crypto/crypto_error.h"
+#include "workbook/decryption_error.h"
 #include "workbook/crypto/encrypted_package.h"
 #include "workbook/formats.h"
 #include "workbook/xlsx/workbook.h"
@@ -12,6 +13,13 @@ namespace somvara {
 namespace {
 
 constexpr const char* kPackageStream = "EncryptedPackage";
+
+ReadError CompoundDamage(const cfb::CompoundFileError& error, const ErrorPlace& place)
+{
+    if (error.kind() == cfb::DamageKind::Unreadable)
+        return ReadError(ReadErrorKind::CannotOpen, cfb::DamageMessage(error.kind()), place);
+    return ReadError(ReadErrorKind::DamagedPackage, error.what(), place);
+}
 
 std::unique_ptr<Workbook> OpenEncryptedPackage(const cfb::CompoundFile& file, const std::string& fileName,
                                                NumberFormat format, XlsxLimits limits)
@@ -24,11 +32,9 @@ std::unique_ptr<Workbook> OpenEncryptedPackage(const cfb::CompoundFile& file, co
             throw crypto::CryptoError(crypto::CryptoFault::Damaged, "no EncryptionInfo stream");
         package = crypto::DecryptPackage(file.ReadStream(*info), file.ReadStream(*file.FindStream(kPackageStream)));
     } catch (const crypto::CryptoError& e) {
-        throw Error(e.what(), place);
+        throw AsReadError(e, place);
     } catch (const cfb::CompoundFileError& e) {
-        if (e.kind() == cfb::DamageKind::Unreadable)
-            throw Error(std::string("nepavyksta atverti failo: ") + e.what(), place);
-        throw Error(std::string("the compound document is damaged: ") + e.what(), place);
+        throw CompoundDamage(e, place);
     }
     return OpenXlsxWorkbookFromMemory(std::move(package), fileName, format, limits);
 }
@@ -56,11 +62,11 @@ std::unique_ptr<Workbook> OpenEncryptedXlsxFromMemory(std::span<const std::uint8
     try {
         file.emplace(cfb::CompoundFile::FromMemory(bytes));
     } catch (const cfb::CompoundFileError& e) {
-        throw Error(std::string("the compound document is damaged: ") + e.what(), ErrorPlace{fileName, {}, {}});
+        throw CompoundDamage(e, ErrorPlace{fileName, {}, {}});
     }
     if (!file->FindStream(kPackageStream))
-        throw Error(crypto::CryptoError(crypto::CryptoFault::Damaged, "no EncryptedPackage stream").what(),
-                    ErrorPlace{fileName, {}, {}});
+        throw AsReadError(crypto::CryptoError(crypto::CryptoFault::Damaged, "no EncryptedPackage stream"),
+                          ErrorPlace{fileName, {}, {}});
     return OpenEncryptedPackage(*file, fileName, format, limits);
 }
 

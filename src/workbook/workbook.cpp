@@ -1,11 +1,11 @@
 #include "workbook/workbook.h"
 
-#include <array>
-#include <cstring>
+#include <cerrno>
 #include <fstream>
 
 #include "declaration/system_error_text.h"
 #include "workbook/encrypted_workbook.h"
+#include "workbook/format_detection.h"
 #include "workbook/formats.h"
 
 namespace somvara {
@@ -37,6 +37,12 @@ char32_t NextFolded(std::string_view text, std::size_t& at)
     return code;
 }
 
+// OpenDocument spreadsheets are told apart from other zip packages but not read yet
+[[noreturn]] std::unique_ptr<Workbook> OpenOpenDocumentSpreadsheet(const std::filesystem::path& path, NumberFormat)
+{
+    throw ReadError(FileFormat::OpenDocumentSpreadsheet, {}, ErrorPlace{path.string(), {}, {}});
+}
+
 }  // namespace
 
 bool SheetNamesMatch(std::string_view a, std::string_view b)
@@ -51,20 +57,30 @@ bool SheetNamesMatch(std::string_view a, std::string_view b)
 
 std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
+    const ErrorPlace place{path.string(), {}, {}};
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        throw ReadError(ReadErrorKind::CannotOpen, ReadFailureReason(EISDIR), place);
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw Error("nepavyksta atverti failo: " + ReadFailureReason(errno), ErrorPlace{path.string(), {}, {}});
-    std::array<unsigned char, 8> magic{};
-    file.read(reinterpret_cast<char*>(magic.data()), magic.size());
-    const auto got = static_cast<std::size_t>(file.gcount());
+        throw ReadError(ReadErrorKind::CannotOpen, ReadFailureReason(errno), place);
+    std::string head(kFormatHeadBytes, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
 
-    static constexpr std::array<unsigned char, 4> zip{'P', 'K', 3, 4};
-    static constexpr std::array<unsigned char, 8> compound{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (got >= zip.size() && std::memcmp(magic.data(), zip.data(), zip.size()) == 0)
+    static constexpr std::string_view zip{"PK\x03\x04"};
+    static constexpr std::string_view compound{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"};
+    if (head.starts_with(zip)) {
+        const ZipContent content = InspectZipPackage(path);
+        if (content.format == FileFormat::OpenDocumentSpreadsheet)
+            return OpenOpenDocumentSpreadsheet(path, format);
+        if (content.format != FileFormat::Workbook)
+            throw ReadError(content.format, content.detail, place);
         return OpenXlsxWorkbook(path, format, std::move(stop));
-    if (got >= compound.size() && std::memcmp(magic.data(), compound.data(), compound.size()) == 0)
+    }
+    if (head.starts_with(compound))
         return OpenCompoundWorkbook(path, format, std::move(stop));
-    throw Error("not a workbook (neither .xlsx nor .xls)", ErrorPlace{path.string(), {}, {}});
+    throw ForeignFileError(head, path.string());
 }
 
 }  // namespace somvara

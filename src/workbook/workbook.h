@@ -7,30 +7,39 @@
 #include <string_view>
 #include <vector>
 
-#include "declaration/error.h"
 #include "declaration/number_format.h"
+#include "workbook/read_error.h"
 
 namespace somvara {
 
 // A workbook has no sheet of the asked name; callers treat it as a sheet without lines.
-class SheetNotFound : public Error {
+class SheetNotFound : public ReadError {
 public:
-    using Error::Error;
+    explicit SheetNotFound(std::string sheetName, ErrorPlace place = {})
+        : ReadError(ReadErrorKind::SheetNotFound, std::move(sheetName), std::move(place))
+    {
+    }
 };
 
 // A cell holds an error value (#N/A, #DIV/0! ...): the workbook's content, not damage
-// to the file. The reason is the value as the application shows it.
-class CellErrorValue : public Error {
+// to the file. The detail is the value as the application shows it.
+class CellErrorValue : public ReadError {
 public:
-    using Error::Error;
+    CellErrorValue(std::string value, ErrorPlace place)
+        : ReadError(ReadErrorKind::ErrorValue, std::move(value), std::move(place))
+    {
+    }
 };
 
 // Cells of rows already read turned up further down a sheet stored out of order. The
 // reader has put the sheet in order meanwhile: reading it again from its start gives
 // every row as the spreadsheet application shows it.
-class SheetRowsReordered : public Error {
+class SheetRowsReordered : public ReadError {
 public:
-    using Error::Error;
+    explicit SheetRowsReordered(std::string detail, ErrorPlace place = {})
+        : ReadError(ReadErrorKind::BadRecord, std::move(detail), std::move(place))
+    {
+    }
 };
 
 // A workbook file read natively (.xlsx/.xlsm or .xls), sheet by sheet, rows forward.
@@ -64,7 +73,7 @@ public:
 bool SheetNamesMatch(std::string_view a, std::string_view b);
 
 // Opens a workbook, deciding its format by the file's first bytes.
-// Throws Error with a clear reason for anything that is not a readable workbook, and
+// Throws ReadError saying what the file is when it is not a readable workbook, and
 // ReadCancelled once `stop` is requested.
 std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format,
                                            std::stop_token stop = {});

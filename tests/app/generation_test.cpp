@@ -236,6 +236,9 @@ private Q_SLOTS:
         QTest::newRow("not a workbook") << "blogas.xlsx" << int(MessageKind::Error)
                                         << "Blogai užpildytas failas blogas.xlsx"
                                         << "blogas.xlsx";
+        QTest::newRow("web page named .xls")
+            << "eksportas.xls" << int(MessageKind::Error) << "Blogai užpildytas failas eksportas.xls"
+            << "tinklalapis (HTML), ne Excel darbaknygė — atverkite skaičiuoklės programa ir išsaugokite kaip .xlsx";
         QTest::newRow("error value part-way")
             << "klaida.xlsx" << int(MessageKind::Error) << "Blogai užpildytas failas klaida.xlsx"
             << "GPM312 L!H9";
@@ -252,6 +255,8 @@ private Q_SLOTS:
             QVERIFY(somvara::testing::WriteWorkbook(workbook, {}));
         else if (fileName == "klaida.xlsx")
             QVERIFY(somvara::testing::WriteWorkbookWithErrorCell(workbook, PaymentLines(), 9, 8));
+        else if (fileName == "eksportas.xls")
+            program.WriteFile(fileName, "<html><body><table><tr><td>Jonas</td></tr></table></body></html>");
         else
             program.WriteFile(fileName, "not a workbook");
         // an earlier declaration stays as it was

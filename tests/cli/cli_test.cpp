@@ -213,15 +213,26 @@ struct BadInput {
     const char* what;
     const char* fileName;
     std::string contents;  // empty: the file does not exist
+    const char* detail;    // what the message says of the file
 };
 
-TEST_F(CliTest, UnreadableWorkbookIsAFileError)
+TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
 {
     std::string valid = ReadBytes(SmallBook());
     const std::vector<BadInput> inputs = {
-        {"missing", "nėra.xlsx", ""},
-        {"not a workbook", "tekstas.xlsx", "Vardas;Suma\nJonas;100\n"},
-        {"truncated zip", "nukirstas.xlsx", valid.substr(0, valid.size() / 2)},
+        {"missing", "nėra.xlsx", "", "nepavyksta atverti failo: tokio failo nėra"},
+        {"text", "tekstas.xlsx", "Vardas;Suma\nJonas;100\n", "tekstinis failas (CSV), ne Excel darbaknygė"},
+        {"truncated zip", "nukirstas.xlsx", valid.substr(0, valid.size() / 2), "pažeistas failas"},
+        {"Excel 4.0", "senas.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00", 10),
+         "senas Excel formatas (Excel 4.0) — išsaugokite kaip .xlsx"},
+        {"binary workbook", "dvejetainė.xlsb",
+         test::MakeZip({{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", "\x83\x01"}}),
+         "dvejetainė Excel darbaknygė (.xlsb) nepalaikoma — išsaugokite kaip .xlsx"},
+        {"OpenDocument spreadsheet", "skaičiuoklė.ods",
+         test::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}}),
+         "OpenDocument skaičiuoklė (.ods) nepalaikoma"},
+        {"web page", "eksportas.xls", "<html><body><table><tr><td>1</td></tr></table></body></html>",
+         "tinklalapis (HTML), ne Excel darbaknygė"},
     };
     for (const auto& input : inputs) {
         const fs::path path = dir_ / input.fileName;
@@ -231,7 +242,7 @@ TEST_F(CliTest, UnreadableWorkbookIsAFileError)
         EXPECT_EQ(Run(Generate(path, output)), kExitFileError) << input.what;
         const std::string first = std::string("Blogai užpildytas failas ") + input.fileName + "\n";
         EXPECT_EQ(err_.substr(0, first.size()), first) << input.what;
-        EXPECT_GT(err_.size(), first.size() + 1) << input.what << ": no detail line";
+        EXPECT_NE(err_.find(input.detail, first.size()), std::string::npos) << err_;
         EXPECT_FALSE(fs::exists(output)) << input.what;
     }
 }
@@ -610,9 +621,9 @@ TEST_F(CellsTest, UnreadableWorkbookOrUnknownSheetExitsWithThree)
     const fs::path notABook = dir_ / "tekstas.xlsx";
     std::ofstream(notABook) << "ne darbaknygė";
     const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> cases = {
-        {{"cells", book.string(), "--sheet", "Ūkis 2"}, "knyga.xlsx", "no sheet named \"Ūkis 2\""},
+        {{"cells", book.string(), "--sheet", "Ūkis 2"}, "knyga.xlsx", "nėra lapo „Ūkis 2“"},
         {{"cells", (dir_ / "nėra.xlsx").string()}, "nėra.xlsx", "nepavyksta atverti failo: tokio failo nėra"},
-        {{"cells", notABook.string()}, "tekstas.xlsx", "not a workbook"},
+        {{"cells", notABook.string()}, "tekstas.xlsx", "tekstinis failas"},
     };
     for (const auto& [args, name, detail] : cases) {
         EXPECT_EQ(Run(args), kExitFileError) << detail;
@@ -630,6 +641,7 @@ TEST_F(CellsTest, DamageAfterSomeCellsStillExitsWithThree)
     EXPECT_EQ(Run({"cells", book.string()}), kExitFileError);
     EXPECT_EQ(out_, "Ūkis\tA1\tpirmas\n");
     EXPECT_EQ(err_.rfind("Blogai užpildytas failas knyga.xlsx\n", 0), 0u) << err_;
+    EXPECT_NE(err_.find("pažeisti darbaknygės duomenys"), std::string::npos) << err_;
     EXPECT_NE(err_.find("bad cell reference \"B7\""), std::string::npos) << err_;
 }
 

@@ -66,7 +66,7 @@ public:
                 active_ = sheet.get();
                 return;
             }
-        throw SheetNotFound("no sheet named " + std::string(name));
+        throw SheetNotFound(std::string(name));
     }
 
     std::string CellText(int row, int column) override

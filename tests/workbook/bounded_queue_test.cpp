@@ -46,11 +46,11 @@ TEST(BoundedQueue, ItemsArriveInOrderThroughASmallQueue)
 // A side blocked in the queue, and what sets it free.
 struct BlockCase {
     const char* name;
-    std::size_t filled;                           // items pushed before the blocked call
-    bool producerBlocks;                          // a push into a full queue, or a pop from an empty one
+    std::size_t filled;                            // items pushed before the blocked call
+    bool producerBlocks;                           // a push into a full queue, or a pop from an empty one
     std::function<void(BoundedQueue<int>&)> free;  // done by the other side
-    std::optional<bool> pushed;                   // what the push gives
-    std::optional<int> popped;                    // what the pop gives
+    std::optional<bool> pushed;                    // what the push gives
+    std::optional<int> popped;                     // what the pop gives
 };
 
 TEST(BoundedQueue, BlockedSideWaitsUntilTheOtherActs)
@@ -58,8 +58,12 @@ TEST(BoundedQueue, BlockedSideWaitsUntilTheOtherActs)
     const BlockCase cases[] = {
         {"pop makes room", 2, true, [](auto& q) { EXPECT_EQ(q.Pop(), 0); }, true, {}},
         {"close refuses the push", 2, true, [](auto& q) { q.Close(); }, false, {}},
-        {"failure refuses the push", 2, true, [](auto& q) { q.Fail(std::make_exception_ptr(std::bad_alloc())); },
-         false, {}},
+        {"failure refuses the push",
+         2,
+         true,
+         [](auto& q) { q.Fail(std::make_exception_ptr(std::bad_alloc())); },
+         false,
+         {}},
         {"push brings an item", 0, false, [](auto& q) { q.Push(7); }, {}, 7},
         {"close ends the items", 0, false, [](auto& q) { q.Close(); }, {}, std::nullopt},
     };

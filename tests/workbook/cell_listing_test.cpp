@@ -42,7 +42,7 @@ std::vector<std::string> Scanned(Workbook& workbook)
                 try {
                     text = workbook.CellText(row, column);
                 } catch (const CellErrorValue& error) {
-                    text = error.reason();
+                    text = error.detail();
                 }
                 if (!text.empty())
                     lines.push_back(sheet + "!" + CellReference({sheet, row, column, {}, false}) + "=" + text);

@@ -27,7 +27,7 @@ const char* FaultMessage(CryptoFault fault)
 }
 
 CryptoError::CryptoError(CryptoFault fault, const std::string& subject)
-    : std::runtime_error(FullMessage(fault, subject)), fault_(fault)
+    : std::runtime_error(FullMessage(fault, subject)), fault_(fault), subject_(subject)
 {
 }
 

@@ -18,9 +18,11 @@ public:
     CryptoError(CryptoFault fault, const std::string& subject = {});
 
     CryptoFault fault() const { return fault_; }
+    const std::string& subject() const { return subject_; }
 
 private:
     CryptoFault fault_;
+    std::string subject_;
 };
 
 const char* FaultMessage(CryptoFault fault);

@@ -7,6 +7,7 @@
 #include "workbook/cfb/compound_file.h"
 #include "workbook/crypto/biff_encryption.h"
 #include "workbook/crypto/crypto_error.h"
+#include "workbook/decryption_error.h"
 #include "workbook/xls/records.h"
 
 namespace somvara {
@@ -15,8 +16,18 @@ namespace {
 XlsCorrupt Damaged(const cfb::CompoundFileError& error)
 {
     if (error.kind() == cfb::DamageKind::Unreadable)
-        return XlsCorrupt(std::string("nepavyksta atverti failo: ") + error.what());
-    return XlsCorrupt(std::string("the compound document is damaged: ") + error.what());
+        return XlsCorrupt(cfb::DamageMessage(error.kind()), ReadErrorKind::CannotOpen);
+    return XlsCorrupt(error.what(), ReadErrorKind::DamagedPackage);
+}
+
+// A compound document of another program, or of none we know
+ReadError NoWorkbook(const cfb::CompoundFile& file)
+{
+    if (file.FindStream("WordDocument"))
+        return ReadError(FileFormat::OfficeDocument, "Word");
+    if (file.FindStream("PowerPoint Document"))
+        return ReadError(FileFormat::OfficeDocument, "PowerPoint");
+    return ReadError(FileFormat::Unknown, "a compound document without a workbook stream");
 }
 
 class CompoundStream final : public XlsStream {
@@ -30,7 +41,7 @@ public:
         try {
             reader_.Seek(offset);
             if (reader_.Read(out) != out.size())
-                throw XlsCorrupt("the workbook stream cannot be read");
+                throw XlsCorrupt("the workbook stream cannot be read", ReadErrorKind::DamagedPackage);
         } catch (const cfb::CompoundFileError& e) {
             throw Damaged(e);
         }
@@ -50,7 +61,7 @@ public:
     void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override
     {
         if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
-            throw XlsCorrupt("the workbook stream cannot be read");
+            throw XlsCorrupt("the workbook stream cannot be read", ReadErrorKind::DamagedPackage);
         std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
     }
 
@@ -62,13 +73,13 @@ std::unique_ptr<XlsStream> OpenWorkbookStream(const cfb::CompoundFile& file)
 {
     // a password-protected .xlsx is a compound document holding the encrypted package
     if (file.FindStream("EncryptionInfo") || file.FindStream("EncryptedPackage"))
-        throw XlsCorrupt(crypto::FaultMessage(crypto::CryptoFault::PasswordProtected));
+        throw XlsCorrupt("an encrypted package", ReadErrorKind::PasswordProtected);
     // some writers name a BIFF8 stream "Book"; its first record tells the version
     auto stream = file.FindStream("Workbook");
     if (!stream)
         stream = file.FindStream("Book");
     if (!stream)
-        throw XlsCorrupt("the compound document holds no workbook");
+        throw XlsCorrupt(NoWorkbook(file));
     return std::make_unique<CompoundStream>(file.OpenStream(*stream));
 }
 
@@ -99,7 +110,7 @@ std::unique_ptr<XlsStream> Decrypted(std::unique_ptr<XlsStream> stream)
         auto cipher = crypto::BiffCipherFromFilePass(std::span(bytes).subspan(bodyAt, bodyLength));
         crypto::DecryptBiffRecords(bytes, bodyAt + bodyLength, cipher);
     } catch (const crypto::CryptoError& e) {
-        throw XlsCorrupt(e.what());
+        throw XlsCorrupt(AsReadError(e));
     }
     return std::make_unique<MemoryStream>(std::move(bytes));
 }

@@ -4,15 +4,21 @@
 #include <filesystem>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
+
+#include "workbook/read_error.h"
 
 namespace somvara {
 
-// A fault of the .xls file itself; the workbook adds file, sheet and cell to it.
-class XlsCorrupt : public std::runtime_error {
+// A fault of the .xls file itself, damaged data unless told otherwise; the workbook
+// adds file, sheet and cell to it.
+class XlsCorrupt : public ReadError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit XlsCorrupt(std::string detail, ReadErrorKind kind = ReadErrorKind::BadRecord)
+        : ReadError(kind, std::move(detail))
+    {
+    }
+    explicit XlsCorrupt(ReadError error) : ReadError(std::move(error)) {}
 };
 
 // The bytes of the workbook stream, read in pieces.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "workbook/crypto/crypto_error.h"
+#include "workbook/format_detection.h"
 #include "workbook/xls/container.h"
 
 namespace somvara {
@@ -19,9 +19,6 @@ constexpr std::uint16_t kBiff8 = 0x0600;
 constexpr std::uint16_t kGlobalsKind = 0x0005;
 constexpr std::uint8_t kWorksheetType = 0x00;
 
-const char* const kOldFormat =
-    "the workbook is saved in an old Excel format (Excel 5.0/95 or older); save it as Excel 97-2003 or .xlsx";
-
 void CheckFirstRecord(XlsRecordReader& records)
 {
     if (!records.Next())
@@ -29,13 +26,13 @@ void CheckFirstRecord(XlsRecordReader& records)
     switch (records.Type()) {
     case 0x0009:  // BOF of BIFF2, BIFF3, BIFF4
     case 0x0209:
-    case 0x0409: throw XlsCorrupt(kOldFormat);
+    case 0x0409: throw XlsCorrupt(ReadError(FileFormat::OldExcel, OldExcelVersion(records.Type(), 0)));
     case biff::kBof: break;
     default: throw XlsCorrupt("the workbook stream does not start with a BOF record");
     }
     const auto body = records.Body();
     if (ReadU16(body, 0) != kBiff8)
-        throw XlsCorrupt(kOldFormat);
+        throw XlsCorrupt(ReadError(FileFormat::OldExcel, OldExcelVersion(records.Type(), ReadU16(body, 0))));
     if (ReadU16(body, 2) != kGlobalsKind)
         throw XlsCorrupt("the workbook stream does not start with its global part");
 }
@@ -67,7 +64,7 @@ XlsGlobals ReadXlsGlobals(XlsRecordReader& records)
         case kFilePass:
             if (afterBof)
                 break;
-            throw XlsCorrupt(crypto::FaultMessage(crypto::CryptoFault::PasswordProtected));
+            throw XlsCorrupt("FILEPASS", ReadErrorKind::PasswordProtected);
         case kDateMode: globals.date1904 = ReadU16(body, 0) == 1; break;
         case kBoundSheet: {
             // sheets are numbered with 16 bits; more cannot be meant

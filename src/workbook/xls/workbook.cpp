@@ -55,7 +55,7 @@ public:
         try {
             globals_ = ReadXlsGlobals(records_);
         } catch (const XlsCorrupt& e) {
-            throw Error(e.what(), ErrorPlace{file_, {}, {}});
+            throw e.At(ErrorPlace{file_, {}, {}});
         }
         // decided once per XF, not per cell
         for (const std::uint16_t formatId : globals_.formatOfXf) {
@@ -84,7 +84,7 @@ public:
         }
         sheet_ = -1;  // no cell is read from the sheet selected before
         Rewind();
-        throw SheetNotFound("no sheet named \"" + std::string(name) + "\"", ErrorPlace{file_, {}, {}});
+        throw SheetNotFound(std::string(name), ErrorPlace{file_, {}, {}});
     }
 
     std::string CellText(int row, int column) override
@@ -104,7 +104,7 @@ public:
             return {};
         } catch (const XlsCorrupt& e) {
             Rewind();  // the scan stopped half-way; start afresh if asked again
-            throw Error(e.what(), ErrorPlace{file_, SheetName(), {}});
+            throw e.At(ErrorPlace{file_, SheetName(), {}});
         }
     }
 
@@ -127,7 +127,7 @@ public:
             return 0;
         } catch (const XlsCorrupt& e) {
             Rewind();
-            throw Error(e.what(), ErrorPlace{file_, SheetName(), {}});
+            throw e.At(ErrorPlace{file_, SheetName(), {}});
         }
     }
 
@@ -141,7 +141,7 @@ public:
             LoadRow(row - 1);
         } catch (const XlsCorrupt& e) {
             Rewind();
-            throw Error(e.what(), ErrorPlace{file_, SheetName(), {}});
+            throw e.At(ErrorPlace{file_, SheetName(), {}});
         }
         for (const XlsCell& cell : rowCells_)
             if (Stored(cell))
@@ -252,20 +252,21 @@ private:
         case XlsCell::Kind::Text: return cell.text;
         case XlsCell::Kind::SharedText:
             if (cell.sharedString >= globals_.sharedStrings.size())
-                throw Error("shared string " + std::to_string(cell.sharedString) + " does not exist", place);
+                throw ReadError(ReadErrorKind::BadRecord,
+                                "shared string " + std::to_string(cell.sharedString) + " does not exist", place);
             return std::string(globals_.sharedStrings[cell.sharedString]);
         case XlsCell::Kind::Bool: return cell.code ? "TRUE" : "FALSE";
         case XlsCell::Kind::Error: {
             const std::string value = ErrorValueText(cell.code);
             if (value.empty())
-                throw Error("unknown error value " + std::to_string(cell.code), place);
+                throw ReadError(ReadErrorKind::BadRecord, "unknown error value " + std::to_string(cell.code), place);
             // the workbook's content, not damage to the file: named by sheet and cell only
             throw CellErrorValue(value, ErrorPlace{{}, place.sheet, place.cell});
         }
         case XlsCell::Kind::Number: break;
         }
         if (!std::isfinite(cell.number))
-            throw Error("the cell holds no valid number", place);
+            throw ReadError(ReadErrorKind::BadRecord, "the cell holds no valid number", place);
         if (cell.xf < dateXf_.size() && dateXf_[cell.xf] && DateSerialInRange(cell.number, globals_.date1904))
             return DateText(cell.number, globals_.date1904);
         return GeneralNumberText(cell.number, format_);
@@ -293,7 +294,7 @@ std::unique_ptr<Workbook> Open(OpenContainer open, const std::string& fileName, 
     try {
         return std::make_unique<XlsWorkbook>(open(), fileName, format);
     } catch (const XlsCorrupt& e) {
-        throw Error(e.what(), ErrorPlace{fileName, {}, {}});
+        throw e.At(ErrorPlace{fileName, {}, {}});
     }
 }
 

@@ -6,12 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "workbook/crypto/crypto_error.h"
-
 namespace somvara {
 namespace {
-
-const char* const kPasswordProtected = crypto::FaultMessage(crypto::CryptoFault::PasswordProtected);
 
 std::uint64_t InflateBudget(const XlsxLimits& limits, std::uint64_t fileBytes)
 {
@@ -21,13 +17,13 @@ std::uint64_t InflateBudget(const XlsxLimits& limits, std::uint64_t fileBytes)
     return std::max(limits.workbookFloorBytes, scaled);
 }
 
-std::string ZipErrorText(zip_error_t* error)
+ReadError ZipError(zip_error_t* error)
 {
     if (zip_error_code_zip(error) == ZIP_ER_NOZIP)
-        return "damaged zip package: no readable zip directory (truncated or not a workbook)";
+        return ReadError(ReadErrorKind::DamagedPackage, "no readable zip directory (truncated or not a workbook)");
     if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD || zip_error_code_zip(error) == ZIP_ER_WRONGPASSWD)
-        return kPasswordProtected;
-    return std::string("damaged zip package: ") + zip_error_strerror(error);
+        return ReadError(ReadErrorKind::PasswordProtected, {});
+    return ReadError(ReadErrorKind::DamagedPackage, std::string("zip: ") + zip_error_strerror(error));
 }
 
 }  // namespace
@@ -40,9 +36,9 @@ XlsxPackage::XlsxPackage(const std::string& path, XlsxLimits limits, std::stop_t
     if (archive_ == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        const std::string text = ZipErrorText(&error);
+        const ReadError failure = ZipError(&error);
         zip_error_fini(&error);
-        Fail(text);
+        Fail(failure);
     }
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -62,9 +58,9 @@ XlsxPackage::XlsxPackage(std::string_view data, std::string displayName, XlsxLim
             zip_source_free(source);
     }
     if (archive_ == nullptr) {
-        const std::string text = ZipErrorText(&error);
+        const ReadError failure = ZipError(&error);
         zip_error_fini(&error);
-        Fail(text);
+        Fail(failure);
     }
     zip_error_fini(&error);
     budget_ = InflateBudget(limits_, data.size());
@@ -74,12 +70,17 @@ XlsxPackage::XlsxPackage(std::string_view data, std::string displayName, XlsxLim
 void XlsxPackage::CheckNotEmpty() const
 {
     if (zip_get_num_entries(archive_.get(), 0) <= 0)
-        Fail("not a workbook: the zip package is empty");
+        Fail(ReadError(FileFormat::Zip, "the zip package is empty"));
 }
 
 void XlsxPackage::Discard::operator()(zip* archive) const { zip_discard(archive); }
 
-void XlsxPackage::Fail(const std::string& reason) const { throw Error(reason, ErrorPlace{fileName_, {}, {}}); }
+void XlsxPackage::Fail(ReadErrorKind kind, const std::string& detail, const std::string& part) const
+{
+    Fail(ReadError(kind, detail, ErrorPlace{{}, {}, {}, part}));
+}
+
+void XlsxPackage::Fail(const ReadError& error) const { throw error.At(ErrorPlace{fileName_, {}, {}}); }
 
 std::int64_t XlsxPackage::Locate(std::string_view name) const
 {
@@ -105,8 +106,10 @@ void XlsxPackage::Spend(const std::string& part, std::uint64_t bytes) const
 
 void XlsxPackage::FailOverBudget(const std::string& part) const
 {
-    Fail("the workbook inflates to more than " + std::to_string(budget_ >> 20) +
-         " MiB, too much for a file of its size" + " (part " + part + "; a zip bomb)");
+    Fail(ReadErrorKind::TooLarge,
+         "the workbook inflates to more than " + std::to_string(budget_ >> 20) +
+             " MiB, too much for a file of its size; a zip bomb",
+         part);
 }
 
 bool XlsxPackage::HasPart(std::string_view name) const { return Locate(name) >= 0; }
@@ -116,35 +119,36 @@ PartStream::PartStream(const XlsxPackage& package, std::string name, std::uint64
 {
     const zip_int64_t index = package_.Locate(name_);
     if (index < 0)
-        package_.Fail("missing part " + name_);
+        package_.Fail(ReadErrorKind::DamagedPackage, "missing part", name_);
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(package_.archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0)
-        package_.Fail("damaged zip package: " + std::string(zip_strerror(package_.archive_.get())));
+        package_.Fail(ReadErrorKind::DamagedPackage, std::string("zip: ") + zip_strerror(package_.archive_.get()),
+                      name_);
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE)
-        package_.Fail(kPasswordProtected);
+        package_.Fail(ReadErrorKind::PasswordProtected, {}, name_);
     if ((stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_SIZE) == 0)
-        package_.Fail("damaged zip package: no size for part " + name_);
+        package_.Fail(ReadErrorKind::DamagedPackage, "no size recorded", name_);
 
     const XlsxLimits& limits = package_.limits();
     expected_ = stat.size;
     allowed_ = std::min<std::uint64_t>(maxBytes, std::max(limits.ratioFloorBytes, stat.comp_size * limits.maxRatio));
     if (expected_ > maxBytes)
-        package_.Fail("part " + name_ + " is too large (" + std::to_string(expected_) + " bytes)");
+        package_.Fail(ReadErrorKind::TooLarge, std::to_string(expected_) + " bytes", name_);
     if (expected_ > allowed_)
-        package_.Fail("part " + name_ + " inflates too far for its compressed size (a zip bomb)");
+        package_.Fail(ReadErrorKind::TooLarge, "inflates too far for its compressed size; a zip bomb", name_);
     // refused before any work when the sizes the directory claims already say so
     if (expected_ > package_.budget_ - std::min(package_.budget_, package_.spent_.load()))
         package_.FailOverBudget(name_);
     if (stat.comp_method != ZIP_CM_STORE && !zip_compression_method_supported(stat.comp_method, 0))
-        package_.Fail("part " + name_ + " uses an unsupported compression method");
+        package_.Fail(ReadErrorKind::DamagedPackage, "unsupported compression method", name_);
 
     file_ = zip_fopen_index(package_.archive_.get(), static_cast<zip_uint64_t>(index), 0);
     if (file_ == nullptr) {
         zip_error_t* error = zip_get_error(package_.archive_.get());
-        package_.Fail(zip_error_code_zip(error) == ZIP_ER_NOPASSWD
-                          ? kPasswordProtected
-                          : "cannot read part " + name_ + ": " + zip_error_strerror(error));
+        if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD)
+            package_.Fail(ReadErrorKind::PasswordProtected, {}, name_);
+        package_.Fail(ReadErrorKind::DamagedPackage, std::string("zip: ") + zip_error_strerror(error), name_);
     }
 }
 
@@ -160,13 +164,14 @@ std::size_t PartStream::Read(char* buffer, std::size_t size)
         throw ReadCancelled();
     const zip_int64_t got = zip_fread(file_, buffer, size);
     if (got < 0)
-        package_.Fail("damaged part " + name_ + ": " + zip_error_strerror(zip_file_get_error(file_)));
+        package_.Fail(ReadErrorKind::DamagedPackage,
+                      std::string("zip: ") + zip_error_strerror(zip_file_get_error(file_)), name_);
     produced_ += static_cast<std::uint64_t>(got);
     package_.Spend(name_, static_cast<std::uint64_t>(got));
     if (produced_ > expected_)
-        package_.Fail("damaged part " + name_ + ": it inflates beyond its recorded size");
+        package_.Fail(ReadErrorKind::DamagedPackage, "it inflates beyond its recorded size", name_);
     if (got == 0 && produced_ != expected_)
-        package_.Fail("damaged part " + name_ + ": it ends before its recorded size");
+        package_.Fail(ReadErrorKind::DamagedPackage, "it ends before its recorded size", name_);
     return static_cast<std::size_t>(got);
 }
 

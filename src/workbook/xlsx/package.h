@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "declaration/error.h"
 #include "workbook/read_cancelled.h"
+#include "workbook/read_error.h"
 
 struct zip;
 struct zip_file;
@@ -85,7 +85,9 @@ public:
     const XlsxLimits& limits() const { return limits_; }
     const std::string& fileName() const { return fileName_; }
 
-    [[noreturn]] void Fail(const std::string& reason) const;
+    // Throws a read error placed in this package's file and, when given, the part.
+    [[noreturn]] void Fail(ReadErrorKind kind, const std::string& detail, const std::string& part = {}) const;
+    [[noreturn]] void Fail(const ReadError& error) const;
 
 private:
     friend class PartStream;

@@ -85,7 +85,7 @@ int XlsxSheetRows::LoadRowFrom(int row)
     }
     try {
         SortPart();
-    } catch (const Error& error) {
+    } catch (const ReadError& error) {
         failure_ = error;
         throw;
     }
@@ -107,7 +107,7 @@ int XlsxSheetRows::LoadStreamedRowFrom(int row)
             Restart();
         while (loadedRow_ < row)
             LoadNextRow();
-    } catch (const Error& error) {
+    } catch (const ReadError& error) {
         if (steppedBack_)
             return 0;
         failure_ = error;
@@ -283,11 +283,12 @@ void XlsxSheetRows::OnText(const char* text, int length)
     const auto size = static_cast<std::size_t>(length);
     if (text_.size() - cell_.offset + size > kMaxCellBytes) {
         Abort("cell " + ColumnName(static_cast<int>(cell_.column)) + std::to_string(parsingRow_) +
-              " holds too long a value");
+                  " holds too long a value",
+              ReadErrorKind::TooLarge);
         return;
     }
     if (text_.size() + size > kMaxRowBytes) {
-        Abort("row " + std::to_string(parsingRow_) + " holds too much text");
+        Abort("row " + std::to_string(parsingRow_) + " holds too much text", ReadErrorKind::TooLarge);
         return;
     }
     text_.append(text, size);

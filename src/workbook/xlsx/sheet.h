@@ -84,7 +84,7 @@ private:
     std::vector<XlsxCell> cells_;
     std::string text_;
     std::string decoded_;
-    std::optional<Error> failure_;
+    std::optional<ReadError> failure_;
     int highestGiven_ = 0;  // rows up to this one were given or passed over as empty
 
     std::shared_ptr<const XlsxSortedSheet> sorted_;

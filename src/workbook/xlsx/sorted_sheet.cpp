@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "declaration/error.h"
+#include "workbook/read_error.h"
 
 namespace somvara {
 
 void XlsxSortedSheet::AddRow(int row, const std::vector<XlsxCell>& cells, std::string_view text)
 {
     if ((entries_.size() + cells.size()) * sizeof(Entry) + text_.size() + text.size() > maxBytes_)
-        throw Error("the cells of the sheet are not stored in order, and too many to put in order");
+        throw ReadError(ReadErrorKind::TooLarge,
+                        "the cells of the sheet are not stored in order, and too many to put in order");
     std::uint32_t lastColumn = 0;
     for (const XlsxCell& cell : cells) {
         // a row met below a later one, or a cell left of one already read, is written late

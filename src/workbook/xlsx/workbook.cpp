@@ -201,17 +201,17 @@ public:
                 continue;
             sheetName_ = sheet.name;
             if (sheet.part.empty())
-                throw Error("the workbook names no part for this sheet", Place());
+                throw ReadError(ReadErrorKind::BadRecord, "the workbook names no part for this sheet", Place());
             try {
                 const auto sorted = sortedParts_.find(sheet.part);
                 rows_ = std::make_unique<XlsxSheetRows>(package_, sheet.part,
                                                         sorted == sortedParts_.end() ? nullptr : sorted->second);
-            } catch (const Error& error) {
+            } catch (const ReadError& error) {
                 Rethrow(error, {});
             }
             return;
         }
-        throw SheetNotFound("no sheet named \"" + std::string(name) + "\"", ErrorPlace{package_.fileName(), {}, {}});
+        throw SheetNotFound(std::string(name), ErrorPlace{package_.fileName(), {}, {}});
     }
 
     std::string CellText(int row, int column) override
@@ -225,7 +225,7 @@ public:
         const XlsxCell* cell = nullptr;
         try {
             cell = rows_->Find(row, column);
-        } catch (const Error& error) {
+        } catch (const ReadError& error) {
             Rethrow(error, {});
         }
         if (cell == nullptr)
@@ -241,7 +241,7 @@ public:
             while (found != 0 && rows.LoadedCells().empty())
                 found = rows.LoadRowFrom(found + 1);
             return found;
-        } catch (const Error& error) {
+        } catch (const ReadError& error) {
             Rethrow(error, {});
         }
     }
@@ -253,7 +253,7 @@ public:
         try {
             if (row < 1 || rows.LoadRowFrom(row) != row)
                 return columns;
-        } catch (const Error& error) {
+        } catch (const ReadError& error) {
             Rethrow(error, {});
         }
         for (const XlsxCell& cell : rows.LoadedCells())
@@ -283,16 +283,16 @@ private:
         return ErrorPlace{package_.fileName(), sheetName_, std::move(cell)};
     }
 
-    [[noreturn]] void Rethrow(const Error& error, std::string cell) const
+    [[noreturn]] void Rethrow(const ReadError& error, std::string cell) const
     {
-        if (dynamic_cast<const SheetRowsReordered*>(&error) != nullptr)
-            throw SheetRowsReordered(error.reason(), Place(std::move(cell)));
-        throw Error(error.reason(), Place(std::move(cell)));
+        if (const auto* reordered = dynamic_cast<const SheetRowsReordered*>(&error))
+            throw SheetRowsReordered(reordered->detail(), error.At(Place(cell)).place());
+        throw error.At(Place(std::move(cell)));
     }
 
     [[noreturn]] void Fail(const std::string& reason, int row, int column) const
     {
-        throw Error(reason, Place(ColumnName(column) + std::to_string(row)));
+        throw ReadError(ReadErrorKind::BadRecord, reason, Place(ColumnName(column) + std::to_string(row)));
     }
 
     std::string NumberText(double value, std::uint32_t style, int row, int column) const

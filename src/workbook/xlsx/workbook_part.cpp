@@ -95,7 +95,7 @@ std::string FindWorkbookPart(const XlsxPackage& package)
     for (const auto& relationship : ReadRelationships(package, "_rels/.rels"))
         if (EndsWith(relationship.type, "/officeDocument"))
             return ResolvePartTarget("", relationship.target);
-    package.Fail("the package holds no workbook (no office document relationship)");
+    package.Fail(ReadErrorKind::DamagedPackage, "no office document relationship", "_rels/.rels");
 }
 
 }  // namespace

@@ -45,18 +45,19 @@ void XmlHandler::Install()
                                 [](void* data, const XML_Char* text, int length) { Self(data)->OnText(text, length); });
     // a package part never needs a DTD; refusing them keeps entity expansion out
     XML_SetStartDoctypeDeclHandler(parser_, [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-        Self(data)->Abort("a document type declaration is not allowed");
+        Self(data)->Abort("a document type declaration is not allowed", ReadErrorKind::BadXml);
     });
-    XML_SetEntityDeclHandler(
-        parser_, [](void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
-                    const XML_Char*, const XML_Char*) { Self(data)->Abort("an entity declaration is not allowed"); });
+    XML_SetEntityDeclHandler(parser_, [](void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                         const XML_Char*, const XML_Char*, const XML_Char*) {
+        Self(data)->Abort("an entity declaration is not allowed", ReadErrorKind::BadXml);
+    });
     XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
 void XmlHandler::Enter(const char* name, const char** attributes)
 {
     if (++depth_ > kMaxDepth) {
-        Abort("elements are nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        Abort("elements are nested more than " + std::to_string(kMaxDepth) + " levels deep", ReadErrorKind::TooLarge);
         return;
     }
     OnStart(name, attributes);
@@ -68,12 +69,13 @@ void XmlHandler::Leave(const char* name)
     OnEnd(name);
 }
 
-void XmlHandler::Abort(std::string reason)
+void XmlHandler::Abort(std::string reason, ReadErrorKind kind)
 {
     if (aborted_ || finished_)
         return;
     aborted_ = true;
     abortReason_ = std::move(reason);
+    abortKind_ = kind;
     XML_StopParser(parser_, XML_FALSE);
 }
 
@@ -85,10 +87,10 @@ void XmlHandler::Finish()
     XML_StopParser(parser_, XML_FALSE);
 }
 
-void XmlHandler::FailAtLine(const PartSource& stream, const std::string& reason) const
+void XmlHandler::FailAtLine(const PartSource& stream, ReadErrorKind kind, const std::string& detail) const
 {
-    throw Error(reason + " (" + stream.name() + ", line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ")",
-                ErrorPlace{});
+    const auto line = static_cast<int>(XML_GetCurrentLineNumber(parser_));
+    throw ReadError(kind, detail, ErrorPlace{{}, {}, {}, stream.name(), line});
 }
 
 bool XmlHandler::Feed(PartSource& stream)
@@ -119,12 +121,12 @@ bool XmlHandler::Feed(PartSource& stream)
             if (finished_)
                 return false;
             if (aborted_)
-                FailAtLine(stream, abortReason_);
-            FailAtLine(stream, std::string("malformed XML: ") + XML_ErrorString(XML_GetErrorCode(parser_)));
+                FailAtLine(stream, abortKind_, abortReason_);
+            FailAtLine(stream, ReadErrorKind::BadXml, XML_ErrorString(XML_GetErrorCode(parser_)));
         }
         const XML_Index at = XML_GetCurrentByteIndex(parser_);
         if (at >= 0 && fed_ - static_cast<std::uint64_t>(at) > maxTokenBytes_)
-            FailAtLine(stream, "malformed XML: a token is too long");
+            FailAtLine(stream, ReadErrorKind::TooLarge, "an XML token is too long");
     }
 }
 
@@ -135,10 +137,8 @@ void ParseWholePart(const XlsxPackage& package, const std::string& part, std::ui
     try {
         while (handler.Feed(stream)) {
         }
-    } catch (const Error& error) {
-        if (!error.place().file.empty())
-            throw;
-        package.Fail(error.reason());
+    } catch (const ReadError& error) {
+        package.Fail(error);
     }
 }
 

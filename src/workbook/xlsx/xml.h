@@ -40,13 +40,14 @@ public:
 
     XML_Parser parser() const { return parser_; }
 
-    // Stops the parse; Feed reports `reason` at the current line.
-    void Abort(std::string reason);
+    // Stops the parse; Feed reports `reason` at the current line, as damaged data unless told otherwise.
+    void Abort(std::string reason, ReadErrorKind kind = ReadErrorKind::BadRecord);
     // Stops the parse because everything needed was read.
     void Finish();
 
     // Parses the stream until the handler suspends the parser (true) or the part or
-    // the needed content ends (false). Throws Error on malformed XML or an abort.
+    // the needed content ends (false). Throws ReadError, placed at the part and line,
+    // on malformed XML or an abort.
     bool Feed(PartSource& stream);
     void SetMaxTokenBytes(std::uint64_t bytes) { maxTokenBytes_ = bytes; }
 
@@ -62,10 +63,11 @@ private:
     void Install();
     void Enter(const char* name, const char** attributes);
     void Leave(const char* name);
-    [[noreturn]] void FailAtLine(const PartSource& stream, const std::string& reason) const;
+    [[noreturn]] void FailAtLine(const PartSource& stream, ReadErrorKind kind, const std::string& detail) const;
 
     XML_Parser parser_;
     std::string abortReason_;
+    ReadErrorKind abortKind_ = ReadErrorKind::BadRecord;
     bool aborted_ = false;
     bool finished_ = false;
     bool suspended_ = false;

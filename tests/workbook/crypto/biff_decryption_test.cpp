@@ -6,6 +6,7 @@
 #include "workbook/workbook.h"
 #include "workbook/xls/workbook.h"
 #include "workbook/xls/xls_biff_builder.h"
+#include "expect_read_error.h"
 
 namespace somvara {
 namespace {
@@ -54,7 +55,7 @@ void ExpectPasswordError(const std::function<void()>& open)
         open();
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.reason(), "darbaknygė apsaugota slaptažodžiu (the workbook is protected by a password)");
+        testing::ExpectReadError(e, "password");
     }
 }
 
@@ -135,7 +136,7 @@ TEST(XlsDecryption, DamagedEncryptionHeadersGiveClearErrors)
             OpenXlsWorkbookFromMemory(CompoundFile({{"Workbook", stream}}), "x.xls", NumberFormat{','});
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
+            testing::ExpectReadError(e, c.reason);
             EXPECT_EQ(e.place().file, "x.xls");
         }
     }

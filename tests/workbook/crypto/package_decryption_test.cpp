@@ -10,6 +10,7 @@
 #include "workbook/encrypted_workbook.h"
 #include "workbook/workbook.h"
 #include "workbook/xlsx/workbook.h"
+#include "expect_read_error.h"
 
 namespace somvara {
 namespace {
@@ -73,7 +74,7 @@ TEST(XlsxDecryption, AnotherPasswordIsRefusedAsPasswordProtected)
             OpenEncrypted(enc::CompoundOf(enc::EncryptPackage(Clear(), c.cipher, u"kitas")));
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_EQ(e.reason(), "darbaknygė apsaugota slaptažodžiu (the workbook is protected by a password)");
+            testing::ExpectReadError(e, "password");
             EXPECT_EQ(e.place().file, "x.xlsx");
         }
     }
@@ -195,7 +196,7 @@ TEST(XlsxDecryption, DamagedEncryptionGivesClearErrors)
                 workbook->CellText(row, 2);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
+            testing::ExpectReadError(e, c.reason);
             EXPECT_EQ(e.place().file, "x.xlsx");
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
@@ -210,7 +211,7 @@ TEST(XlsxDecryption, EncryptedPackageWithoutItsEncryptionInfoIsDamaged)
         OpenEncrypted(file);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_NE(e.reason().find("damaged): no EncryptionInfo stream"), std::string::npos) << e.reason();
+        testing::ExpectReadError(e, "damaged): no EncryptionInfo stream");
     }
 }
 

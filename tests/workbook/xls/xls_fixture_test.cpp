@@ -58,11 +58,12 @@ void CheckCell(Workbook& workbook, const std::string& sheet, int row, int column
         try {
             workbook.CellText(row, column);
             ADD_FAILURE() << place << " gave no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.reason(), expected->text) << place;
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.kind(), ReadErrorKind::ErrorValue) << place;
+            EXPECT_EQ(e.detail(), expected->text) << place;
+            EXPECT_EQ(e.place().file, "") << place;
             EXPECT_EQ(e.place().sheet, sheet);
             EXPECT_EQ(e.place().cell, test::CellName(row, column));
-            EXPECT_EQ(std::string(e.what()), place + ": " + expected->text);
         }
         return;
     }
@@ -121,7 +122,8 @@ TEST(XlsFixture, SheetsAreFoundIgnoringLetterCase)
         FAIL() << "no error for a missing sheet";
     } catch (const SheetNotFound& e) {
         EXPECT_EQ(e.place().file, kDataDir + "cells.xls");
-        EXPECT_EQ(e.reason(), "no sheet named \"GPM312 X\"");
+        EXPECT_EQ(e.kind(), ReadErrorKind::SheetNotFound);
+        EXPECT_EQ(e.detail(), "GPM312 X");
     }
     // the sheet selected before is no longer read
     EXPECT_THROW(workbook->CellText(1, 2), Error);

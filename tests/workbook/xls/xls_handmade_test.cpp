@@ -49,11 +49,11 @@ std::uint32_t RkFloat(double value, bool times100 = false)
 
 // An error raised by `action`, or nothing.
 template <typename Action>
-std::optional<Error> ErrorOf(Action action)
+std::optional<ReadError> ErrorOf(Action action)
 {
     try {
         action();
-    } catch (const Error& e) {
+    } catch (const ReadError& e) {
         return e;
     }
     return std::nullopt;
@@ -151,13 +151,17 @@ TEST(XlsCells, ErrorValuesRaiseAnErrorNamingSheetAndCell)
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const auto error = ErrorOf([&] { workbook->CellText(2, static_cast<int>(i) + 1); });
         ASSERT_TRUE(error) << codes[i].second;
-        EXPECT_EQ(error->reason(), codes[i].second);
+        EXPECT_EQ(error->kind(), ReadErrorKind::ErrorValue);
+        EXPECT_EQ(error->detail(), codes[i].second);
+        EXPECT_EQ(error->place().file, "");  // the workbook's content, not damage to the file
         EXPECT_EQ(error->place().sheet, "Lapas");
         EXPECT_EQ(error->place().cell, test::CellName(2, static_cast<int>(i) + 1));
     }
     const auto formulaError = ErrorOf([&] { workbook->CellText(3, 28); });
     ASSERT_TRUE(formulaError);
-    EXPECT_EQ(std::string(formulaError->what()), "Lapas!AB3: #N/A");
+    EXPECT_EQ(formulaError->kind(), ReadErrorKind::ErrorValue);
+    EXPECT_EQ(formulaError->detail(), "#N/A");
+    EXPECT_EQ(formulaError->place().cell, "AB3");
     // the cells beside an error cell still read
     EXPECT_EQ(workbook->CellText(3, 27), "");
 }
@@ -198,8 +202,8 @@ TEST(XlsSharedStrings, ACountThatLiesReadsTheStringsThereAndRefusesMissingOnes)
     EXPECT_EQ(workbook->CellText(1, 1), "vienas");
     const auto error = ErrorOf([&] { workbook->CellText(1, 2); });
     ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), ReadErrorKind::BadRecord) << error->what();
     EXPECT_EQ(error->place().cell, "B1");
-    EXPECT_NE(error->reason().find("shared string 1"), std::string::npos) << error->what();
 }
 
 TEST(XlsSheets, NamesInUtf16MatchIgnoringCaseAndChartsInsideASheetArePassedOver)
@@ -238,8 +242,13 @@ TEST(XlsSheets, ReadingStopsAtTheRowsAskedForAndDoesNotParseTheRest)
 struct BrokenCase {
     const char* what;
     Bytes file;
-    const char* reason;  // part of the error's reason
+    ReadErrorKind kind;
+    FileFormat format = FileFormat::Workbook;
+    std::string detail = {};  // checked when given
 };
+
+constexpr auto kBadRecord = ReadErrorKind::BadRecord;
+constexpr auto kOtherFormat = ReadErrorKind::UnsupportedFormat;
 
 std::vector<BrokenCase> BrokenWorkbooks()
 {
@@ -252,29 +261,29 @@ std::vector<BrokenCase> BrokenWorkbooks()
     return {
         {"encrypted (FILEPASS)",
          CompoundFile({{"Workbook", WorkbookStream({Record(0x002F, Bytes(54, 0))}, {{u"Lapas", {}}})}}),
-         "the workbook is protected by a password"},
+         ReadErrorKind::PasswordProtected},
         {"password-protected .xlsx",
          CompoundFile({{"EncryptionInfo", Bytes(64, 1)}, {"EncryptedPackage", Bytes(64, 2)}}),
-         "the workbook is protected by a password"},
-        {"Excel 5.0 Book stream", CompoundFile({{"Book", biff5}}), "old Excel format"},
-        {"BIFF5 BOF in a Workbook stream", CompoundFile({{"Workbook", biff5}}), "old Excel format"},
-        {"BIFF4 BOF", CompoundFile({{"Workbook", Record(0x0409, Bytes(6, 0))}}), "old Excel format"},
-        {"no workbook stream", CompoundFile({{"WordDocument", good}}), "holds no workbook"},
-        {"not a compound document", Bytes(600, 0x41), "compound document is damaged"},
-        {"empty workbook stream", CompoundFile({{"Workbook", {}}}), "stream is empty"},
-        {"record longer than the stream", CompoundFile({{"Workbook", lengthPastEnd}}),
-         "runs past the end of the workbook stream"},
+         ReadErrorKind::PasswordProtected},
+        {"Excel 5.0 Book stream", CompoundFile({{"Book", biff5}}), kOtherFormat, FileFormat::OldExcel, "Excel 5.0/95"},
+        {"BIFF5 BOF in a Workbook stream", CompoundFile({{"Workbook", biff5}}), kOtherFormat, FileFormat::OldExcel,
+         "Excel 5.0/95"},
+        {"BIFF4 BOF", CompoundFile({{"Workbook", Record(0x0409, Bytes(6, 0))}}), kOtherFormat, FileFormat::OldExcel,
+         "Excel 4.0"},
+        {"Word document", CompoundFile({{"WordDocument", good}}), kOtherFormat, FileFormat::OfficeDocument, "Word"},
+        {"no workbook stream", CompoundFile({{"Kita", good}}), kOtherFormat, FileFormat::Unknown},
+        {"not a compound document", Bytes(600, 0x41), ReadErrorKind::DamagedPackage},
+        {"empty workbook stream", CompoundFile({{"Workbook", {}}}), kBadRecord},
+        {"record longer than the stream", CompoundFile({{"Workbook", lengthPastEnd}}), kBadRecord},
         {"sheet record shorter than its contents",
-         CompoundFile({{"Workbook", Join({Bof(5), Record(0x0085, Bytes(3, 0)), Eof()})}}), "shorter than its contents"},
-        {"global part without its end", CompoundFile({{"Workbook", noGlobalEnd}}),
-         "ends before the end of its global part"},
+         CompoundFile({{"Workbook", Join({Bof(5), Record(0x0085, Bytes(3, 0)), Eof()})}}), kBadRecord},
+        {"global part without its end", CompoundFile({{"Workbook", noGlobalEnd}}), kBadRecord},
         {"shared string longer than its record",
-         CompoundFile({{"Workbook", WorkbookStream({Sst(1, Join({U16(50), Bytes{0, 'a', 'b'}}))}, {})}}),
-         "string runs past the end of its record"},
+         CompoundFile({{"Workbook", WorkbookStream({Sst(1, Join({U16(50), Bytes{0, 'a', 'b'}}))}, {})}}), kBadRecord},
         {"UTF-16 character split between records",
          CompoundFile({{"Workbook",
                         WorkbookStream({Sst(1, Join({U16(2), Bytes{1, 'a'}})), Continue(Bytes{1, 0, 'b', 0})}, {})}}),
-         "split between records"},
+         kBadRecord},
     };
 }
 
@@ -283,7 +292,11 @@ TEST(XlsBroken, DamagedOrUnreadableWorkbooksGiveAClearErrorWithTheFileName)
     for (const BrokenCase& c : BrokenWorkbooks()) {
         const auto error = ErrorOf([&] { Open(c.file); });
         ASSERT_TRUE(error) << c.what;
-        EXPECT_NE(error->reason().find(c.reason), std::string::npos) << c.what << ": " << error->what();
+        EXPECT_EQ(error->kind(), c.kind) << c.what << ": " << error->what();
+        EXPECT_EQ(error->format(), c.format) << c.what << ": " << error->what();
+        if (!c.detail.empty()) {
+            EXPECT_EQ(error->detail(), c.detail) << c.what;
+        }
         EXPECT_EQ(error->place().file, kName) << c.what;
     }
 }
@@ -299,25 +312,21 @@ std::vector<BrokenCase> BrokenSheets()
     const Bytes sheetStart = Bof(0x10);
     const std::uint32_t afterGlobals = static_cast<std::uint32_t>(Bof(5).size() + 4 + 6 + 2 + 10 + Eof().size());
     return {
-        {"sheet offset beyond the stream", SheetAt(0x7FFFFFF0), "outside the workbook stream"},
-        {"sheet offset inside another record", SheetAt(4, Join({Bof(0x10), Eof()})), "does not start where"},
-        {"sheet offset on a cell record", SheetAt(afterGlobals, Join({NumberCell(0, 0, 1), Eof()})),
-         "does not start where"},
-        {"sheet without its end", SheetAt(afterGlobals, Join({sheetStart, NumberCell(0, 0, 1)})),
-         "ends inside the sheet"},
-        {"column beyond IV", OneSheetFile({NumberCell(0, 256, 1)}), "beyond the last column"},
+        {"sheet offset beyond the stream", SheetAt(0x7FFFFFF0), kBadRecord},
+        {"sheet offset inside another record", SheetAt(4, Join({Bof(0x10), Eof()})), kBadRecord},
+        {"sheet offset on a cell record", SheetAt(afterGlobals, Join({NumberCell(0, 0, 1), Eof()})), kBadRecord},
+        {"sheet without its end", SheetAt(afterGlobals, Join({sheetStart, NumberCell(0, 0, 1)})), kBadRecord},
+        {"column beyond IV", OneSheetFile({NumberCell(0, 256, 1)}), kBadRecord},
         {"MULRK past IV",
          OneSheetFile({Record(0x00BD, Join({U16(0), U16(255), U16(0), U32(2), U16(0), U32(2), U16(256)}))}),
-         "beyond the last column"},
+         kBadRecord},
         {"MULRK columns not matching", OneSheetFile({Record(0x00BD, Join({U16(0), U16(1), U16(0), U32(2), U16(9)}))}),
-         "columns do not match"},
-        {"number record too short", OneSheetFile({Record(0x0203, Join({U16(0), U16(0), U16(0), U16(1)}))}),
-         "shorter than its contents"},
+         kBadRecord},
+        {"number record too short", OneSheetFile({Record(0x0203, Join({U16(0), U16(0), U16(0), U16(1)}))}), kBadRecord},
         {"formula text without its STRING record",
-         OneSheetFile({FormulaCell(0, 0, FormulaNonNumber(0, 0)), NumberCell(0, 1, 1)}), "text result is missing"},
+         OneSheetFile({FormulaCell(0, 0, FormulaNonNumber(0, 0)), NumberCell(0, 1, 1)}), kBadRecord},
         {"cells out of row order, then a damaged record",
-         OneSheetFile({NumberCell(5, 0, 1), NumberCell(0, 0, 2), Record(0x0203, Bytes{0})}),
-         "shorter than its contents"},
+         OneSheetFile({NumberCell(5, 0, 1), NumberCell(0, 0, 2), Record(0x0203, Bytes{0})}), kBadRecord},
     };
 }
 
@@ -331,7 +340,7 @@ TEST(XlsBroken, DamagedSheetsGiveAClearErrorNamingTheSheet)
                 workbook->CellText(row, 1);
         });
         ASSERT_TRUE(error) << c.what;
-        EXPECT_NE(error->reason().find(c.reason), std::string::npos) << c.what << ": " << error->what();
+        EXPECT_EQ(error->kind(), c.kind) << c.what << ": " << error->what();
         EXPECT_EQ(error->place().file, kName) << c.what;
         EXPECT_EQ(error->place().sheet, "Lapas") << c.what;
     }

@@ -17,7 +17,7 @@ std::vector<std::uint8_t> FixtureBytes(const std::string& name = "cells.xls")
 }
 
 // Opens and reads every sheet as the sheet readers do; any fault must come as
-// an Error naming the file. Gives how many cells read without an error.
+// a read error naming the file. Gives how many cells read without an error.
 int ReadEverything(const std::vector<std::uint8_t>& bytes)
 {
     int read = 0;
@@ -30,16 +30,16 @@ int ReadEverything(const std::vector<std::uint8_t>& bytes)
                     try {
                         workbook->CellText(row, column);
                         ++read;
-                    } catch (const Error& e) {
+                    } catch (const ReadError& e) {
                         // error values name only sheet and cell; damage names the file too
-                        if (e.reason().rfind('#', 0) != 0) {
+                        if (e.kind() != ReadErrorKind::ErrorValue) {
                             EXPECT_EQ(e.place().file, kName) << e.what();
                         }
                         EXPECT_EQ(e.place().sheet, sheet) << e.what();
                     }
                 }
         }
-    } catch (const Error& e) {
+    } catch (const ReadError& e) {
         EXPECT_EQ(e.place().file, kName) << e.what();
     }
     return read;
@@ -62,8 +62,8 @@ TEST(XlsHostile, ADamagedDirectoryGivesAClearError)
     try {
         OpenXlsWorkbookFromMemory(bytes, kName, NumberFormat{','});
         ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.reason().rfind("the compound document is damaged: ", 0), 0u) << e.reason();
+    } catch (const ReadError& e) {
+        EXPECT_EQ(e.kind(), ReadErrorKind::DamagedPackage) << e.what();
         EXPECT_EQ(e.place().file, kName);
     }
 }

@@ -94,10 +94,10 @@ Texts ReadAll(Workbook& workbook, int lastRow, int lastColumn)
                 std::string text;
                 try {
                     text = workbook.CellText(row, column);
-                } catch (const Error& error) {
-                    if (error.reason().rfind('#', 0) != 0)
+                } catch (const ReadError& error) {
+                    if (error.kind() != ReadErrorKind::ErrorValue)
                         throw;
-                    text = "ERROR " + error.reason();
+                    text = "ERROR " + error.detail();
                 }
                 if (!text.empty())
                     texts[{row, column}] = text;
@@ -132,7 +132,7 @@ void CheckPrefix(const Bytes& whole, std::size_t size, const Texts& wholeTexts, 
         auto workbook = open(prefix);
         const Texts texts = ReadAll(*workbook, lastRow, lastColumn);
         EXPECT_EQ(texts, wholeTexts) << "a prefix of " << size << " bytes passed for the whole";
-    } catch (const Error& error) {
+    } catch (const ReadError& error) {
         EXPECT_EQ(error.place().file, kName) << size << ": " << error.what();
     }
 }

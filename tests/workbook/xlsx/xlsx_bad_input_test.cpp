@@ -31,11 +31,18 @@ void ReadEverything(const std::string& bytes, XlsxLimits limits = {})
 struct BadCase {
     const char* name;
     std::function<std::string()> bytes;
-    const char* reason;  // a part of the error's reason
-    const char* sheet;   // the error's sheet, when known
-    const char* cell;    // and its cell
+    ReadErrorKind kind;
+    const char* part;   // the error's part of the package, when known
+    const char* sheet;  // its sheet
+    const char* cell;   // and its cell
     XlsxLimits limits{};
 };
+
+constexpr auto kDamaged = ReadErrorKind::DamagedPackage;
+constexpr auto kBadXml = ReadErrorKind::BadXml;
+constexpr auto kBadRecord = ReadErrorKind::BadRecord;
+constexpr auto kTooLarge = ReadErrorKind::TooLarge;
+constexpr auto kOtherFormat = ReadErrorKind::UnsupportedFormat;
 
 std::string Sheet(const std::string& rows) { return test::MakeZip(MinimalParts(rows)); }
 
@@ -85,19 +92,19 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
 {
     const std::string spaces(200'000, ' ');
     const BadCase cases[] = {
-        {"not a zip", [] { return std::string("PK\3\4 this is no zip at all"); }, "damaged zip package", "", ""},
-        {"empty file", [] { return std::string(); }, "the zip package is empty", "", ""},
+        {"not a zip", [] { return std::string("PK\3\4 this is no zip at all"); }, kDamaged, "", "", ""},
+        {"empty file", [] { return std::string(); }, kOtherFormat, "", "", ""},
         {"zip without a workbook",
          [] {
              return test::MakeZip({{"a.txt", "hello"}});
          },
-         "missing part xl/workbook.xml", "", ""},
-        {"no workbook relationship", [] { return Replaced("_rels/.rels", "<Relationships/>"); }, "no office document",
-         "", ""},
-        {"malformed workbook", [] { return Replaced("xl/workbook.xml", "<workbook><sheets>"); }, "malformed XML", "",
-         ""},
-        {"document type", [] { return Replaced("xl/workbook.xml", "<!DOCTYPE workbook><workbook/>"); },
-         "document type declaration is not allowed", "", ""},
+         kDamaged, "xl/workbook.xml", "", ""},
+        {"no workbook relationship", [] { return Replaced("_rels/.rels", "<Relationships/>"); }, kDamaged,
+         "_rels/.rels", "", ""},
+        {"malformed workbook", [] { return Replaced("xl/workbook.xml", "<workbook><sheets>"); }, kBadXml,
+         "xl/workbook.xml", "", ""},
+        {"document type", [] { return Replaced("xl/workbook.xml", "<!DOCTYPE workbook><workbook/>"); }, kBadXml,
+         "xl/workbook.xml", "", ""},
         {"entity declarations",
          [] {
              auto parts = MinimalParts("<row/>", "<si><t>a</t></si>");
@@ -106,86 +113,86 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
                  "<!DOCTYPE sst [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><sst><si><t>&b;</t></si></sst>");
              return test::MakeZip(parts);
          },
-         "not allowed", "", ""},
-        {"undeclared entity", [] { return Replaced("xl/workbook.xml", "<workbook>&x;</workbook>"); }, "malformed XML",
-         "", ""},
-        {"missing sheet part", [] { return Without("xl/worksheets/sheet1.xml"); },
-         "missing part xl/worksheets/sheet1.xml", "GPM312 L", ""},
+         kBadXml, "xl/sharedStrings.xml", "", ""},
+        {"undeclared entity", [] { return Replaced("xl/workbook.xml", "<workbook>&x;</workbook>"); }, kBadXml,
+         "xl/workbook.xml", "", ""},
+        {"missing sheet part", [] { return Without("xl/worksheets/sheet1.xml"); }, kDamaged, "xl/worksheets/sheet1.xml",
+         "GPM312 L", ""},
         {"sheet without a relationship",
          [] {
              return Replaced("xl/workbook.xml",
                              "<workbook xmlns:r=\"r\"><sheets><sheet name=\"GPM312 L\" r:id=\"rId9\"/>"
                              "</sheets></workbook>");
          },
-         "names no part", "GPM312 L", ""},
-        {"malformed sheet", [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</c></row>"); }, "malformed XML",
-         "GPM312 L", ""},
+         kBadRecord, "", "GPM312 L", ""},
+        {"malformed sheet", [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</c></row>"); }, kBadXml,
+         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
         {"column letters beyond XFD", [] { return Sheet("<row r=\"1\"><c r=\"ZZZZZZ1\"><v>1</v></c></row>"); },
-         "bad cell reference \"ZZZZZZ1\"", "GPM312 L", ""},
-        {"row 0 in a reference", [] { return Sheet("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"); },
-         "bad cell reference \"A0\"", "GPM312 L", ""},
-        {"reference without letters", [] { return Sheet("<row r=\"1\"><c r=\"11\"><v>1</v></c></row>"); },
-         "bad cell reference", "GPM312 L", ""},
-        {"reference of another row", [] { return Sheet("<row r=\"1\"><c r=\"A2\"><v>1</v></c></row>"); },
-         "bad cell reference", "GPM312 L", ""},
-        {"garbage row number", [] { return Sheet("<row r=\"x1\"><c><v>1</v></c></row>"); }, "bad row number",
-         "GPM312 L", ""},
-        {"row beyond the sheet", [] { return Sheet("<row r=\"1048577\"><c><v>1</v></c></row>"); }, "bad row number",
-         "GPM312 L", ""},
+         kBadRecord, "xl/worksheets/sheet1.xml", "GPM312 L", ""},
+        {"row 0 in a reference", [] { return Sheet("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"); }, kBadRecord,
+         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
+        {"reference without letters", [] { return Sheet("<row r=\"1\"><c r=\"11\"><v>1</v></c></row>"); }, kBadRecord,
+         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
+        {"reference of another row", [] { return Sheet("<row r=\"1\"><c r=\"A2\"><v>1</v></c></row>"); }, kBadRecord,
+         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
+        {"garbage row number", [] { return Sheet("<row r=\"x1\"><c><v>1</v></c></row>"); }, kBadRecord,
+         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
+        {"row beyond the sheet", [] { return Sheet("<row r=\"1048577\"><c><v>1</v></c></row>"); }, kBadRecord,
+         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
         {"column beyond the sheet",
-         [] { return Sheet("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"); }, "beyond the last column",
-         "GPM312 L", ""},
-        {"unknown cell type", [] { return Sheet("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>"); },
-         "unknown cell type", "GPM312 L", ""},
+         [] { return Sheet("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"); }, kBadRecord,
+         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
+        {"unknown cell type", [] { return Sheet("<row r=\"1\"><c r=\"A1\" t=\"q\"><v>1</v></c></row>"); }, kBadRecord,
+         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
         {"shared string out of range",
          [] {
              return test::MakeZip(
                  MinimalParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>"));
          },
-         "shared string 5 is not in the table of 1", "GPM312 L", "A1"},
+         kBadRecord, "", "GPM312 L", "A1"},
         {"shared strings missing", [] { return Sheet("<row r=\"2\"><c r=\"C2\" t=\"s\"><v>0</v></c></row>"); },
-         "shared string 0 is not in the table of 0", "GPM312 L", "C2"},
-        {"garbage number", [] { return Sheet("<row r=\"3\"><c r=\"D3\"><v>12,5</v></c></row>"); }, "not a number",
+         kBadRecord, "", "GPM312 L", "C2"},
+        {"garbage number", [] { return Sheet("<row r=\"3\"><c r=\"D3\"><v>12,5</v></c></row>"); }, kBadRecord, "",
          "GPM312 L", "D3"},
-        {"garbage boolean", [] { return Sheet("<row r=\"1\"><c r=\"B1\" t=\"b\"><v>2</v></c></row>"); },
-         "not a boolean", "GPM312 L", "B1"},
+        {"garbage boolean", [] { return Sheet("<row r=\"1\"><c r=\"B1\" t=\"b\"><v>2</v></c></row>"); }, kBadRecord, "",
+         "GPM312 L", "B1"},
         {"style not in the styles", [] { return Sheet("<row r=\"1\"><c r=\"A1\" s=\"7\"><v>2</v></c></row>"); },
-         "cell format 7", "GPM312 L", "A1"},
+         kBadRecord, "", "GPM312 L", "A1"},
         {"garbage style index", [] { return Sheet("<row r=\"1\"><c r=\"A1\" s=\" 1\"><v>2</v></c></row>"); },
-         "bad style index", "GPM312 L", ""},
+         kBadRecord, "xl/worksheets/sheet1.xml", "GPM312 L", ""},
         {"too long a value",
          [] { return Sheet("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>" + std::string(300'000, 'a') + "</v></c></row>"); },
-         "too long a value", "GPM312 L", ""},
-        {"password", [] { return test::MakeZip(MinimalParts("<row/>"), "secret"); },
-         "the workbook is protected by a password", "", ""},
-        {"zip bomb", [spaces] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + spaces); }, "zip bomb",
-         "GPM312 L", "", SmallLimits()},
+         kTooLarge, "xl/worksheets/sheet1.xml", "GPM312 L", ""},
+        {"password", [] { return test::MakeZip(MinimalParts("<row/>"), "secret"); }, ReadErrorKind::PasswordProtected,
+         "_rels/.rels", "", ""},
+        {"zip bomb", [spaces] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + spaces); }, kTooLarge,
+         "xl/worksheets/sheet1.xml", "GPM312 L", "", SmallLimits()},
         {"a tag longer than a token may be",
-         [] { return Sheet("<row r=\"1\"><c r=\"A1\" x=\"" + std::string(3'000'000, 'x') + "\"/></row>"); },
-         "a token is too long", "GPM312 L", "", XlsxLimits{.maxTokenBytes = 1'000'000}},
+         [] { return Sheet("<row r=\"1\"><c r=\"A1\" x=\"" + std::string(3'000'000, 'x') + "\"/></row>"); }, kTooLarge,
+         "xl/worksheets/sheet1.xml", "GPM312 L", "", XlsxLimits{.maxTokenBytes = 1'000'000}},
         {"elements nested too deep in the sheet",
-         [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + Nested(1000) + "</row>"); },
-         "nested more than 256 levels deep", "GPM312 L", ""},
+         [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + Nested(1000) + "</row>"); }, kTooLarge,
+         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
         {"elements nested too deep in the shared strings",
-         [] { return test::MakeZip(MinimalParts("<row/>", "<si>" + Nested(300) + "</si>")); },
-         "nested more than 256 levels deep", "", ""},
-        {"workbook inflating beyond its budget", [spaces] { return Sheet("<row r=\"1\"/>" + spaces); },
-         "too much for a file of its size", "GPM312 L", "",
-         XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 100'000}},
+         [] { return test::MakeZip(MinimalParts("<row/>", "<si>" + Nested(300) + "</si>")); }, kTooLarge,
+         "xl/sharedStrings.xml", "", ""},
+        {"workbook inflating beyond its budget", [spaces] { return Sheet("<row r=\"1\"/>" + spaces); }, kTooLarge,
+         "xl/worksheets/sheet1.xml", "GPM312 L", "", XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 100'000}},
         {"one part read twice beyond the budget", [spaces] { return TwoSheetsOnOnePart("<row r=\"1\"/>" + spaces); },
-         "too much for a file of its size", "GPM312 U", "",
+         kTooLarge, "xl/worksheets/sheet1.xml", "GPM312 U", "",
          XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 300'000}},
-        {"part beyond the cap", [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"); }, "too large",
-         "GPM312 L", "", XlsxLimits{.sheetPartBytes = 100}},
+        {"part beyond the cap", [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"); }, kTooLarge,
+         "xl/worksheets/sheet1.xml", "GPM312 L", "", XlsxLimits{.sheetPartBytes = 100}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
             ReadEverything(c.bytes(), c.limits);
             ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_NE(error.reason().find(c.reason), std::string::npos) << error.what();
+        } catch (const ReadError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << error.what();
             EXPECT_EQ(error.place().file, "bad.xlsx");
+            EXPECT_EQ(error.place().part, c.part) << error.what();
             EXPECT_EQ(error.place().sheet, c.sheet);
             EXPECT_EQ(error.place().cell, c.cell);
         }

@@ -107,8 +107,8 @@ TEST(XlsxOtherWriters, RefuseValuesThatAreNoDateOrTime)
         try {
             book->CellText(1, 1);
             FAIL() << "read as a date";
-        } catch (const Error& error) {
-            EXPECT_NE(error.reason().find("not a date"), std::string::npos) << error.what();
+        } catch (const ReadError& error) {
+            EXPECT_EQ(error.kind(), ReadErrorKind::BadRecord) << error.what();
             EXPECT_EQ(error.place().cell, "A1");
         }
     }

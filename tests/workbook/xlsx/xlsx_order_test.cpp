@@ -20,14 +20,18 @@ const std::string kStyles = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmt
 
 // The rows of the ordered sheet that the cases store in other orders.
 const std::string kRow1 =
-    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>12.5</v></c><c r=\"C1\" s=\"1\"><v>45000</v></c></row>";
+    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>12.5</v></c><c r=\"C1\" "
+    "s=\"1\"><v>45000</v></c></row>";
 const std::string kRow2 =
     "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Jonas</t></is></c><c r=\"C2\" t=\"b\"><v>1</v></c></row>";
 const std::string kRow3 = "<row r=\"3\"><c r=\"B3\" t=\"str\"><v>x_x0041_</v></c><c r=\"D3\"><v>7</v></c></row>";
 const std::string kRow5 = "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>1</v></c><c r=\"B5\" s=\"1\"><v>3</v></c></row>";
 const std::string kOrdered = kRow1 + kRow2 + kRow3 + kRow5;
 
-std::string Book(const std::string& sheetData) { return test::MakeZip(MinimalParts(sheetData, kSharedStrings, kStyles)); }
+std::string Book(const std::string& sheetData)
+{
+    return test::MakeZip(MinimalParts(sheetData, kSharedStrings, kStyles));
+}
 
 struct Reading {
     std::vector<std::string> grid;  // "row,column=text" of every cell with a text
@@ -86,20 +90,24 @@ TEST(XlsxCellOrder, SheetsStoredOutOfOrderReadAsTheirOrderedSheet)
          kOrdered},
         {"ordered except its last row", kRow1 + kRow3 + kRow5 + kRow2, kOrdered},
         {"a row stored between rows after it", kRow1 + kRow3 + kRow2 + kRow5, kOrdered},
-        {"rows without numbers count on from the row before", kRow3 + kRow1 + "<row><c r=\"A2\" t=\"inlineStr\">" +
-                                                                  "<is><t>Jonas</t></is></c><c t=\"b\"><v>1</v></c></row>" +
-                                                                  kRow5,
+        {"rows without numbers count on from the row before",
+         kRow3 + kRow1 + "<row><c r=\"A2\" t=\"inlineStr\">" +
+             "<is><t>Jonas</t></is></c><c t=\"b\"><v>1</v></c></row>" + kRow5,
          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>12.5</v></c><c r=\"C1\" s=\"1\"><v>45000</v></c>"
          "</row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Jonas</t></is></c><c r=\"B2\" t=\"b\"><v>1</v></c>"
          "</row>" +
              kRow3 + kRow5},
-        {"a cell stored twice keeps its last value", kRow1 + kRow2 + kRow3 + kRow5 + "<row r=\"3\"><c r=\"D3\"><v>8</v></c></row>",
-         kRow1 + kRow2 + "<row r=\"3\"><c r=\"B3\" t=\"str\"><v>x_x0041_</v></c><c r=\"D3\"><v>8</v></c></row>" + kRow5},
-        {"a cell stored twice in its row", "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\" t=\"s\"><v>0</v></c>"
-                                           "<c r=\"B1\"><v>12.5</v></c><c r=\"C1\" s=\"1\"><v>45000</v></c></row>" +
-                                               kRow2 + kRow3 + kRow5,
+        {"a cell stored twice keeps its last value",
+         kRow1 + kRow2 + kRow3 + kRow5 + "<row r=\"3\"><c r=\"D3\"><v>8</v></c></row>",
+         kRow1 + kRow2 + "<row r=\"3\"><c r=\"B3\" t=\"str\"><v>x_x0041_</v></c><c r=\"D3\"><v>8</v></c></row>" +
+             kRow5},
+        {"a cell stored twice in its row",
+         "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\" t=\"s\"><v>0</v></c>"
+         "<c r=\"B1\"><v>12.5</v></c><c r=\"C1\" s=\"1\"><v>45000</v></c></row>" +
+             kRow2 + kRow3 + kRow5,
          kOrdered},
-        {"a later cell without a value leaves the value", kOrdered + "<row r=\"2\"><c r=\"A2\" s=\"1\"/></row>", kOrdered},
+        {"a later cell without a value leaves the value", kOrdered + "<row r=\"2\"><c r=\"A2\" s=\"1\"/></row>",
+         kOrdered},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,8 +164,8 @@ TEST(XlsxCellOrder, SheetReaderReadsALineStoredLastInItsPlace)
     for (int i = 0; i < 2; ++i) {
         ExcelApp excel(kComma);
         excel.CreateApplication();
-        excel.UseWorkbook(OpenXlsxWorkbookFromMemory(test::MakeZip(MinimalParts(i == 0 ? ordered : stored)),
-                                                     "lines.xlsx", kComma));
+        excel.UseWorkbook(
+            OpenXlsxWorkbookFromMemory(test::MakeZip(MinimalParts(i == 0 ? ordered : stored)), "lines.xlsx", kComma));
         TEilutes rows;
         int sheet = 1;
         ReadSheetL(excel, sheet, rows, kComma);
@@ -187,9 +195,8 @@ TEST(XlsxCellOrder, SortingBeyondItsMemoryIsAClearError)
     try {
         tight->CellText(1, 2);
         FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_NE(error.reason().find("not stored in order, and too many to put in order"), std::string::npos)
-            << error.what();
+    } catch (const ReadError& error) {
+        EXPECT_EQ(error.kind(), ReadErrorKind::TooLarge) << error.what();
         EXPECT_EQ(error.place().file, "big.xlsx");
         EXPECT_EQ(error.place().sheet, "GPM312 L");
     }

@@ -174,7 +174,8 @@ TEST(XlsxReader, MatchesSheetNamesIgnoringCase)
         FAIL() << "no such sheet";
     } catch (const SheetNotFound& error) {
         EXPECT_EQ(error.place().file, "book.xlsx");
-        EXPECT_NE(error.reason().find("GPM312 L"), std::string::npos);
+        EXPECT_EQ(error.kind(), ReadErrorKind::SheetNotFound);
+        EXPECT_EQ(error.detail(), "GPM312 L");
     }
     EXPECT_TRUE(SheetNamesMatch("GPM312 U", "gpm312 u"));
     EXPECT_FALSE(SheetNamesMatch("GPM312 U", "GPM312 U "));
@@ -189,13 +190,22 @@ TEST(XlsxReader, RaisesErrorValuesWithTheirSheetAndCell)
         "book.xlsx", kComma);
     book->SelectSheet("GPM312 L");
     EXPECT_EQ(book->CellText(57, 7), "1");
-    for (const auto& [column, what] : {std::pair{8, "GPM312 L!H57: #N/A"}, std::pair{9, "GPM312 L!I57: #DIV/0!"}}) {
+    const struct {
+        int column;
+        const char* cell;
+        const char* value;
+    } cases[] = {{8, "H57", "#N/A"}, {9, "I57", "#DIV/0!"}};
+    for (const auto& c : cases) {
         try {
-            book->CellText(57, column);
+            book->CellText(57, c.column);
             FAIL() << "an error value has no text";
-        } catch (const Error& error) {
-            EXPECT_STREQ(error.what(), what);
+        } catch (const CellErrorValue& error) {
+            EXPECT_EQ(error.kind(), ReadErrorKind::ErrorValue);
+            EXPECT_EQ(error.detail(), c.value);
+            // the workbook's content, not damage to the file
+            EXPECT_EQ(error.place().file, "");
             EXPECT_EQ(error.place().sheet, "GPM312 L");
+            EXPECT_EQ(error.place().cell, c.cell);
         }
     }
 }
@@ -269,10 +279,11 @@ TEST_P(XlsxStreamingTest, ParsesOnlyAsFarAsTheRowsAsked)
     try {
         book->CellText(201, 2);
         FAIL() << "the damaged tail must be reported";
-    } catch (const Error& error) {
+    } catch (const ReadError& error) {
+        EXPECT_EQ(error.kind(), ReadErrorKind::BadXml) << error.what();
         EXPECT_EQ(error.place().file, "tail.xlsx");
+        EXPECT_EQ(error.place().part, "xl/worksheets/sheet1.xml");
         EXPECT_EQ(error.place().sheet, "GPM312 L");
-        EXPECT_NE(error.reason().find("malformed XML"), std::string::npos) << error.what();
     }
     // the damage stays reported; rows before it are still read, from the start
     EXPECT_THROW(book->CellText(202, 2), Error);
@@ -311,10 +322,11 @@ TEST_P(XlsxStreamingTest, WalksALongSheetForwardAndBack)
     try {
         book->CellText(16001, 2);
         FAIL() << "the damage must be reported";
-    } catch (const Error& error) {
+    } catch (const ReadError& error) {
+        EXPECT_EQ(error.kind(), ReadErrorKind::DamagedPackage) << error.what();
         EXPECT_EQ(error.place().file, "long.xlsx");
+        EXPECT_EQ(error.place().part, "xl/worksheets/sheet1.xml");
         EXPECT_EQ(error.place().sheet, "GPM312 L");
-        EXPECT_NE(error.reason().find("damaged part xl/worksheets/sheet1.xml"), std::string::npos) << error.what();
     }
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "workbook/crypto/crypto_error.h"
+#include "workbook/read_error.h"
+
+namespace somvara {
+
+// The reader error a decryption fault is for the user.
+ReadError AsReadError(const crypto::CryptoError& error, ErrorPlace place = {});
+
+}  // namespace somvara

@@ -1,0 +1,104 @@
+#include "workbook/read_error.h"
+
+namespace somvara {
+namespace {
+
+constexpr const char* kSaveAsXlsx = " — išsaugokite kaip .xlsx";
+constexpr const char* kOpenAndSaveAsXlsx = " — atverkite skaičiuoklės programa ir išsaugokite kaip .xlsx";
+
+std::string FormatText(FileFormat format, const std::string& detail)
+{
+    switch (format) {
+    case FileFormat::Empty: return "failas tuščias";
+    case FileFormat::OldExcel: return "senas Excel formatas (" + detail + ")" + kSaveAsXlsx;
+    case FileFormat::BinaryExcel: return std::string("dvejetainė Excel darbaknygė (.xlsb) nepalaikoma") + kSaveAsXlsx;
+    case FileFormat::OpenDocumentSpreadsheet:
+        return std::string("OpenDocument skaičiuoklė (.ods) nepalaikoma") + kSaveAsXlsx;
+    case FileFormat::OpenDocument: return "OpenDocument dokumentas, ne skaičiuoklė (" + detail + ")";
+    case FileFormat::OfficeDocument: return detail + " dokumentas, ne Excel darbaknygė";
+    case FileFormat::Zip: return "zip archyvas, ne Excel darbaknygė" + (detail.empty() ? "" : " (" + detail + ")");
+    case FileFormat::Html: return std::string("tinklalapis (HTML), ne Excel darbaknygė") + kOpenAndSaveAsXlsx;
+    case FileFormat::XmlSpreadsheet: return std::string("Excel 2003 XML skaičiuoklė nepalaikoma") + kSaveAsXlsx;
+    case FileFormat::Text: return "tekstinis failas (" + detail + "), ne Excel darbaknygė" + kOpenAndSaveAsXlsx;
+    case FileFormat::Workbook:
+    case FileFormat::Unknown: break;
+    }
+    return "failas nėra Excel darbaknygė (" + detail + ")";
+}
+
+const char* KindText(ReadErrorKind kind)
+{
+    switch (kind) {
+    case ReadErrorKind::CannotOpen: return "nepavyksta atverti failo";
+    case ReadErrorKind::DamagedPackage: return "pažeistas failas";
+    case ReadErrorKind::BadXml: return "pažeistas XML";
+    case ReadErrorKind::BadRecord: return "pažeisti darbaknygės duomenys";
+    case ReadErrorKind::PasswordProtected: return "darbaknygė apsaugota slaptažodžiu";
+    case ReadErrorKind::UnsupportedEncryption: return "nepalaikomas darbaknygės šifravimas";
+    case ReadErrorKind::ErrorValue: return "langelyje klaidos reikšmė";
+    case ReadErrorKind::SheetNotFound: return "nėra lapo";
+    case ReadErrorKind::TooLarge: return "failas per didelis";
+    case ReadErrorKind::UnsupportedFormat: break;
+    }
+    return "failas nėra Excel darbaknygė";
+}
+
+// "(xl/worksheets/sheet1.xml, line 3: mismatched tag)", leaving out what is unknown
+std::string Particulars(const std::string& detail, const ErrorPlace& place)
+{
+    std::string where = place.part;
+    if (place.line > 0)
+        where += (where.empty() ? "" : ", ") + std::string("line ") + std::to_string(place.line);
+    if (where.empty() && detail.empty())
+        return {};
+    if (where.empty())
+        return " (" + detail + ")";
+    return " (" + where + (detail.empty() ? "" : ": " + detail) + ")";
+}
+
+}  // namespace
+
+std::string ReadErrorText(ReadErrorKind kind, FileFormat format, const std::string& detail, const ErrorPlace& place)
+{
+    switch (kind) {
+    case ReadErrorKind::UnsupportedFormat: return FormatText(format, detail);
+    // the system's reason, already in Lithuanian
+    case ReadErrorKind::CannotOpen: return std::string(KindText(kind)) + (detail.empty() ? "" : ": " + detail);
+    case ReadErrorKind::ErrorValue: return std::string(KindText(kind)) + " " + detail;
+    case ReadErrorKind::SheetNotFound: return std::string(KindText(kind)) + " „" + detail + "“";
+    default: return KindText(kind) + Particulars(detail, place);
+    }
+}
+
+ReadError::ReadError(ReadErrorKind kind, FileFormat format, std::string detail, ErrorPlace place)
+    : Error(ReadErrorText(kind, format, detail, place), place), kind_(kind), format_(format), detail_(std::move(detail))
+{
+}
+
+ReadError::ReadError(ReadErrorKind kind, std::string detail, ErrorPlace place)
+    : ReadError(kind, FileFormat::Workbook, std::move(detail), std::move(place))
+{
+}
+
+ReadError::ReadError(FileFormat format, std::string detail, ErrorPlace place)
+    : ReadError(ReadErrorKind::UnsupportedFormat, format, std::move(detail), std::move(place))
+{
+}
+
+ReadError ReadError::At(const ErrorPlace& outer) const
+{
+    ErrorPlace merged = place();
+    if (merged.file.empty())
+        merged.file = outer.file;
+    if (merged.sheet.empty())
+        merged.sheet = outer.sheet;
+    if (merged.cell.empty())
+        merged.cell = outer.cell;
+    if (merged.part.empty())
+        merged.part = outer.part;
+    if (merged.line == 0)
+        merged.line = outer.line;
+    return ReadError(kind_, format_, detail_, std::move(merged));
+}
+
+}  // namespace somvara

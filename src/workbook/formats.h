@@ -13,4 +13,7 @@ std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path, Nu
 // .xls (BIFF8): a compound document read with our own compound-file reader.
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, NumberFormat format);
 
+// .ods: an OpenDocument spreadsheet, a zip package read with libzip and expat.
+std::unique_ptr<Workbook> OpenOdsWorkbook(const std::filesystem::path& path, NumberFormat format);
+
 }  // namespace somvara

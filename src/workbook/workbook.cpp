@@ -6,6 +6,7 @@
 
 #include "declaration/system_error_text.h"
 #include "workbook/formats.h"
+#include "workbook/ods/package.h"
 
 namespace somvara {
 namespace {
@@ -59,6 +60,9 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, Nu
 
     static constexpr std::array<unsigned char, 4> zip{'P', 'K', 3, 4};
     static constexpr std::array<unsigned char, 8> compound{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    // an OpenDocument spreadsheet is known by its content, whatever its name
+    if (got >= zip.size() && std::memcmp(magic.data(), zip.data(), zip.size()) == 0 && IsOdsPackageFile(path))
+        return OpenOdsWorkbook(path, format);
     if (got >= zip.size() && std::memcmp(magic.data(), zip.data(), zip.size()) == 0)
         return OpenXlsxWorkbook(path, format);
     if (got >= compound.size() && std::memcmp(magic.data(), compound.data(), compound.size()) == 0)

@@ -502,6 +502,7 @@ TEST_F(CliTest, HelpIsInBothLanguages)
     EXPECT_NE(out_.find("--supplement"), std::string::npos);
     EXPECT_NE(out_.find("somvara-cli check WORKBOOK"), std::string::npos);
     EXPECT_NE(out_.find("somvara-cli cells WORKBOOK [--sheet NAME]"), std::string::npos);
+    EXPECT_NE(out_.find(".xls or .ods workbook"), std::string::npos);
     EXPECT_NE(out_.find("cells parodo"), std::string::npos);
     EXPECT_NE(out_.find("cells shows"), std::string::npos);
     EXPECT_NE(out_.find("4 rasta įspėjimų"), std::string::npos);

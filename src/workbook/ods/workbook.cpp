@@ -15,12 +15,13 @@ namespace {
 class OdsWorkbook final : public Workbook {
 public:
     OdsWorkbook(std::string data, std::string displayName, NumberFormat format, XlsxLimits limits)
-        : data_(std::move(data)), package_(std::string_view(data_), std::move(displayName), limits), format_(format)
+        : data_(std::move(data)), package_(std::string_view(data_), std::move(displayName), limits), format_(format),
+          limits_(limits)
     {
         CheckOdsPackage(package_);
     }
     OdsWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits)
-        : package_(path, limits), format_(format)
+        : package_(path, limits), format_(format), limits_(limits), path_(path)
     {
         CheckOdsPackage(package_);
     }
@@ -29,12 +30,16 @@ public:
     {
         // the names take a pass over all sheets, which reading the template never needs
         if (!names_) {
+            // a package of its own: the selected sheet may be inflating on a second thread
+            const auto package = path_.empty()
+                                     ? std::make_unique<XlsxPackage>(std::string_view(data_), package_.fileName(), limits_)
+                                     : std::make_unique<XlsxPackage>(path_, limits_);
             try {
-                names_ = ReadOdsSheetNames(package_);
+                names_ = ReadOdsSheetNames(*package);
             } catch (const Error& error) {
                 if (!error.place().file.empty())
                     throw;
-                package_.Fail(error.reason());
+                package->Fail(error.reason());
             }
         }
         return *names_;
@@ -132,12 +137,21 @@ private:
     std::string data_;
     XlsxPackage package_;
     NumberFormat format_;
+    XlsxLimits limits_;
+    std::string path_;  // empty for a workbook in memory
     mutable std::optional<std::vector<std::string>> names_;
     std::string sheetName_;
     std::unique_ptr<OdsSheetRows> rows_;
 };
 
 }  // namespace
+
+XlsxLimits OdsLimits()
+{
+    XlsxLimits limits;
+    limits.workbookRatio = 64;
+    return limits;
+}
 
 std::unique_ptr<Workbook> OpenOdsWorkbookFromMemory(std::string data, std::string displayName, NumberFormat format,
                                                     XlsxLimits limits)
@@ -152,7 +166,7 @@ std::unique_ptr<Workbook> OpenOdsWorkbookFile(const std::string& path, NumberFor
 
 std::unique_ptr<Workbook> OpenOdsWorkbook(const std::filesystem::path& path, NumberFormat format)
 {
-    return OpenOdsWorkbookFile(path.string(), format, XlsxLimits{});
+    return OpenOdsWorkbookFile(path.string(), format, OdsLimits());
 }
 
 }  // namespace somvara

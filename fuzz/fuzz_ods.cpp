@@ -24,7 +24,8 @@ std::string Package(const std::string& content)
     zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     zip_source_keep(buffer);
     for (const auto& [name, text] : parts) {
-        const zip_int64_t index = zip_file_add(archive, name, zip_source_buffer(archive, text.data(), text.size(), 0), 0);
+        const zip_int64_t index =
+            zip_file_add(archive, name, zip_source_buffer(archive, text.data(), text.size(), 0), 0);
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
     zip_close(archive);
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size % 4 == 0)
         limits.inflateAheadBytes = 0;
     try {
-        auto book = somvara::OpenOdsWorkbookFromMemory(std::move(input), "fuzz.ods", somvara::NumberFormat{','}, limits);
+        auto book =
+            somvara::OpenOdsWorkbookFromMemory(std::move(input), "fuzz.ods", somvara::NumberFormat{','}, limits);
         for (const auto& name : book->SheetNames()) {
             try {
                 book->SelectSheet(name);

@@ -15,7 +15,9 @@ namespace {
 class OdsWorkbook final : public Workbook {
 public:
     OdsWorkbook(std::string data, std::string displayName, NumberFormat format, XlsxLimits limits)
-        : data_(std::move(data)), package_(std::string_view(data_), std::move(displayName), limits), format_(format),
+        : data_(std::move(data)),
+          package_(std::string_view(data_), std::move(displayName), limits),
+          format_(format),
           limits_(limits)
     {
         CheckOdsPackage(package_);
@@ -31,9 +33,9 @@ public:
         // the names take a pass over all sheets, which reading the template never needs
         if (!names_) {
             // a package of its own: the selected sheet may be inflating on a second thread
-            const auto package = path_.empty()
-                                     ? std::make_unique<XlsxPackage>(std::string_view(data_), package_.fileName(), limits_)
-                                     : std::make_unique<XlsxPackage>(path_, limits_);
+            const auto package =
+                path_.empty() ? std::make_unique<XlsxPackage>(std::string_view(data_), package_.fileName(), limits_)
+                              : std::make_unique<XlsxPackage>(path_, limits_);
             try {
                 names_ = ReadOdsSheetNames(*package);
             } catch (const Error& error) {
@@ -83,8 +85,7 @@ public:
             throw CellErrorValue(std::string(raw.substr(0, 64)), ErrorPlace{{}, sheetName_, CellName(row, column)});
         std::string text;
         if (!OdsValueText(cell->kind, raw, format_, text))
-            throw Error("not a " + text + ": \"" + std::string(raw.substr(0, 32)) + "\"",
-                        Place(CellName(row, column)));
+            throw Error("not a " + text + ": \"" + std::string(raw.substr(0, 32)) + "\"", Place(CellName(row, column)));
         return text;
     }
 

@@ -59,7 +59,8 @@ std::string Nested(int depth)
     return "<text:p>" + spans + "</text:p>";
 }
 
-constexpr const char* kEmptyRows = R"(<table:table-row table:number-rows-repeated="1048576"><table:table-cell/></table:table-row>)";
+constexpr const char* kEmptyRows =
+    R"(<table:table-row table:number-rows-repeated="1048576"><table:table-cell/></table:table-row>)";
 
 struct BadCase {
     const char* name;
@@ -75,13 +76,14 @@ TEST(OdsBadInput, IsRefusedWithAClearReason)
          "protected by a password"},
         {"encrypted content",
          [] {
-             return WithPart("META-INF/manifest.xml",
-                             R"(<manifest:manifest xmlns:manifest="m"><manifest:file-entry manifest:full-path="content.xml">)"
-                             R"(<manifest:encryption-data manifest:checksum="x"/></manifest:file-entry></manifest:manifest>)");
+             return WithPart(
+                 "META-INF/manifest.xml",
+                 R"(<manifest:manifest xmlns:manifest="m"><manifest:file-entry manifest:full-path="content.xml">)"
+                 R"(<manifest:encryption-data manifest:checksum="x"/></manifest:file-entry></manifest:manifest>)");
          },
          "protected by a password"},
-        {"another kind of document",
-         [] { return WithPart("mimetype", "application/vnd.oasis.opendocument.text"); }, "not an OpenDocument spreadsheet"},
+        {"another kind of document", [] { return WithPart("mimetype", "application/vnd.oasis.opendocument.text"); },
+         "not an OpenDocument spreadsheet"},
         {"no content",
          [] {
              Parts parts = OdsParts("");
@@ -90,9 +92,14 @@ TEST(OdsBadInput, IsRefusedWithAClearReason)
          },
          "no content.xml"},
         {"a body that is no spreadsheet",
-         [] { return WithPart("content.xml", "<office:document-content><office:body><office:text/></office:body></office:document-content>"); },
+         [] {
+             return WithPart(
+                 "content.xml",
+                 "<office:document-content><office:body><office:text/></office:body></office:document-content>");
+         },
          "holds no spreadsheet"},
-        {"malformed XML", [] { return Sheet("<table:table-row><table:table-cell></table:table-row>"); }, "malformed XML"},
+        {"malformed XML", [] { return Sheet("<table:table-row><table:table-cell></table:table-row>"); },
+         "malformed XML"},
         {"a document type", [] { return WithPart("content.xml", "<!DOCTYPE x [<!ENTITY e \"e\">]><x/>"); },
          "document type declaration"},
         {"nested too deep", [] { return OneCell(R"(office:value-type="string")", Nested(300)); }, "nested more than"},
@@ -100,39 +107,54 @@ TEST(OdsBadInput, IsRefusedWithAClearReason)
          "bad row repeat count"},
         {"a repeat count beyond any sheet",
          [] { return Sheet(R"(<table:table-row table:number-rows-repeated="3000000000"/>)"); }, "bad row repeat count"},
-        {"a column repeat that is no number",
-         [] { return OneCell(R"(table:number-columns-repeated="-2")"); }, "bad column repeat count"},
+        {"a column repeat that is no number", [] { return OneCell(R"(table:number-columns-repeated="-2")"); },
+         "bad column repeat count"},
         {"values below the last row",
-         [] { return Sheet(std::string(kEmptyRows) + R"(<table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row>)"); },
+         [] {
+             return Sheet(
+                 std::string(kEmptyRows) +
+                 R"(<table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row>)");
+         },
          "beyond the last row"},
         {"a value row repeated past the last row",
-         [] { return Sheet(R"(<table:table-row table:number-rows-repeated="1048577"><table:table-cell office:value-type="float" office:value="1"/></table:table-row>)"); },
+         [] {
+             return Sheet(
+                 R"(<table:table-row table:number-rows-repeated="1048577"><table:table-cell office:value-type="float" office:value="1"/></table:table-row>)");
+         },
          "beyond the last row"},
         {"a value cell repeated past the last column",
          [] { return OneCell(R"(table:number-columns-repeated="16385" office:value-type="float" office:value="1")"); },
          "beyond the last column"},
         {"a value right of the last column",
-         [] { return Sheet(R"(<table:table-row><table:table-cell table:number-columns-repeated="16384"/><table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell></table:table-row>)"); },
+         [] {
+             return Sheet(
+                 R"(<table:table-row><table:table-cell table:number-columns-repeated="16384"/><table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell></table:table-row>)");
+         },
          "beyond the last column"},
-        {"too many spaces at once", [] { return OneCell(R"(office:value-type="string")", R"(<text:p><text:s text:c="999999"/></text:p>)"); },
+        {"too many spaces at once",
+         [] { return OneCell(R"(office:value-type="string")", R"(<text:p><text:s text:c="999999"/></text:p>)"); },
          "bad space count"},
         {"spaces adding up to too long a text",
-         [] { return OneCell(R"(office:value-type="string")", R"(<text:p><text:s text:c="200000"/><text:s text:c="200000"/></text:p>)"); },
+         [] {
+             return OneCell(R"(office:value-type="string")",
+                            R"(<text:p><text:s text:c="200000"/><text:s text:c="200000"/></text:p>)");
+         },
          "too long a text"},
         {"too long a text",
          [] { return OneCell(R"(office:value-type="string")", "<text:p>" + std::string(300000, 'a') + "</text:p>"); },
          "too long a text"},
         {"an unknown value type", [] { return OneCell(R"(office:value-type="complex" office:value="1")"); },
          "unknown value type"},
-        {"a number with a comma", [] { return OneCell(R"(office:value-type="float" office:value="1,5")"); }, "not a number"},
+        {"a number with a comma", [] { return OneCell(R"(office:value-type="float" office:value="1,5")"); },
+         "not a number"},
         {"a number without its value", [] { return OneCell(R"(office:value-type="float")", "<text:p>1</text:p>"); },
          "not a number"},
-        {"a day that is not in the calendar", [] { return OneCell(R"(office:value-type="date" office:date-value="2023-02-30")"); },
-         "not a date"},
+        {"a day that is not in the calendar",
+         [] { return OneCell(R"(office:value-type="date" office:date-value="2023-02-30")"); }, "not a date"},
         {"a time that is no duration", [] { return OneCell(R"(office:value-type="time" office:time-value="12:30")"); },
          "not a time"},
-        {"a boolean that is neither", [] { return OneCell(R"(office:value-type="boolean" office:boolean-value="yes")"); },
-         "not a boolean"},
+        {"a boolean that is neither",
+         [] { return OneCell(R"(office:value-type="boolean" office:boolean-value="yes")"); }, "not a boolean"},
     };
     for (const BadCase& c : cases)
         EXPECT_NE(ReadError(c.bytes()).find(c.reason), std::string::npos) << c.name << ": " << ReadError(c.bytes());
@@ -170,7 +192,8 @@ TEST(OdsBadInput, ATooLongTokenIsRefused)
 {
     XlsxLimits limits;
     limits.maxTokenBytes = 64 << 10;
-    const std::string bytes = OneCell(R"(office:value-type="string" office:string-value=")" + std::string(600 << 10, 'a') + "\"");
+    const std::string bytes =
+        OneCell(R"(office:value-type="string" office:string-value=")" + std::string(600 << 10, 'a') + "\"");
     EXPECT_NE(ReadError(bytes, limits).find("token is too long"), std::string::npos);
 }
 

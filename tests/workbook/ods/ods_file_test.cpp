@@ -109,8 +109,8 @@ protected:
     std::string Generate(const fs::path& book)
     {
         const fs::path output = folder_ / (book.filename().string() + ".ffdata");
-        Run({"generate", book.string(), "--payer-name", "UAB Bandymas", "--payer-code", "123456789", "--year",
-             "2023", "--decimal-separator", ",", "-o", output.string()});
+        Run({"generate", book.string(), "--payer-name", "UAB Bandymas", "--payer-code", "123456789", "--year", "2023",
+             "--decimal-separator", ",", "-o", output.string()});
         return test::ReadFile(output);
     }
 

@@ -131,7 +131,7 @@ void Tfrm_export_xml::keyPressEvent(QKeyEvent* event)
 void Tfrm_export_xml::btn_openClick()
 {
     const FileQuestion question{QStringLiteral("Pasirinkite užpildytą GPM312 šabloną"), WorkbookStartFolder(),
-                                QStringLiteral("XLS, XLSX (*.xls *.xlsx)")};
+                                QStringLiteral("XLS, XLSX, ODS (*.xls *.xlsx *.ods)")};
     SetWorkbook(dialogs_.ChooseOpenFile(this, question));
 }
 

@@ -13,6 +13,8 @@ const char* const kHelpText =
     "  somvara-cli check WORKBOOK [--decimal-separator SEP]\n"
     "  somvara-cli cells WORKBOOK [--sheet NAME] [--decimal-separator SEP]\n"
     "\n"
+    "WORKBOOK – .xlsx, .xlsm, .xls arba .ods darbaknygė / an .xlsx, .xlsm, .xls or .ods workbook.\n"
+    "\n"
     "Iš užpildyto GPM312 šablono (lapai \"GPM312 L\" ir \"GPM312 U\") sudaro deklaraciją\n"
     "GPM312.ffdata. Su --supplement pirmiau perskaitomos nurodytos deklaracijos eilutės ir\n"
     "antraštė, o darbaknygės eilutės pridedamos prie jų.\n"

@@ -34,6 +34,34 @@ double OleDays(double serial, bool date1904)
     return serial;
 }
 
+void AppendTimeOfDay(std::string& out, long long timeOfDay)
+{
+    if (timeOfDay == 0)
+        return;
+    out += ' ';
+    AppendDigits(out, static_cast<int>(timeOfDay / 3600), 2);
+    out += ':';
+    AppendDigits(out, static_cast<int>(timeOfDay / 60 % 60), 2);
+    out += ':';
+    AppendDigits(out, static_cast<int>(timeOfDay % 60), 2);
+}
+
+// "YYYY-MM-DD" of a day counted from 1899-12-30, with " HH:MM:SS" when it has a time
+std::string DayAndTimeText(long long day, long long timeOfDay)
+{
+    using namespace std::chrono;
+    const year_month_day date{sys_days{year{1899} / December / 30} + std::chrono::days{day}};
+    std::string out;
+    out.reserve(19);
+    AppendDigits(out, static_cast<int>(date.year()), 4);
+    out += '-';
+    AppendDigits(out, static_cast<int>(static_cast<unsigned>(date.month())), 2);
+    out += '-';
+    AppendDigits(out, static_cast<int>(static_cast<unsigned>(date.day())), 2);
+    AppendTimeOfDay(out, timeOfDay);
+    return out;
+}
+
 }  // namespace
 
 std::string GeneralNumberText(double value, NumberFormat format)
@@ -106,38 +134,31 @@ bool DateSerialInRange(double serial, bool date1904)
 
 std::string DateText(double serial, bool date1904)
 {
-    using namespace std::chrono;
     // the application rounds to the nearest second before it splits day and time,
     // so 23:59:59.6 shows as the next midnight
     const long long seconds = std::llround(serial * static_cast<double>(kSecondsPerDay));
     const long long serialDay = seconds / kSecondsPerDay;
     const long long timeOfDay = seconds % kSecondsPerDay;
-
-    std::string out;
-    long long day = 0;
-    if (!date1904 && serialDay == 60)
-        out = "1900-02-29";  // the 1900 system's day that never was, shown as the application shows it
-    else
-        day = static_cast<long long>(OleDays(static_cast<double>(serialDay), date1904));
-
-    if (out.empty()) {
-        const year_month_day date{sys_days{year{1899} / December / 30} + std::chrono::days{day}};
-        out.reserve(19);
-        AppendDigits(out, static_cast<int>(date.year()), 4);
-        out += '-';
-        AppendDigits(out, static_cast<int>(static_cast<unsigned>(date.month())), 2);
-        out += '-';
-        AppendDigits(out, static_cast<int>(static_cast<unsigned>(date.day())), 2);
+    if (!date1904 && serialDay == 60) {
+        // the 1900 system's day that never was, shown as the application shows it
+        std::string out = "1900-02-29";
+        AppendTimeOfDay(out, timeOfDay);
+        return out;
     }
-    if (timeOfDay != 0) {
-        out += ' ';
-        AppendDigits(out, static_cast<int>(timeOfDay / 3600), 2);
-        out += ':';
-        AppendDigits(out, static_cast<int>(timeOfDay / 60 % 60), 2);
-        out += ':';
-        AppendDigits(out, static_cast<int>(timeOfDay % 60), 2);
+    return DayAndTimeText(static_cast<long long>(OleDays(static_cast<double>(serialDay), date1904)), timeOfDay);
+}
+
+std::string CalendarText(long long days, double seconds)
+{
+    const long long rounded = std::llround(seconds);
+    // whole days the seconds carry, rounded down for a negative remainder
+    long long carry = rounded / kSecondsPerDay;
+    long long timeOfDay = rounded % kSecondsPerDay;
+    if (timeOfDay < 0) {
+        timeOfDay += kSecondsPerDay;
+        --carry;
     }
-    return out;
+    return DayAndTimeText(days + carry, timeOfDay);
 }
 
 bool IsDateFormat(int numFmtId, std::string_view formatCode)

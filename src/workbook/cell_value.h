@@ -16,6 +16,10 @@ std::string GeneralNumberText(double value, NumberFormat format);
 // as "YYYY-MM-DD", with " HH:MM:SS" when it has a time of day.
 std::string DateText(double serial, bool date1904);
 
+// A day counted from 1899-12-30 on the calendar, with no day that never was, and
+// seconds into it (any number, even beyond a day), as DateText shows a date.
+std::string CalendarText(long long days, double seconds);
+
 // Whether DateText can show the serial (from day 0 to 9999-12-31); the application
 // shows other serials of a date-formatted cell as plain numbers.
 bool DateSerialInRange(double serial, bool date1904);

@@ -17,4 +17,7 @@ std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path, Nu
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, NumberFormat format,
                                           std::stop_token stop = {});
 
+// .ods: an OpenDocument spreadsheet, a zip package read with libzip and expat.
+std::unique_ptr<Workbook> OpenOdsWorkbook(const std::filesystem::path& path, NumberFormat format);
+
 }  // namespace somvara

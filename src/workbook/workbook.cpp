@@ -7,6 +7,7 @@
 #include "workbook/encrypted_workbook.h"
 #include "workbook/format_detection.h"
 #include "workbook/formats.h"
+#include "workbook/ods/package.h"
 
 namespace somvara {
 namespace {
@@ -35,12 +36,6 @@ char32_t NextFolded(std::string_view text, std::size_t& at)
         (code >= 0x14A && code <= 0x177 && code % 2 == 0) || (code >= 0x179 && code <= 0x17E && code % 2 == 1))
         return code + 1;
     return code;
-}
-
-// OpenDocument spreadsheets are told apart from other zip packages but not read yet
-[[noreturn]] std::unique_ptr<Workbook> OpenOpenDocumentSpreadsheet(const std::filesystem::path& path, NumberFormat)
-{
-    throw ReadError(FileFormat::OpenDocumentSpreadsheet, {}, ErrorPlace{path.string(), {}, {}});
 }
 
 }  // namespace
@@ -72,8 +67,10 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, Nu
     static constexpr std::string_view compound{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"};
     if (head.starts_with(zip)) {
         const ZipContent content = InspectZipPackage(path);
-        if (content.format == FileFormat::OpenDocumentSpreadsheet)
-            return OpenOpenDocumentSpreadsheet(path, format);
+        // an OpenDocument spreadsheet is known by its content, whatever its name
+        if (content.format == FileFormat::OpenDocumentSpreadsheet ||
+            (content.format != FileFormat::Workbook && IsOdsPackageFile(path)))
+            return OpenOdsWorkbook(path, format);
         if (content.format != FileFormat::Workbook)
             throw ReadError(content.format, content.detail, place);
         return OpenXlsxWorkbook(path, format, std::move(stop));

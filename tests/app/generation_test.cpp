@@ -91,6 +91,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("annexRows");
         QTest::newRow("small workbook") << "" << 2 << 1;
         QTest::newRow("bundled example") << QStringLiteral(SOMVARA_PROGRAM_DIR "/examples/pavyzdys.xlsx") << 13 << 3;
+        QTest::newRow("example saved as .ods")
+            << QStringLiteral(SOMVARA_TEST_DATA_DIR "/workbook/data/pavyzdys.ods") << 13 << 3;
     }
     void newDeclarationMatchesCommandLine()
     {

@@ -101,7 +101,7 @@ private Q_SLOTS:
         const QString workbook = program.Path("mokejimai.xlsx");
         program.dialogs.AnswerFile(workbook);
         QTest::mouseClick(program.Button("btn_open"), Qt::LeftButton);
-        QCOMPARE(program.dialogs.fileFilters, QStringList{"XLS, XLSX (*.xls *.xlsx)"});
+        QCOMPARE(program.dialogs.fileFilters, QStringList{"XLS, XLSX, ODS (*.xls *.xlsx *.ods)"});
         QCOMPARE(program.Text("lb_dok_pav"), QStringLiteral("mokejimai.xlsx"));
         QCOMPARE(program.window->ChosenWorkbook().value_or(""), workbook);
         QVERIFY(program.Button("btn_gpm312")->isEnabled());

@@ -93,7 +93,7 @@ int main(int argc, char* argv[])
 
     const auto fileDialog =
         somvara::MakeOpenFileDialog(&window, {QStringLiteral("Pasirinkite užpildytą GPM312 šabloną"), folder.path(),
-                                              QStringLiteral("XLS, XLSX (*.xls *.xlsx)")});
+                                              QStringLiteral("XLS, XLSX, ODS (*.xls *.xlsx *.ods)")});
     fileDialog->setOption(QFileDialog::DontUseNativeDialog);
     fileDialog->resize(900, 480);
     saved = Save(*fileDialog, out + "/file_dialog.png") && saved;

@@ -228,9 +228,9 @@ TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
         {"binary workbook", "dvejetainė.xlsb",
          test::MakeZip({{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", "\x83\x01"}}),
          "dvejetainė Excel darbaknygė (.xlsb) nepalaikoma — išsaugokite kaip .xlsx"},
-        {"OpenDocument spreadsheet", "skaičiuoklė.ods",
+        {"OpenDocument spreadsheet without its content", "skaičiuoklė.ods",
          test::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}}),
-         "OpenDocument skaičiuoklė (.ods) nepalaikoma"},
+         "pažeistas failas (the OpenDocument package has no content.xml)"},
         {"web page", "eksportas.xls", "<html><body><table><tr><td>1</td></tr></table></body></html>",
          "tinklalapis (HTML), ne Excel darbaknygė"},
     };
@@ -513,6 +513,7 @@ TEST_F(CliTest, HelpIsInBothLanguages)
     EXPECT_NE(out_.find("--supplement"), std::string::npos);
     EXPECT_NE(out_.find("somvara-cli check WORKBOOK"), std::string::npos);
     EXPECT_NE(out_.find("somvara-cli cells WORKBOOK [--sheet NAME]"), std::string::npos);
+    EXPECT_NE(out_.find(".xls or .ods workbook"), std::string::npos);
     EXPECT_NE(out_.find("cells parodo"), std::string::npos);
     EXPECT_NE(out_.find("cells shows"), std::string::npos);
     EXPECT_NE(out_.find("4 rasta įspėjimų"), std::string::npos);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "workbook/xlsx/package.h"
+
+namespace somvara {
+
+// Whether a zip file is an OpenDocument spreadsheet: by its mimetype entry, or, when it
+// has none, by a content.xml without the parts of an Office Open XML package.
+bool IsOdsPackageFile(const std::filesystem::path& path);
+
+// Refuses, before any sheet is read, a package whose mimetype names another kind of
+// document, that has no content.xml, or whose content is encrypted.
+void CheckOdsPackage(const XlsxPackage& package);
+
+// The names of the sheets in workbook order: one pass over content.xml.
+std::vector<std::string> ReadOdsSheetNames(const XlsxPackage& package);
+
+}  // namespace somvara

@@ -1,0 +1,173 @@
+#include "workbook/ods/workbook.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "workbook/formats.h"
+#include "workbook/ods/cell_text.h"
+#include "workbook/ods/package.h"
+#include "workbook/ods/sheet.h"
+#include "workbook/xlsx/sheet.h"
+
+namespace somvara {
+namespace {
+
+class OdsWorkbook final : public Workbook {
+public:
+    OdsWorkbook(std::string data, std::string displayName, NumberFormat format, XlsxLimits limits)
+        : data_(std::move(data)),
+          package_(std::string_view(data_), std::move(displayName), limits),
+          format_(format),
+          limits_(limits)
+    {
+        CheckOdsPackage(package_);
+    }
+    OdsWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits)
+        : package_(path, limits), format_(format), limits_(limits), path_(path)
+    {
+        CheckOdsPackage(package_);
+    }
+
+    std::vector<std::string> SheetNames() const override
+    {
+        // the names take a pass over all sheets, which reading the template never needs
+        if (!names_) {
+            // a package of its own: the selected sheet may be inflating on a second thread
+            const auto package =
+                path_.empty() ? std::make_unique<XlsxPackage>(std::string_view(data_), package_.fileName(), limits_)
+                              : std::make_unique<XlsxPackage>(path_, limits_);
+            try {
+                names_ = ReadOdsSheetNames(*package);
+            } catch (const ReadError& error) {
+                if (!error.place().file.empty())
+                    throw;
+                package->Fail(error);
+            }
+        }
+        return *names_;
+    }
+
+    void SelectSheet(std::string_view name) override
+    {
+        rows_.reset();
+        sheetName_.clear();
+        std::unique_ptr<OdsSheetRows> rows;
+        try {
+            rows = std::make_unique<OdsSheetRows>(package_, name);
+        } catch (const ReadError& error) {
+            Rethrow(error, {});
+        }
+        if (!rows->found())
+            throw SheetNotFound(std::string(name), ErrorPlace{package_.fileName(), {}, {}});
+        sheetName_ = rows->sheetName();
+        rows_ = std::move(rows);
+    }
+
+    std::string CellText(int row, int column) override
+    {
+        OdsSheetRows& rows = SelectedRows();
+        if (row < 1 || column < 1)
+            throw Error("no cell at row " + std::to_string(row) + ", column " + std::to_string(column), Place());
+        if (row > kMaxSheetRows || column > kMaxSheetColumns)
+            return {};
+        const OdsCell* cell = nullptr;
+        try {
+            cell = rows.Find(row, column);
+        } catch (const ReadError& error) {
+            Rethrow(error, {});
+        }
+        if (cell == nullptr)
+            return {};
+        const std::string_view raw = rows.Value(*cell);
+        if (cell->kind == OdsCellKind::ErrorValue)
+            // an error value is the workbook's content, not damage to the file
+            throw CellErrorValue(std::string(raw.substr(0, 64)), ErrorPlace{{}, sheetName_, CellName(row, column)});
+        std::string text;
+        if (!OdsValueText(cell->kind, raw, format_, text))
+            throw ReadError(ReadErrorKind::BadRecord, "not a " + text + ": \"" + std::string(raw.substr(0, 32)) + "\"",
+                            Place(CellName(row, column)));
+        return text;
+    }
+
+    int NextStoredRow(int row) override
+    {
+        OdsSheetRows& rows = SelectedRows();
+        try {
+            return rows.LoadRowFrom(std::max(row, 1));
+        } catch (const ReadError& error) {
+            Rethrow(error, {});
+        }
+    }
+
+    std::vector<int> StoredColumns(int row) override
+    {
+        OdsSheetRows& rows = SelectedRows();
+        std::vector<int> columns;
+        try {
+            if (row < 1 || rows.LoadRowFrom(row) != row)
+                return columns;
+        } catch (const ReadError& error) {
+            Rethrow(error, {});
+        }
+        for (const OdsCell& cell : rows.LoadedCells())
+            for (std::uint32_t i = 0; i < cell.count; ++i)
+                columns.push_back(static_cast<int>(cell.column + i));
+        return columns;
+    }
+
+private:
+    OdsSheetRows& SelectedRows()
+    {
+        if (!rows_)
+            throw Error("no sheet is selected", ErrorPlace{package_.fileName(), {}, {}});
+        return *rows_;
+    }
+
+    static std::string CellName(int row, int column) { return ColumnName(column) + std::to_string(row); }
+
+    ErrorPlace Place(std::string cell = {}) const
+    {
+        return ErrorPlace{package_.fileName(), sheetName_, std::move(cell)};
+    }
+
+    [[noreturn]] void Rethrow(const ReadError& error, std::string cell) const
+    {
+        throw error.At(Place(std::move(cell)));
+    }
+
+    std::string data_;
+    XlsxPackage package_;
+    NumberFormat format_;
+    XlsxLimits limits_;
+    std::string path_;  // empty for a workbook in memory
+    mutable std::optional<std::vector<std::string>> names_;
+    std::string sheetName_;
+    std::unique_ptr<OdsSheetRows> rows_;
+};
+
+}  // namespace
+
+XlsxLimits OdsLimits()
+{
+    XlsxLimits limits;
+    limits.workbookRatio = 64;
+    return limits;
+}
+
+std::unique_ptr<Workbook> OpenOdsWorkbookFromMemory(std::string data, std::string displayName, NumberFormat format,
+                                                    XlsxLimits limits)
+{
+    return std::make_unique<OdsWorkbook>(std::move(data), std::move(displayName), format, limits);
+}
+
+std::unique_ptr<Workbook> OpenOdsWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits)
+{
+    return std::make_unique<OdsWorkbook>(path, format, limits);
+}
+
+std::unique_ptr<Workbook> OpenOdsWorkbook(const std::filesystem::path& path, NumberFormat format)
+{
+    return OpenOdsWorkbookFile(path.string(), format, OdsLimits());
+}
+
+}  // namespace somvara

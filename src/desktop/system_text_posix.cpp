@@ -103,7 +103,14 @@ UCollator* CollatorFor(const std::string& locale)
 std::string AnsiToUtf8(std::string_view bytes)
 {
     Converter converter = OpenAnsi();
-    if (!converter || bytes.empty())
+    if (!converter) {
+        // without the code page a letter still reads as a letter, so no line turns blank
+        std::string text;
+        for (const char c : bytes)
+            text += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\uFFFD";
+        return text;
+    }
+    if (bytes.empty())
         return {};
     std::u16string text(bytes.size() * 2, u'\0');
     UErrorCode status = U_ZERO_ERROR;

@@ -50,6 +50,8 @@ TEST(SettingsFile, WriteChangesOnlyTheKey)
         {"key added at the end of its section", "[NUSTATYMAI]\r\nkitas=x\r\n\r\n[KITA]\r\n",
          "[NUSTATYMAI]\r\nkitas=x\r\nasmuo=3\r\n\r\n[KITA]\r\n"},
         {"section added", "[KITA]\r\na=1\r\n", "[KITA]\r\na=1\r\n[NUSTATYMAI]\r\nasmuo=3\r\n"},
+        {"a second section of the name is not used", "[NUSTATYMAI]\nkitas=x\n[NUSTATYMAI]\nb=1\n",
+         "[NUSTATYMAI]\r\nkitas=x\r\nasmuo=3\r\n[NUSTATYMAI]\r\nb=1\r\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -1,31 +1,33 @@
 #include "app/main_window.h"
 
-#include <QDate>
-#include <QDir>
+#include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSettings>
+#include <QLocale>
 #include <QStyle>
 #include <QUrl>
 
 #include "app/paths.h"
 #include "app/user_dialogs.h"
+#include "desktop/system_text.h"
 #include "payers/enter_presses_button.h"
 #include "payers/form_look.h"
+#include "payers/payer_dialog.h"
 #include "ui_main_window.h"
-#include "workbook/excel_app.h"
 
 namespace somvara {
 
 namespace {
 
-constexpr int kFirstTaxYear = 2020;
+using desktop::Control;
 
 QIcon ButtonIcon(const QWidget* widget, const char* themeName, QStyle::StandardPixmap fallback)
 {
     return QIcon::fromTheme(QString::fromLatin1(themeName), widget->style()->standardIcon(fallback));
 }
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -33,9 +35,9 @@ Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder, UserDialog
                                  QWidget* parent)
     : QWidget(parent),
       ui(std::make_unique<Ui::frm_export_xml>()),
-      programFolder_(std::move(programFolder)),
       dialogs_(dialogs),
-      shell_(shell)
+      shell_(shell),
+      behaviour_(std::move(programFolder), *this)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -62,58 +64,39 @@ Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder, UserDialog
     ui->lb_copyright->adjustSize();
     ui->lb_copyright->installEventFilter(this);
 
-    connect(ui->btn_close, &QPushButton::clicked, this, &Tfrm_export_xml::btn_closeClick);
-    connect(ui->btn_open, &QPushButton::clicked, this, &Tfrm_export_xml::btn_openClick);
-    connect(ui->btn_valyti, &QPushButton::clicked, this, &Tfrm_export_xml::btn_valytiClick);
-    connect(ui->btn_formos, &QPushButton::clicked, this, &Tfrm_export_xml::btn_formosClick);
-    connect(ui->btn_template, &QPushButton::clicked, this, &Tfrm_export_xml::btn_templateClick);
-    connect(ui->btn_new, &QPushButton::clicked, this, &Tfrm_export_xml::btn_newClick);
-    connect(ui->btn_koreguoti, &QPushButton::clicked, this, &Tfrm_export_xml::btn_koreguotiClick);
-    connect(ui->btn_gpm312, &QPushButton::clicked, this, &Tfrm_export_xml::btn_gpm312Click);
-    connect(ui->btn_papildyti, &QPushButton::clicked, this, &Tfrm_export_xml::btn_papildytiClick);
+    desktop::MainWindow& window = behaviour_;
+    connect(ui->btn_close, &QPushButton::clicked, this, [&window] { window.btn_closeClick(); });
+    connect(ui->btn_open, &QPushButton::clicked, this, [&window] { window.btn_openClick(); });
+    connect(ui->btn_valyti, &QPushButton::clicked, this, [&window] { window.btn_valytiClick(); });
+    connect(ui->btn_formos, &QPushButton::clicked, this, [&window] { window.btn_formosClick(); });
+    connect(ui->btn_template, &QPushButton::clicked, this, [&window] { window.btn_templateClick(); });
+    connect(ui->btn_new, &QPushButton::clicked, this, [&window] { window.btn_newClick(); });
+    connect(ui->btn_koreguoti, &QPushButton::clicked, this, [&window] { window.btn_koreguotiClick(); });
+    connect(ui->btn_gpm312, &QPushButton::clicked, this, [&window] { window.btn_gpm312Click(); });
+    connect(ui->btn_papildyti, &QPushButton::clicked, this, [&window] { window.btn_papildytiClick(); });
     // only the user's choice raises the change handler, never the program's own refills
-    connect(ui->cb_asmuo, &QComboBox::activated, this, &Tfrm_export_xml::cb_asmuoChange);
-    connect(ui->dt_metai, &QComboBox::activated, this, &Tfrm_export_xml::cb_asmuoChange);
-    connect(ui->cb_asmuo, &QComboBox::currentIndexChanged, this, &Tfrm_export_xml::UpdatePayerButtons);
+    connect(ui->cb_asmuo, &QComboBox::activated, this, [&window] { window.cb_asmuoChange(); });
+    connect(ui->dt_metai, &QComboBox::activated, this, [&window] { window.cb_asmuoChange(); });
     LetEnterPressFocusedButton(*this);
 
-    FillYears();
-    FormCreate();
-    UpdatePayerButtons();
+    // payers sort as the user's language has it
+    desktop::UseSortingLocale(QLocale().name().toStdString());
+    behaviour_.FormCreate();
 }
 
 Tfrm_export_xml::~Tfrm_export_xml() = default;
 
-void Tfrm_export_xml::FillYears()
+std::optional<QString> Tfrm_export_xml::ChosenWorkbook() const
 {
-    // every year from the first supported one to the current; the year being declared is the previous one
-    const int currentYear = std::max(QDate::currentDate().year(), kFirstTaxYear);
-    for (int year = kFirstTaxYear; year <= currentYear; ++year)
-        ui->dt_metai->addItem(QString::number(year));
-    const int declared = ui->dt_metai->findText(QString::number(currentYear - 1));
-    ui->dt_metai->setCurrentIndex(declared >= 0 ? declared : ui->dt_metai->count() - 1);
+    const auto& chosen = behaviour_.ChosenWorkbook();
+    return chosen ? std::optional(FromPath(*chosen)) : std::nullopt;
 }
 
-void Tfrm_export_xml::FormCreate()
+std::optional<QString> Tfrm_export_xml::SelectedPayerCode() const
 {
-    SettingsIni = std::make_unique<QSettings>(FromPath(ProgramFile("_nustatymai.ini")), QSettings::IniFormat);
-    bool isNumber = false;
-    int index = SettingsIni->value(QStringLiteral("NUSTATYMAI/asmuo"), QString()).toString().toInt(&isNumber);
-    FillPayers(isNumber ? index : 0);
-    ui->lb_action->setText(QString());
+    const auto& code = behaviour_.SelectedPayerCode();
+    return code ? std::optional(Text(*code)) : std::nullopt;
 }
-
-std::filesystem::path Tfrm_export_xml::ProgramFile(const char* relativeName) const
-{
-    return programFolder_ / relativeName;
-}
-
-void Tfrm_export_xml::ShowError(const QString& text, const QString& detail)
-{
-    dialogs_.ShowMessage(this, MessageKind::Error, text, detail);
-}
-
-void Tfrm_export_xml::btn_closeClick() { close(); }
 
 void Tfrm_export_xml::keyPressEvent(QKeyEvent* event)
 {
@@ -128,51 +111,103 @@ void Tfrm_export_xml::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void Tfrm_export_xml::btn_openClick()
+QWidget* Tfrm_export_xml::Widget(Control control) const
 {
-    const FileQuestion question{QStringLiteral("Pasirinkite užpildytą GPM312 šabloną"), WorkbookStartFolder(),
-                                QStringLiteral("XLS, XLSX, ODS (*.xls *.xlsx *.ods)")};
-    SetWorkbook(dialogs_.ChooseOpenFile(this, question));
+    switch (control) {
+    case Control::cb_asmuo: return ui->cb_asmuo;
+    case Control::dt_metai: return ui->dt_metai;
+    case Control::lb_dok_pav: return ui->lb_dok_pav;
+    case Control::lb_action: return ui->lb_action;
+    case Control::btn_new: return ui->btn_new;
+    case Control::btn_koreguoti: return ui->btn_koreguoti;
+    case Control::btn_open: return ui->btn_open;
+    case Control::btn_valyti: return ui->btn_valyti;
+    case Control::btn_gpm312: return ui->btn_gpm312;
+    case Control::btn_papildyti: return ui->btn_papildyti;
+    case Control::btn_formos: return ui->btn_formos;
+    case Control::btn_template: return ui->btn_template;
+    case Control::btn_close: return ui->btn_close;
+    }
+    return nullptr;
 }
 
-QString Tfrm_export_xml::WorkbookStartFolder() const
+void Tfrm_export_xml::SetCaption(Control control, const std::string& text)
 {
-    if (lastWorkbook_)
-        return QFileInfo(*lastWorkbook_).absolutePath();
-    return FromPath(ProgramFile("sablonas"));
+    if (auto* label = qobject_cast<QLabel*>(Widget(control)))
+        label->setText(Text(text));
 }
 
-void Tfrm_export_xml::btn_valytiClick() { SetWorkbook(std::nullopt); }
+void Tfrm_export_xml::SetToolTip(Control control, const std::string& text) { Widget(control)->setToolTip(Text(text)); }
 
-void Tfrm_export_xml::SetWorkbook(const std::optional<QString>& path)
+void Tfrm_export_xml::SetEnabled(Control control, bool enabled) { Widget(control)->setEnabled(enabled); }
+
+void Tfrm_export_xml::FillList(Control control, const std::vector<std::string>& entries, int selected)
 {
-    lb_dok_link = path;
-    if (path)
-        lastWorkbook_ = path;
-    ui->lb_dok_pav->setText(path ? QFileInfo(*path).fileName() : QStringLiteral("Dokumentas nepasirinktas"));
-    ui->btn_gpm312->setEnabled(path.has_value());
-    ui->btn_papildyti->setEnabled(path.has_value());
+    auto* list = qobject_cast<QComboBox*>(Widget(control));
+    list->clear();
+    for (const std::string& entry : entries)
+        list->addItem(Text(entry));
+    list->setCurrentIndex(selected);
 }
 
-void Tfrm_export_xml::UpdatePayerButtons()
+int Tfrm_export_xml::SelectedIndex(Control control) const
 {
-    // editing needs a payer to edit
-    ui->btn_koreguoti->setEnabled(ui->cb_asmuo->currentIndex() >= 0);
+    return qobject_cast<QComboBox*>(Widget(control))->currentIndex();
 }
 
-void Tfrm_export_xml::btn_formosClick()
+std::string Tfrm_export_xml::FitMiddle(Control label, const std::string& before, const std::string& middle,
+                                       const std::string& after) const
 {
-    const QString folder = FromPath(ProgramFile("formos"));
-    QDir().mkdir(folder);
-    shell_.Open(QUrl::fromLocalFile(folder + u'/'));
+    const QWidget* widget = Widget(label);
+    const QFontMetrics metrics(widget->font());
+    const int room = widget->width() - metrics.horizontalAdvance(Text(before) + Text(after));
+    return before + metrics.elidedText(Text(middle), Qt::ElideMiddle, std::max(room, 0)).toStdString() + after;
 }
 
-void Tfrm_export_xml::btn_templateClick()
+void Tfrm_export_xml::SetProgressRange(int maximum) { ui->ProgressBar1->setRange(0, maximum); }
+
+void Tfrm_export_xml::SetProgress(int value) { ui->ProgressBar1->setValue(value); }
+
+void Tfrm_export_xml::SetBusy(bool busy)
 {
-    shell_.Open(QUrl::fromLocalFile(FromPath(ProgramFile("sablonas")) + u'/'));
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
-void Tfrm_export_xml::lb_copyrightClick() { shell_.Open(QUrl(QStringLiteral(SOMVARA_MAKER_URL))); }
+void Tfrm_export_xml::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+std::optional<std::filesystem::path> Tfrm_export_xml::AskFile(const desktop::FileQuestion& question)
+{
+    const std::optional<QString> chosen = dialogs_.ChooseOpenFile(
+        this, FileQuestion{Text(question.title), FromPath(question.startFolder), Text(question.filter)});
+    return chosen ? std::optional(ToPath(*chosen)) : std::nullopt;
+}
+
+bool Tfrm_export_xml::ShowMessage(const desktop::Message& message)
+{
+    return dialogs_.Show(this, Message{message.kind, Text(message.text), Text(message.detail), Text(message.details),
+                                       Text(message.action)});
+}
+
+std::optional<desktop::PayerEntry> Tfrm_export_xml::AskPayer(const desktop::PayerEntry& shown)
+{
+    Tfrm_naujas_xml dialog(this);
+    dialog.SetPayer(Text(shown.name), Text(shown.code));
+    if (dialogs_.RunModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return desktop::PayerEntry{dialog.PayerName().toStdString(), dialog.PayerCode().toStdString()};
+}
+
+bool Tfrm_export_xml::OpenInShell(const std::filesystem::path& fileOrFolder)
+{
+    return shell_.Open(QUrl::fromLocalFile(FromPath(fileOrFolder)));
+}
+
+bool Tfrm_export_xml::OpenWebPage(const std::string& address) { return shell_.Open(QUrl(Text(address))); }
+
+void Tfrm_export_xml::CloseWindow() { close(); }
 
 void Tfrm_export_xml::lb_copyrightMouseMove()
 {
@@ -207,7 +242,7 @@ bool Tfrm_export_xml::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
                 ui->lb_copyright->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
-                lb_copyrightClick();
+                behaviour_.lb_copyrightClick();
             break;
         default: break;
         }

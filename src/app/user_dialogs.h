@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "desktop/front_end.h"
+
 class QDialog;
 class QFileDialog;
 class QMessageBox;
@@ -12,7 +14,7 @@ class QWidget;
 
 namespace somvara {
 
-enum class MessageKind { Error, Information, Warning };
+using MessageKind = desktop::MessageKind;
 
 // A modal message with an OK button.
 struct Message {

@@ -1,14 +1,35 @@
 #include "payers/payer_dialog.h"
 
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QValidator>
 
+#include "desktop/payer_dialog_rules.h"
 #include "payers/enter_presses_button.h"
 #include "payers/form_look.h"
 #include "ui_payer_dialog.h"
 
 namespace somvara {
+
+namespace {
+
+namespace rules = desktop::payer_dialog;
+
+// Refuses a text, typed or pasted, that the field's rule does not accept.
+class RuleValidator : public QValidator {
+public:
+    RuleValidator(bool (*accepted)(std::string_view), QObject* parent) : QValidator(parent), accepted_(accepted) {}
+
+    State validate(QString& input, int&) const override
+    {
+        return accepted_(input.toStdString()) ? Acceptable : Invalid;
+    }
+
+private:
+    bool (*accepted_)(std::string_view);
+};
+
+}  // namespace
 
 Tfrm_naujas_xml::Tfrm_naujas_xml(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frm_naujas_xml>())
 {
@@ -19,11 +40,11 @@ Tfrm_naujas_xml::Tfrm_naujas_xml(QWidget* parent) : QDialog(parent), ui(std::mak
     ui->btn_ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ui->btn_cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
-    // ";" splits a file line into fields, so a name must not hold one (typed or pasted)
-    ui->ed_pav->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), ui->ed_pav));
+    ui->ed_pav->setMaxLength(static_cast<int>(rules::kNameLength));
+    ui->ed_im_kodas->setMaxLength(static_cast<int>(rules::kCodeLength));
+    ui->ed_pav->setValidator(new RuleValidator(rules::NameAccepted, ui->ed_pav));
     // typed keys are filtered below; the validator also refuses pasted non-digits
-    ui->ed_im_kodas->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui->ed_im_kodas));
+    ui->ed_im_kodas->setValidator(new RuleValidator(rules::CodeAccepted, ui->ed_im_kodas));
     ui->ed_im_kodas->installEventFilter(this);
 
     connect(ui->ed_pav, &QLineEdit::textChanged, this, &Tfrm_naujas_xml::ed_pavChange);
@@ -53,8 +74,9 @@ void Tfrm_naujas_xml::ed_im_kodasChange()
 {
     // the code is shown in capitals, also when the edit command fills it in
     const QString text = ui->ed_im_kodas->text();
-    if (text != text.toUpper()) {
-        ui->ed_im_kodas->setText(text.toUpper());
+    const QString shown = QString::fromStdString(rules::CodeShown(text.toStdString()));
+    if (text != shown) {
+        ui->ed_im_kodas->setText(shown);
         return;
     }
     UpdateOkButton();
@@ -62,13 +84,12 @@ void Tfrm_naujas_xml::ed_im_kodasChange()
 
 void Tfrm_naujas_xml::UpdateOkButton()
 {
-    ui->btn_ok->setEnabled(!ui->ed_pav->text().isEmpty() && !ui->ed_im_kodas->text().isEmpty());
+    ui->btn_ok->setEnabled(rules::OkEnabled({PayerName().toStdString(), PayerCode().toStdString()}));
 }
 
 void Tfrm_naujas_xml::ed_im_kodasKeyPress(QChar& Key)
 {
-    const bool allowed = (Key >= u'0' && Key <= u'9') || Key == QChar(8) || Key == QChar(9);
-    if (!allowed)
+    if (!rules::CodeKeyAllowed(Key.unicode()))
         Key = QChar(0);
 }
 

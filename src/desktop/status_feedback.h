@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QString>
+#include <chrono>
 #include <cstddef>
+#include <string>
 
-class QLabel;
-class QProgressBar;
+namespace somvara::desktop {
 
-namespace somvara {
+class WindowFrontEnd;
 
 // Status texts and progress of a long command. A workbook of many lines reports
 // every line; repainting for each would dominate the run, so the label and the bar
@@ -15,10 +14,12 @@ namespace somvara {
 // of each phase (a sheet, an annex) is always shown.
 class StatusFeedback {
 public:
-    StatusFeedback(QLabel& label, QProgressBar& bar);
+    using Clock = std::chrono::steady_clock;
+
+    explicit StatusFeedback(WindowFrontEnd& window);
 
     // Shows the text at once and lets the window repaint.
-    void Show(const QString& text);
+    void Show(const std::string& text);
     // "Patikriname įrašus: N" for every sheet line read.
     void LineRead(int lineNumber);
     // "Iš viso: N" and the bar's range for the declaration's rows.
@@ -33,10 +34,10 @@ private:
 
     void Offer(Pending kind, std::size_t number);
     void ShowPending();
+    void Shown();
 
-    QLabel& label_;
-    QProgressBar& bar_;
-    QElapsedTimer sinceShown_;
+    WindowFrontEnd& window_;
+    Clock::time_point shownAt_;
     Pending pending_ = Pending::None;
     std::size_t pendingNumber_ = 0;
     Pending lastKind_ = Pending::None;
@@ -44,4 +45,4 @@ private:
     int rowsWritten_ = 0;
 };
 
-}  // namespace somvara
+}  // namespace somvara::desktop

@@ -1,16 +1,15 @@
-#include "app/status_feedback.h"
+#include "desktop/status_feedback.h"
 
-#include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
 #include <algorithm>
 #include <limits>
 
-namespace somvara {
+#include "desktop/front_end.h"
+
+namespace somvara::desktop {
 
 namespace {
 
-constexpr qint64 kShowEveryMs = 30;
+constexpr auto kShowEvery = std::chrono::milliseconds(30);
 
 int ClampToInt(std::size_t value)
 {
@@ -19,14 +18,13 @@ int ClampToInt(std::size_t value)
 
 }  // namespace
 
-StatusFeedback::StatusFeedback(QLabel& label, QProgressBar& bar) : label_(label), bar_(bar) { sinceShown_.start(); }
+StatusFeedback::StatusFeedback(WindowFrontEnd& window) : window_(window), shownAt_(Clock::now()) {}
 
-void StatusFeedback::Show(const QString& text)
+void StatusFeedback::Show(const std::string& text)
 {
     Flush();
-    label_.setText(text);
-    QCoreApplication::processEvents();
-    sinceShown_.restart();
+    window_.SetCaption(Control::lb_action, text);
+    Shown();
 }
 
 void StatusFeedback::LineRead(int lineNumber)
@@ -39,9 +37,9 @@ void StatusFeedback::ExportStarted(std::size_t total)
     Flush();
     rowsWritten_ = 0;
     // a range of 0..0 would turn the bar into a busy indicator
-    bar_.setRange(0, std::max(ClampToInt(total), 1));
-    bar_.setValue(0);
-    Show(QStringLiteral("Iš viso: %1").arg(total));
+    window_.SetProgressRange(std::max(ClampToInt(total), 1));
+    window_.SetProgress(0);
+    Show("Iš viso: " + std::to_string(total));
 }
 
 void StatusFeedback::RowWritten(std::size_t rowNumber) { Offer(Pending::Row, rowNumber); }
@@ -57,7 +55,7 @@ void StatusFeedback::Offer(Pending kind, std::size_t number)
         ++rowsWritten_;
     pending_ = kind;
     pendingNumber_ = number;
-    if (sinceShown_.elapsed() >= kShowEveryMs)
+    if (Clock::now() - shownAt_ >= kShowEvery)
         Flush();
 }
 
@@ -66,19 +64,24 @@ void StatusFeedback::Flush()
     if (pending_ == Pending::None)
         return;
     ShowPending();
-    QCoreApplication::processEvents();
-    sinceShown_.restart();
+    Shown();
+}
+
+void StatusFeedback::Shown()
+{
+    window_.ProcessPendingEvents();
+    shownAt_ = Clock::now();
 }
 
 void StatusFeedback::ShowPending()
 {
     if (pending_ == Pending::Line) {
-        label_.setText(QStringLiteral("Patikriname įrašus: %1").arg(pendingNumber_));
+        window_.SetCaption(Control::lb_action, "Patikriname įrašus: " + std::to_string(pendingNumber_));
     } else {
-        label_.setText(QStringLiteral("Eksportuojame %1 įrašą").arg(pendingNumber_));
-        bar_.setValue(rowsWritten_);
+        window_.SetCaption(Control::lb_action, "Eksportuojame " + std::to_string(pendingNumber_) + " įrašą");
+        window_.SetProgress(rowsWritten_);
     }
     pending_ = Pending::None;
 }
 
-}  // namespace somvara
+}  // namespace somvara::desktop

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
-namespace somvara {
+namespace somvara::desktop {
 
 // How the payer file stores its text; a rewrite keeps it.
 enum class FileEncoding {
-    Plain,    // no mark: each line UTF-8, or Windows-1257 where it is not valid UTF-8
+    Plain,    // no mark: each line UTF-8, or the system's ANSI code page where it is not valid UTF-8
     Utf8Bom,  // the same lines after a UTF-8 mark
     Utf16LE,  // with its mark
     Utf16BE,  // with its mark
@@ -19,32 +19,30 @@ enum class FileEncoding {
 
 // Name and code of one payer line; a line without a ";" has no code.
 struct PayerFields {
-    QString name;
-    std::optional<QString> code;
+    std::string name;
+    std::optional<std::string> code;
 
     bool operator==(const PayerFields&) const = default;
 };
 
+// The message says what failed and names the file, in Lithuanian.
 class PayerFileError : public std::runtime_error {
 public:
-    explicit PayerFileError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using std::runtime_error::runtime_error;
 };
 
 struct PayerLine {
-    QString text;
+    // UTF-8
+    std::string text;
     // the line's own bytes, without its end: a rewrite puts them back unchanged
-    QByteArray stored;
+    std::string stored;
 };
 
 struct PayerLines {
-    QList<PayerLine> lines;
+    std::vector<PayerLine> lines;
     FileEncoding encoding = FileEncoding::Plain;
 
-    QStringList texts() const;
+    std::vector<std::string> texts() const;
 };
 
 // Where an edit left the payer it was asked to change.
@@ -59,9 +57,9 @@ struct EditResult {
 // The payer list "asmenys.txt": one payer a line, name ";" code.
 class PayerFile {
 public:
-    explicit PayerFile(QString path) : path_(std::move(path)) {}
+    explicit PayerFile(std::filesystem::path path) : path_(std::move(path)) {}
 
-    const QString& path() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
     bool exists() const;
 
     // Throws PayerFileError when the file is missing or cannot be read.
@@ -71,22 +69,22 @@ public:
 
     // Adds a payer line (to a new file when there is none) and returns its index
     // in the sorted file.
-    int AddLine(const QString& line) const;
+    int AddLine(const std::string& line) const;
     // Replaces line `index` by `line` and sorts, but only while that line still holds
     // `shown`: the file may have changed since the list was read.
-    EditResult ReplaceLine(int index, const PayerFields& shown, const QString& line) const;
+    EditResult ReplaceLine(int index, const PayerFields& shown, const std::string& line) const;
 
-    static PayerLines Decode(const QByteArray& bytes);
-    static QByteArray Encode(const PayerLines& contents);
+    static PayerLines Decode(std::string_view bytes);
+    static std::string Encode(const PayerLines& contents);
     // A new or edited line, stored as the file's other lines are (`replacing` is left out
     // of that choice); UTF-8 when they are ASCII, mixed, or the code page lacks a letter.
-    static PayerLine MakeLine(const PayerLines& contents, const QString& text, qsizetype replacing = -1);
-    static PayerFields SplitFields(const QString& line);
+    static PayerLine MakeLine(const PayerLines& contents, const std::string& text, std::ptrdiff_t replacing = -1);
+    static PayerFields SplitFields(std::string_view line);
     // Case-insensitive order of whole lines under the user's locale; blank lines dropped.
-    static QList<PayerLine> SortedLines(const QList<PayerLine>& lines);
+    static std::vector<PayerLine> SortedLines(const std::vector<PayerLine>& lines);
 
 private:
-    QString path_;
+    std::filesystem::path path_;
 };
 
-}  // namespace somvara
+}  // namespace somvara::desktop

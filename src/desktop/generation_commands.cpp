@@ -1,36 +1,30 @@
-#include <QApplication>
-#include <QFileInfo>
-#include <QUrl>
-
-#include "app/main_window.h"
-#include "app/paths.h"
-#include "app/status_feedback.h"
-#include "app/user_dialogs.h"
 #include "declaration/number_format.h"
 #include "declaration/write_error.h"
+#include "desktop/main_window.h"
+#include "desktop/path_text.h"
+#include "desktop/status_feedback.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
-#include "ui_main_window.h"
 #include "workbook/check_report.h"
 #include "workbook/excel_app.h"
 #include "workbook/import.h"
 
-namespace somvara {
+namespace somvara::desktop {
 
 namespace {
 
-const QString kBadFile = QStringLiteral("Blogai užpildytas failas ");
-const QString kNotWritten = QStringLiteral("Nepavyko įrašyti failo ");
+const std::string kBadFile = "Blogai užpildytas failas ";
+const std::string kNotWritten = "Nepavyko įrašyti failo ";
 
 }  // namespace
 
-void Tfrm_export_xml::btn_gpm312Click() { RunCommand(false); }
+void MainWindow::btn_gpm312Click() { RunCommand(false); }
 
-void Tfrm_export_xml::btn_papildytiClick() { RunCommand(true); }
+void MainWindow::btn_papildytiClick() { RunCommand(true); }
 
-void Tfrm_export_xml::RunCommand(bool supplement)
+void MainWindow::RunCommand(bool supplement)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    window_.SetBusy(true);
     writtenStatus_.clear();
     const NumberFormat savedFormat = ProcessNumberFormat();
     LockCommandButtons(true);
@@ -45,7 +39,7 @@ void Tfrm_export_xml::RunCommand(bool supplement)
     }
     if (goOn) {
         if (!lb_dok_link)
-            ShowError(QStringLiteral("Excel dokumentas nepasirinktas"));
+            ShowError("Excel dokumentas nepasirinktas");
         else
             GenerateFromWorkbook(!supplement);
     }
@@ -53,10 +47,10 @@ void Tfrm_export_xml::RunCommand(bool supplement)
     LockCommandButtons(false);
     SetProcessNumberFormat(savedFormat);
     // where the declaration went stays shown; a command that wrote nothing leaves the line empty
-    ui->lb_action->setText(writtenStatus_);
-    ui->lb_action->setToolTip(writtenStatus_);
-    ui->ProgressBar1->setValue(0);
-    QApplication::restoreOverrideCursor();
+    window_.SetCaption(Control::lb_action, writtenStatus_);
+    window_.SetToolTip(Control::lb_action, writtenStatus_);
+    window_.SetProgress(0);
+    window_.SetBusy(false);
     if (excelApp_) {
         try {
             excelApp_->QuitApplication();
@@ -66,21 +60,22 @@ void Tfrm_export_xml::RunCommand(bool supplement)
     }
 }
 
-void Tfrm_export_xml::LockCommandButtons(bool locked)
+void MainWindow::LockCommandButtons(bool locked)
 {
-    ui->btn_open->setEnabled(!locked);
+    idle_ = !locked;
+    SetEnabled(Control::btn_open, !locked);
     // the generation buttons follow the workbook choice, which Esc may have cleared meanwhile
-    ui->btn_gpm312->setEnabled(!locked && lb_dok_link.has_value());
-    ui->btn_papildyti->setEnabled(!locked && lb_dok_link.has_value());
-    ui->btn_formos->setEnabled(!locked);
-    ui->btn_close->setEnabled(!locked);
+    SetEnabled(Control::btn_gpm312, !locked && lb_dok_link.has_value());
+    SetEnabled(Control::btn_papildyti, !locked && lb_dok_link.has_value());
+    SetEnabled(Control::btn_formos, !locked);
+    SetEnabled(Control::btn_close, !locked);
 }
 
-bool Tfrm_export_xml::ReadDeclarationToSupplement()
+bool MainWindow::ReadDeclarationToSupplement()
 {
-    const FileQuestion question{QStringLiteral("Pasirinkite papildomą deklaraciją (*.ffdata)"),
-                                FromPath(ProgramFile("formos")), QStringLiteral("FFDATA (*.ffdata)")};
-    ff_dok_link = dialogs_.ChooseOpenFile(this, question);
+    const FileQuestion question{"Pasirinkite papildomą deklaraciją (*.ffdata)", ProgramFile("formos"),
+                                "FFDATA (*.ffdata)"};
+    ff_dok_link = window_.AskFile(question);
     // a cancelled dialog ends the command: summing the workbook into the rows of an
     // earlier command would count its lines twice
     if (!ff_dok_link)
@@ -88,9 +83,9 @@ bool Tfrm_export_xml::ReadDeclarationToSupplement()
     RowLists read;
     DocumentHeader header;
     try {
-        ImportFFData(ToPath(*ff_dok_link), read, header);
+        ImportFFData(*ff_dok_link, read, header);
     } catch (const std::exception& error) {
-        ShowError(kBadFile + QFileInfo(*ff_dok_link).fileName(), QString::fromStdString(error.what()));
+        ShowError(kBadFile + PathText(ff_dok_link->filename()), error.what());
         return false;
     }
     Eilutes = std::move(read);
@@ -98,51 +93,51 @@ bool Tfrm_export_xml::ReadDeclarationToSupplement()
     return true;
 }
 
-void Tfrm_export_xml::GenerateFromWorkbook(bool emptyListsFirst)
+void MainWindow::GenerateFromWorkbook(bool emptyListsFirst)
 {
-    StatusFeedback feedback(*ui->lb_action, *ui->ProgressBar1);
+    StatusFeedback feedback(window_);
     CheckReport check;
     try {
-        ui->lb_action->setText(QStringLiteral("Atidarome failą"));
+        window_.SetCaption(Control::lb_action, "Atidarome failą");
         const NumberFormat format = ProcessNumberFormat();
         excelApp_ = std::make_unique<ExcelApp>(format);
         excelApp_->CreateApplication();
-        excelApp_->OpenWorkbook(ToPath(*lb_dok_link));
-        feedback.Show(QStringLiteral("Patikrinimas"));
+        excelApp_->OpenWorkbook(*lb_dok_link);
+        feedback.Show("Patikrinimas");
 
         ReadWorkbookSheets(
             *excelApp_, Eilutes, emptyListsFirst, format,
             [&feedback](int lineNumber) { feedback.LineRead(lineNumber); }, &check);
         feedback.Flush();
 
-        if (!Eilutes.EilutesL.empty() || !Eilutes.EilutesU.empty()) {
+        if (!Eilutes.EilutesL.empty() || !Eilutes.EilutesU.empty())
             Export2XML(feedback, &check);
-        } else {
-            dialogs_.ShowMessage(this, MessageKind::Information,
-                                 u'"' + ui->lb_dok_pav->text() + QStringLiteral("\" faile įrašų nerasta."));
-        }
+        else
+            window_.ShowMessage(
+                Message{MessageKind::Information, '"' + lb_dok_pav + "\" faile įrašų nerasta.", {}, {}, {}});
     } catch (const WriteError& error) {
         // the workbook was read fine: name the file that could not be written
-        ShowError(kNotWritten + QString::fromStdString(error.place().file), QString::fromStdString(error.reason()));
+        ShowError(kNotWritten + error.place().file, error.reason());
     } catch (const std::exception& error) {
-        ShowError(kBadFile + ui->lb_dok_pav->text(), QString::fromStdString(error.what()));
+        ShowError(kBadFile + lb_dok_pav, error.what());
     }
 }
 
-PayerSelection Tfrm_export_xml::CurrentSelection() const
+PayerSelection MainWindow::CurrentSelection() const
 {
     PayerSelection selection;
-    const bool payerSelected = ui->cb_asmuo->currentIndex() >= 0;
-    if (payerSelected) {
-        selection.payerName = ui->cb_asmuo->currentText().toStdString();
+    if (selectedPayer_ >= 0) {
+        selection.payerName = payerNames_[static_cast<std::size_t>(selectedPayer_)];
         if (lb_kodas)
-            selection.payerCode = lb_kodas->toStdString();
+            selection.payerCode = *lb_kodas;
     }
-    selection.year = ui->dt_metai->currentText().toStdString();
+    const int year = window_.SelectedIndex(Control::dt_metai);
+    if (year >= 0 && year < static_cast<int>(years_.size()))
+        selection.year = years_[static_cast<std::size_t>(year)];
     return selection;
 }
 
-void Tfrm_export_xml::Export2XML(StatusFeedback& feedback, const CheckReport* check)
+void MainWindow::Export2XML(StatusFeedback& feedback, const CheckReport* check)
 {
     // payer and year are read once: the lists stay live while the rows are written
     const PayerSelection selection = CurrentSelection();
@@ -156,8 +151,8 @@ void Tfrm_export_xml::Export2XML(StatusFeedback& feedback, const CheckReport* ch
     // the user reads the warnings before the declaration opens over the window
     if (check && check->warnings() > 0)
         ShowCheckWarnings(*check);
-    if (!shell_.Open(QUrl::fromLocalFile(FromPath(written))))
+    if (!window_.OpenInShell(written))
         ReportUnopened(written);
 }
 
-}  // namespace somvara
+}  // namespace somvara::desktop

@@ -1,0 +1,31 @@
+#include "desktop/check_warnings.h"
+
+namespace somvara::desktop {
+
+std::string WarningsHeadline(const CheckReport& report)
+{
+    return "Tikrinant darbaknygę rasta įspėjimų: " + std::to_string(report.warnings()) + ".";
+}
+
+std::string WarningsList(const CheckReport& report)
+{
+    std::string lines;
+    const auto append = [&lines](const std::string& line) {
+        if (!lines.empty())
+            lines += '\n';
+        lines += line;
+    };
+    for (const Finding& finding : report.findings()) {
+        if (finding.kind != FindingKind::Warning)
+            continue;
+        std::string place = finding.sheet;
+        if (!finding.cell.empty())
+            place += '!' + finding.cell;
+        append(place + ": " + finding.text);
+    }
+    if (report.omittedWarnings() > 0)
+        append("… ir dar " + std::to_string(report.omittedWarnings()));
+    return lines;
+}
+
+}  // namespace somvara::desktop

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace somvara::desktop {
+
+// The controls of the main window that its behaviour changes or reads.
+enum class Control {
+    cb_asmuo,
+    dt_metai,
+    lb_dok_pav,
+    lb_action,
+    btn_new,
+    btn_koreguoti,
+    btn_open,
+    btn_valyti,
+    btn_gpm312,
+    btn_papildyti,
+    btn_formos,
+    btn_template,
+    btn_close,
+};
+
+enum class MessageKind { Error, Information, Warning };
+
+// A modal message with an OK button. Texts are UTF-8.
+struct Message {
+    MessageKind kind = MessageKind::Error;
+    std::string text;
+    // the reason of an error, shown under the text
+    std::string detail;
+    // a long list (the check's findings), shown behind the box's details button
+    std::string details;
+    // a second button that does something; empty: OK only
+    std::string action;
+};
+
+// What an open-file dialog asks for; the filter reads "XLS, XLSX, ODS (*.xls *.xlsx *.ods)".
+struct FileQuestion {
+    std::string title;
+    std::filesystem::path startFolder;
+    std::string filter;
+};
+
+// What the payer dialog shows and what the user confirmed in it.
+struct PayerEntry {
+    std::string name;
+    std::string code;
+
+    bool operator==(const PayerEntry&) const = default;
+};
+
+// What the main window's behaviour asks of the toolkit that shows it.
+class WindowFrontEnd {
+public:
+    virtual ~WindowFrontEnd() = default;
+
+    virtual void SetCaption(Control control, const std::string& text) = 0;
+    virtual void SetToolTip(Control control, const std::string& text) = 0;
+    virtual void SetEnabled(Control control, bool enabled) = 0;
+    // Replaces the entries of a drop-down list; `selected` -1 selects nothing.
+    virtual void FillList(Control control, const std::vector<std::string>& entries, int selected) = 0;
+    // The entry the user has chosen, -1 for none.
+    virtual int SelectedIndex(Control control) const = 0;
+    // `before` + `middle` + `after`, the middle shortened in its middle when the whole
+    // is wider than the label.
+    virtual std::string FitMiddle(Control label, const std::string& before, const std::string& middle,
+                                  const std::string& after) const = 0;
+
+    virtual void SetProgressRange(int maximum) = 0;
+    virtual void SetProgress(int value) = 0;
+    // The hourglass while a command runs.
+    virtual void SetBusy(bool busy) = 0;
+    // Lets the window repaint and take the user's input during long work.
+    virtual void ProcessPendingEvents() = 0;
+
+    // Full path of the chosen file, none when the user cancels.
+    virtual std::optional<std::filesystem::path> AskFile(const FileQuestion& question) = 0;
+    // True when the user chose the message's action button.
+    virtual bool ShowMessage(const Message& message) = 0;
+    // Runs the payer dialog "Asmuo" modally with `shown` filled in; none when cancelled.
+    virtual std::optional<PayerEntry> AskPayer(const PayerEntry& shown) = 0;
+
+    // The desktop's "open"; true when a program took it.
+    virtual bool OpenInShell(const std::filesystem::path& fileOrFolder) = 0;
+    virtual bool OpenWebPage(const std::string& address) = 0;
+
+    virtual void CloseWindow() = 0;
+};
+
+}  // namespace somvara::desktop

@@ -1,0 +1,121 @@
+#include "desktop/main_window.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+
+#include "declaration/text.h"
+#include "desktop/path_text.h"
+#include "desktop/settings_file.h"
+#include "ffdata/atomic_file.h"
+#include "workbook/excel_app.h"
+
+namespace somvara::desktop {
+
+namespace {
+
+constexpr int kFirstTaxYear = 2020;
+
+int CurrentYear()
+{
+    const std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+    return static_cast<int>(today.year());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::filesystem::path programFolder, WindowFrontEnd& window)
+    : programFolder_(std::move(programFolder)), window_(window)
+{
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::FormCreate()
+{
+    FillYears();
+    // a missing file, section or key, or a value that is no integer, gives the first payer
+    const std::optional<std::string> stored = SettingsFile(ProgramFile("_nustatymai.ini")).Read("NUSTATYMAI", "asmuo");
+    int index = 0;
+    if (stored) {
+        const std::string_view text = Trim(*stored);
+        int parsed = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (error == std::errc() && end == text.data() + text.size())
+            index = parsed;
+    }
+    FillPayers(index);
+    window_.SetCaption(Control::lb_action, "");
+    for (const Control always : {Control::btn_new, Control::btn_template, Control::btn_valyti})
+        SetEnabled(always, true);
+    LockCommandButtons(false);
+    SetWorkbook(std::nullopt);
+}
+
+void MainWindow::FillYears()
+{
+    // every year from the first supported one to the current; the year being declared is the previous one
+    const int currentYear = std::max(CurrentYear(), kFirstTaxYear);
+    years_.clear();
+    for (int year = kFirstTaxYear; year <= currentYear; ++year)
+        years_.push_back(std::to_string(year));
+    const int count = static_cast<int>(years_.size());
+    window_.FillList(Control::dt_metai, years_, count > 1 ? count - 2 : 0);
+}
+
+std::filesystem::path MainWindow::ProgramFile(const char* relativeName) const { return programFolder_ / relativeName; }
+
+void MainWindow::ShowError(const std::string& text, const std::string& detail)
+{
+    window_.ShowMessage(Message{MessageKind::Error, text, detail, {}, {}});
+}
+
+void MainWindow::SetEnabled(Control control, bool enabled) { window_.SetEnabled(control, enabled); }
+
+void MainWindow::btn_closeClick() { window_.CloseWindow(); }
+
+void MainWindow::btn_openClick()
+{
+    const FileQuestion question{"Pasirinkite užpildytą GPM312 šabloną", WorkbookStartFolder(),
+                                "XLS, XLSX, ODS (*.xls *.xlsx *.ods)"};
+    SetWorkbook(window_.AskFile(question));
+}
+
+std::filesystem::path MainWindow::WorkbookStartFolder() const
+{
+    if (lastWorkbook_)
+        return lastWorkbook_->parent_path();
+    return ProgramFile("sablonas");
+}
+
+void MainWindow::btn_valytiClick() { SetWorkbook(std::nullopt); }
+
+void MainWindow::SetWorkbook(const std::optional<std::filesystem::path>& path)
+{
+    lb_dok_link = path;
+    if (path)
+        lastWorkbook_ = path;
+    lb_dok_pav = path ? PathText(path->filename()) : "Dokumentas nepasirinktas";
+    window_.SetCaption(Control::lb_dok_pav, lb_dok_pav);
+    // the generation buttons follow the workbook choice, unless a command holds them
+    const bool enabled = path.has_value() && idle_;
+    SetEnabled(Control::btn_gpm312, enabled);
+    SetEnabled(Control::btn_papildyti, enabled);
+}
+
+void MainWindow::btn_formosClick()
+{
+    const std::filesystem::path folder = ProgramFile("formos");
+    try {
+        CreateFolder(folder);
+    } catch (const std::exception&) {
+        // the shell says what is wrong with a folder it cannot open
+    }
+    window_.OpenInShell(folder / "");
+}
+
+void MainWindow::btn_templateClick() { window_.OpenInShell(ProgramFile("sablonas") / ""); }
+
+void MainWindow::lb_copyrightClick() { window_.OpenWebPage(SOMVARA_MAKER_URL); }
+
+}  // namespace somvara::desktop

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "declaration/row.h"
+#include "desktop/front_end.h"
+#include "ffdata/header.h"
+
+namespace somvara {
+class CheckReport;
+class ExcelApp;
+}  // namespace somvara
+
+namespace somvara::desktop {
+
+class StatusFeedback;
+
+// What the main window "Somvara" does, whatever toolkit shows it: payer and year, the
+// workbook to read, and the two commands that turn it into formos/GPM312.ffdata in the
+// program folder. The front end calls the handlers when the user acts.
+class MainWindow {
+public:
+    MainWindow(std::filesystem::path programFolder, WindowFrontEnd& window);
+    ~MainWindow();
+
+    // Fills the year and payer lists and the first state of the controls.
+    void FormCreate();
+
+    void btn_closeClick();
+    void btn_openClick();
+    void btn_valytiClick();
+    void btn_formosClick();
+    void btn_templateClick();
+    void lb_copyrightClick();
+
+    void cb_asmuoChange();
+    void btn_newClick();
+    void btn_koreguotiClick();
+
+    void btn_gpm312Click();
+    void btn_papildytiClick();
+
+    // Writes the declaration of the rows held, shows the warnings of `check` and asks the
+    // desktop to open it.
+    void Export2XML(StatusFeedback& feedback, const CheckReport* check = nullptr);
+
+    // What the window holds besides its visible controls.
+    const std::optional<std::filesystem::path>& ChosenWorkbook() const { return lb_dok_link; }
+    const std::optional<std::string>& SelectedPayerCode() const { return lb_kodas; }
+    const RowLists& Rows() const { return Eilutes; }
+
+private:
+    void FillYears();
+    void FillPayers(int index);
+    void StoreSelectedPayer();
+    void SetWorkbook(const std::optional<std::filesystem::path>& path);
+    std::filesystem::path WorkbookStartFolder() const;
+    void SetEnabled(Control control, bool enabled);
+
+    void RunCommand(bool supplement);
+    bool ReadDeclarationToSupplement();
+    void GenerateFromWorkbook(bool emptyListsFirst);
+    void LockCommandButtons(bool locked);
+    PayerSelection CurrentSelection() const;
+
+    void ShowWritten(const std::filesystem::path& written);
+    void ShowCheckWarnings(const CheckReport& check);
+    void ReportUnopened(const std::filesystem::path& written);
+    void ShowError(const std::string& text, const std::string& detail = {});
+    std::filesystem::path ProgramFile(const char* relativeName) const;
+
+    std::filesystem::path programFolder_;
+    WindowFrontEnd& window_;
+
+    std::vector<std::string> years_;
+    std::vector<std::string> payerNames_;
+    int selectedPayer_ = -1;
+    // false while a command holds the buttons
+    bool idle_ = true;
+
+    // full path of the chosen workbook and its file name shown in lb_dok_pav
+    std::optional<std::filesystem::path> lb_dok_link;
+    std::string lb_dok_pav;
+    // the workbook chosen last, also after the choice was cleared: its folder opens next time
+    std::optional<std::filesystem::path> lastWorkbook_;
+    // company code of the selected payer
+    std::optional<std::string> lb_kodas;
+    // declaration file being supplemented and the header read from it
+    std::optional<std::filesystem::path> ff_dok_link;
+    DocumentHeader ff_mm;
+
+    // where the last command wrote the declaration; shown until the next command
+    std::string writtenStatus_;
+
+    RowLists Eilutes;
+    std::unique_ptr<ExcelApp> excelApp_;
+};
+
+}  // namespace somvara::desktop

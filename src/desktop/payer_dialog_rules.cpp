@@ -1,0 +1,29 @@
+#include "desktop/payer_dialog_rules.h"
+
+#include <algorithm>
+
+#include "declaration/text.h"
+
+namespace somvara::desktop::payer_dialog {
+
+bool OkEnabled(const PayerEntry& entry) { return !entry.name.empty() && !entry.code.empty(); }
+
+bool CodeKeyAllowed(char32_t key) { return (key >= U'0' && key <= U'9') || key == 8 || key == 9; }
+
+bool NameAccepted(std::string_view name)
+{
+    return FindInvalidUtf8(name) == std::string_view::npos && Utf8Length(name) <= kNameLength &&
+           name.find(';') == std::string_view::npos;
+}
+
+bool CodeAccepted(std::string_view code)
+{
+    return code.size() <= kCodeLength &&
+           std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string CodeShown(std::string_view code) { return UpperAscii(code); }
+
+std::string FileLine(const PayerEntry& entry) { return entry.name + ";" + entry.code; }
+
+}  // namespace somvara::desktop::payer_dialog

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "desktop/front_end.h"
+
+namespace somvara::desktop {
+
+// What the payer dialog "Asmuo" lets the user enter.
+namespace payer_dialog {
+
+inline constexpr std::size_t kNameLength = 45;
+inline constexpr std::size_t kCodeLength = 11;
+
+// OK only while both fields hold text; a name of spaces counts.
+bool OkEnabled(const PayerEntry& entry);
+// A typed character reaches the code field when it is a digit, Backspace or Tab.
+bool CodeKeyAllowed(char32_t key);
+// A name (UTF-8) of at most 45 characters without ";": a ";" splits the file line.
+bool NameAccepted(std::string_view name);
+// A code of at most 11 digits.
+bool CodeAccepted(std::string_view code);
+// The code as the field shows it: in capitals.
+std::string CodeShown(std::string_view code);
+// The payer file's line of the entry: name ";" code.
+std::string FileLine(const PayerEntry& entry);
+
+}  // namespace payer_dialog
+
+}  // namespace somvara::desktop

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "declaration/path_text.h"
 #include "declaration/write_error.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
@@ -207,6 +208,34 @@ TEST_F(CliTest, ExampleWorkbookMergesItsRepeatedPayments)
     EXPECT_EQ(lists.EilutesL[2].slot(3), "UAB &quot;VėJO MALūNAS&quot;");
     EXPECT_EQ(lists.EilutesL[3].slot(5), "08");
     EXPECT_EQ(lists.EilutesU[0].slot(8), "4800,00");
+}
+
+TEST_F(CliTest, LithuanianFolderHoldsTheWorkbookTheSupplementAndTheOutput)
+{
+    const fs::path folder = dir_ / PathFromUtf8("Žydrūnė") / PathFromUtf8("Dokumentai");
+    fs::create_directories(folder);
+    const fs::path book = folder / PathFromUtf8("išmokos ąčęėįšųūž.xlsx");
+    fs::copy_file(SmallBook(), book);
+    const fs::path first = folder / PathFromUtf8("pirmoji žymė.ffdata");
+    ASSERT_EQ(Run(Generate(book, first)), kExitWritten) << err_;
+
+    // the workbook's lines summed into the same lines read back from the first file
+    const fs::path second = folder / PathFromUtf8("papildyta ūžė.ffdata");
+    std::vector<std::string> args = Generate(book, second);
+    args.insert(args.end(), {"--supplement", Utf8Path(first)});
+    ASSERT_EQ(Run(args), kExitWritten) << err_;
+    RowLists lists;
+    DocumentHeader header;
+    ImportFFData(second, lists, header);
+    ASSERT_EQ(lists.EilutesL.size(), 2u);
+    EXPECT_EQ(lists.EilutesL[0].slot(8), "3000,00");
+    EXPECT_EQ(lists.EilutesL[0].slot(10), "450,00");
+
+    // an .xls workbook is opened by another reader
+    const fs::path xls = folder / PathFromUtf8("langeliai ąč.xls");
+    fs::copy_file(fs::path(SOMVARA_TEST_DATA_DIR) / "workbook" / "data" / "cells.xls", xls);
+    EXPECT_EQ(Run({"cells", Utf8Path(xls), "--decimal-separator", ","}), kExitWritten) << err_;
+    EXPECT_NE(out_, "");
 }
 
 struct BadInput {

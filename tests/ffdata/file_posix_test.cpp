@@ -28,10 +28,7 @@ mode_t Mode(const fs::path& file)
     return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-TEST(WriteFailureReason, DiskQuotaIsExplained)
-{
-    EXPECT_NE(WriteFailureReason(EDQUOT), std::strerror(EDQUOT));
-}
+TEST(WriteFailureReason, DiskQuotaIsExplained) { EXPECT_NE(WriteFailureReason(EDQUOT), std::strerror(EDQUOT)); }
 
 TEST_F(DeclarationFile, ReadOnlyFolderKeepsTheEarlierFile)
 {

@@ -59,8 +59,21 @@ std::string SystemText(DWORD error)
     return Utf8Path(fs::path(wide));
 }
 
+// Windows says "path not found" also when a file stands where a folder should be.
+bool FileInPlaceOfAFolder(const fs::path& path)
+{
+    for (fs::path folder = path.parent_path(); folder.has_relative_path(); folder = folder.parent_path()) {
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+    return false;
+}
+
 [[noreturn]] void Fail(const fs::path& path, DWORD error)
 {
+    if (error == ERROR_PATH_NOT_FOUND && FileInPlaceOfAFolder(path))
+        throw WriteError(Utf8Path(path), ENOTDIR);
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE)
         throw WriteError(Utf8Path(path), kInUse);
     if (const int number = ErrorNumber(error))

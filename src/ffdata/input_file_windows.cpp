@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,10 @@ InputFile::InputFile(const std::filesystem::path& file)
 {
     if (fd_ < 0)
         error_ = errno;
+    // the C runtime refuses a folder as if it were forbidden
+    const DWORD attributes = fd_ < 0 ? GetFileAttributesW(file.c_str()) : INVALID_FILE_ATTRIBUTES;
+    if (error_ == EACCES && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        error_ = EISDIR;
 }
 
 InputFile::~InputFile()

@@ -2,6 +2,7 @@
 # another system) and compares what it writes or prints.
 #   cmake -DPROGRAM=... [-DEMULATOR=...] -DWORKBOOK=... -DWORK_DIR=... -DCHECK=bytes -DEXPECTED=FILE -P this
 #   cmake ... -DCHECK=separator -P this
+#   cmake ... -DCHECK=console -P this
 # In `bytes` every name is Lithuanian: the folders, the workbook, the output and the payer.
 cmake_minimum_required(VERSION 3.25)
 
@@ -34,7 +35,9 @@ elseif(CHECK STREQUAL "separator")
     list(GET case 0 locale)
     list(GET case 1 separator)
     list(GET case 2 expected)
-    set(arguments cells "${folder}/išmokos ąčęėįšųūž.xlsx" --sheet "GPM312 L")
+    # an ASCII name: Wine reads the arguments in the locale's character set, and these
+    # locales need not be installed on the build machine
+    set(arguments cells "${WORKBOOK}" --sheet "GPM312 L")
     if(separator)
       list(APPEND arguments --decimal-separator ${separator})
     endif()
@@ -45,6 +48,23 @@ elseif(CHECK STREQUAL "separator")
     if(NOT cells MATCHES "\tH7\t${expected}[\r\n]")
       string(REGEX MATCH "[^\n]*\tH7\t[^\n]*" line "${cells}")
       message(FATAL_ERROR "locale ${locale}, separator '${separator}': expected H7 ${expected}, got '${line}'")
+    endif()
+  endforeach()
+elseif(CHECK STREQUAL "console")
+  # on a terminal Wine gives the program a console: the help must keep its Lithuanian
+  # letters there, which text written in the ANSI code page would not
+  string(JOIN " " command ${EMULATOR} "'${PROGRAM}'" --help)
+  execute_process(COMMAND script -qec "${command}" /dev/null RESULT_VARIABLE code OUTPUT_VARIABLE shown
+                  ERROR_VARIABLE errors TIMEOUT 120)
+  string(ASCII 27 escape)
+  string(REGEX REPLACE "${escape}\\[[0-9;?]*[A-Za-z]" "" shown "${shown}")
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "somvara-cli --help on a console: exit ${code}\n${shown}${errors}")
+  endif()
+  foreach(word "Naudojimas" "lokalės" "Išėjimo" "įrašyta" "įspėjimų")
+    string(FIND "${shown}" "${word}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the console shows no '${word}':\n${shown}")
     endif()
   endforeach()
 else()

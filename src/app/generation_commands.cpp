@@ -32,7 +32,6 @@ void Tfrm_export_xml::RunCommand(bool supplement)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     writtenStatus_.clear();
-    const NumberFormat savedFormat = ProcessNumberFormat();
     LockCommandButtons(true);
 
     bool goOn = true;
@@ -51,7 +50,6 @@ void Tfrm_export_xml::RunCommand(bool supplement)
     }
 
     LockCommandButtons(false);
-    SetProcessNumberFormat(savedFormat);
     // where the declaration went stays shown; a command that wrote nothing leaves the line empty
     ui->lb_action->setText(writtenStatus_);
     ui->lb_action->setToolTip(writtenStatus_);
@@ -104,7 +102,7 @@ void Tfrm_export_xml::GenerateFromWorkbook(bool emptyListsFirst)
     CheckReport check;
     try {
         ui->lb_action->setText(QStringLiteral("Atidarome failą"));
-        const NumberFormat format = ProcessNumberFormat();
+        const NumberFormat format = numberFormat_;
         excelApp_ = std::make_unique<ExcelApp>(format);
         excelApp_->CreateApplication();
         excelApp_->OpenWorkbook(ToPath(*lb_dok_link));

@@ -107,6 +107,8 @@ private:
 
     RowLists Eilutes;
     std::unique_ptr<ExcelApp> excelApp_;
+    // the user's locale's, read once when the window opens
+    const NumberFormat numberFormat_ = LocaleNumberFormat();
 };
 
 }  // namespace somvara

@@ -48,7 +48,7 @@ constexpr std::size_t kWarningsShown = 5;
 
 NumberFormat FormatOf(const GenerateOptions& options)
 {
-    return options.decimalSeparator ? NumberFormat{*options.decimalSeparator} : ProcessNumberFormat();
+    return options.decimalSeparator ? NumberFormat{*options.decimalSeparator} : LocaleNumberFormat();
 }
 
 // Reads (and checks) both sheets of the workbook into the lists.

@@ -23,8 +23,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# static archives only: zlib also ships an import library for its DLL
+# Static archives only: zlib also ships an import library for its DLL. The Windows
+# platform setup, which runs after this file, would put ".dll.a" first again.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+set(CMAKE_PROJECT_INCLUDE "${CMAKE_CURRENT_LIST_DIR}/mingw-w64-static-archives.cmake")
 
 # pkg-config sees the cross-built libraries and nothing of the build machine
 set(ENV{PKG_CONFIG_LIBDIR} "${SOMVARA_WIN_DEPS}/lib/pkgconfig")

@@ -1,7 +1,5 @@
 #include "cli/cli.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 
 #include "cli/command_line.h"
@@ -31,10 +29,8 @@ int WriteFailure(std::ostream& err, const WriteError& error)
 // Same file by identity, whatever the spelling or the links leading to it.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 // Writing the declaration over one of the inputs would destroy it.
@@ -52,7 +48,7 @@ constexpr std::size_t kWarningsShown = 5;
 
 NumberFormat FormatOf(const GenerateOptions& options)
 {
-    return options.decimalSeparator ? NumberFormat{*options.decimalSeparator} : ProcessNumberFormat();
+    return options.decimalSeparator ? NumberFormat{*options.decimalSeparator} : LocaleNumberFormat();
 }
 
 // Reads (and checks) both sheets of the workbook into the lists.

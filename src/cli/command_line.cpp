@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include "declaration/path_text.h"
+
 namespace somvara {
 
 const char* const kHelpText =
@@ -98,7 +100,7 @@ void Store(GenerateOptions& options, Option option, const std::string& name, con
     case Option::Supplement:
         if (value.empty())
             throw UsageError("tuščias " + name + " failo vardas (empty file name)");
-        options.supplement = value;
+        options.supplement = PathFromUtf8(value);
         break;
     case Option::DecimalSeparator:
         if (value != "," && value != ".")
@@ -111,7 +113,7 @@ void Store(GenerateOptions& options, Option option, const std::string& name, con
     case Option::Output:
         if (value.empty())
             throw UsageError("tuščias " + name + " failo vardas (empty file name)");
-        options.output = value;
+        options.output = PathFromUtf8(value);
         break;
     case Option::Strict: options.strict = true; break;
     case Option::Sheet:
@@ -192,7 +194,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
             throw UsageError("nurodyta daugiau nei viena darbaknygė (more than one workbook): " + arg);
         if (arg.empty())
             throw UsageError("tuščias darbaknygės vardas (empty workbook name)");
-        options.workbook = arg;
+        options.workbook = PathFromUtf8(arg);
         workbookSeen = true;
     }
     if (!workbookSeen)

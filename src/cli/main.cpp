@@ -1,13 +1,8 @@
-#include <unistd.h>
-
-#include <iostream>
-#include <string>
-#include <vector>
-
 #include "cli/cli.h"
+#include "cli/console.h"
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    return somvara::RunCli(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    using namespace somvara;
+    return RunCli(ProgramArguments(argc, argv), ConsoleOut(), ConsoleErr(), ErrorsShownOnConsole());
 }

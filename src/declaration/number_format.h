@@ -10,8 +10,4 @@ struct NumberFormat {
 // The decimal separator of the user's locale (LC_NUMERIC), "," when it cannot be read.
 NumberFormat LocaleNumberFormat();
 
-// Process-wide number format: the locale's, taken on first use.
-NumberFormat ProcessNumberFormat();
-void SetProcessNumberFormat(NumberFormat format);
-
 }  // namespace somvara

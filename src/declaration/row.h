@@ -83,8 +83,8 @@ struct RowLists {
 };
 
 // Sums `row` into the first equal row of the list; false (list unchanged) when none is equal.
-bool MergeRowL(TEilutes& EilutesL, const TEilute& row, NumberFormat format = ProcessNumberFormat());
-bool MergeRowU(TEilutes& EilutesU, const TEilute& row, NumberFormat format = ProcessNumberFormat());
+bool MergeRowL(TEilutes& EilutesL, const TEilute& row, NumberFormat format);
+bool MergeRowU(TEilutes& EilutesU, const TEilute& row, NumberFormat format);
 
 // Appends a copy of slots 1 to 10 (L) or 1 to 14 (U); the other slots stay empty.
 void AppendRowL(TEilutes& EilutesL, const TEilute& row);

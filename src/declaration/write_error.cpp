@@ -10,7 +10,9 @@ std::string WriteFailureReason(int errorNumber)
 {
     switch (errorNumber) {
     case ENOSPC: return "diske nebeliko vietos";
+#ifdef EDQUOT  // Windows reports a used-up quota as a full disk
     case EDQUOT: return "išnaudota disko vietos kvota";
+#endif
     case EFBIG: return "failas per didelis";
     case EACCES:
     case EPERM: return "nėra leidimo rašyti";

@@ -26,7 +26,6 @@ void MainWindow::RunCommand(bool supplement)
 {
     window_.SetBusy(true);
     writtenStatus_.clear();
-    const NumberFormat savedFormat = ProcessNumberFormat();
     LockCommandButtons(true);
 
     bool goOn = true;
@@ -45,7 +44,6 @@ void MainWindow::RunCommand(bool supplement)
     }
 
     LockCommandButtons(false);
-    SetProcessNumberFormat(savedFormat);
     // where the declaration went stays shown; a command that wrote nothing leaves the line empty
     window_.SetCaption(Control::lb_action, writtenStatus_);
     window_.SetToolTip(Control::lb_action, writtenStatus_);
@@ -99,7 +97,7 @@ void MainWindow::GenerateFromWorkbook(bool emptyListsFirst)
     CheckReport check;
     try {
         window_.SetCaption(Control::lb_action, "Atidarome failą");
-        const NumberFormat format = ProcessNumberFormat();
+        const NumberFormat format = numberFormat_;
         excelApp_ = std::make_unique<ExcelApp>(format);
         excelApp_->CreateApplication();
         excelApp_->OpenWorkbook(*lb_dok_link);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "declaration/number_format.h"
 #include "declaration/row.h"
 #include "desktop/front_end.h"
 #include "ffdata/header.h"
@@ -98,6 +99,8 @@ private:
 
     RowLists Eilutes;
     std::unique_ptr<ExcelApp> excelApp_;
+    // the user's locale's, read once when the window opens
+    const NumberFormat numberFormat_ = LocaleNumberFormat();
 };
 
 }  // namespace somvara::desktop

@@ -1,8 +1,5 @@
 #include "ffdata/reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +10,7 @@
 #include "declaration/system_error_text.h"
 #include "declaration/text.h"
 #include "ffdata/document_check.h"
+#include "ffdata/input_file.h"
 
 namespace somvara {
 namespace {
@@ -295,26 +293,18 @@ void ImportFFData(const std::filesystem::path& file, RowLists& lists, DocumentHe
 {
     // read in pieces: a long document is never held whole beside its rows
     DocumentParser parser(file.string(), header);
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        FailReading(file, errno);
+    InputFile input(file);
+    if (input.error() != 0)
+        FailReading(file, input.error());
     std::vector<char> buffer(std::size_t{1} << 20);
-    try {
-        for (;;) {
-            ssize_t got = ::read(fd, buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                FailReading(file, errno);
-            if (got == 0)
-                break;
-            parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-        }
-    } catch (...) {
-        ::close(fd);
-        throw;
+    for (;;) {
+        const long got = input.Read(buffer.data(), buffer.size());
+        if (got < 0)
+            FailReading(file, errno);
+        if (got == 0)
+            break;
+        parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
-    ::close(fd);
     parser.Finish(lists, header);
 }
 

@@ -16,7 +16,7 @@ std::string SheetNames(int sheetNumber);
 // Holder of the spreadsheet "application": here a native reader of one open workbook.
 class ExcelApp {
 public:
-    explicit ExcelApp(NumberFormat format = ProcessNumberFormat()) : format_(format) {}
+    explicit ExcelApp(NumberFormat format) : format_(format) {}
 
     void CreateApplication();
     void OpenWorkbook(const std::filesystem::path& path);

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "declaration/path_text.h"
 #include "declaration/write_error.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
@@ -184,7 +183,7 @@ TEST_F(CliTest, SupplementAddsTheWorkbookToTheFileRows)
 
 TEST_F(CliTest, WorkbookWithoutLinesWritesNothing)
 {
-    const fs::path path = dir_ / "tuščias.xlsx";
+    const fs::path path = dir_ / PathFromUtf8("tuščias.xlsx");
     TemplateBook(path).Close();
     const fs::path output = dir_ / "GPM312.ffdata";
     EXPECT_EQ(Run(Generate(path, output)), kExitNoRows);
@@ -207,6 +206,34 @@ TEST_F(CliTest, ExampleWorkbookMergesItsRepeatedPayments)
     EXPECT_EQ(lists.EilutesL[2].slot(3), "UAB &quot;VėJO MALūNAS&quot;");
     EXPECT_EQ(lists.EilutesL[3].slot(5), "08");
     EXPECT_EQ(lists.EilutesU[0].slot(8), "4800,00");
+}
+
+TEST_F(CliTest, LithuanianFolderHoldsTheWorkbookTheSupplementAndTheOutput)
+{
+    const fs::path folder = dir_ / PathFromUtf8("Žydrūnė") / PathFromUtf8("Dokumentai");
+    fs::create_directories(folder);
+    const fs::path book = folder / PathFromUtf8("išmokos ąčęėįšųūž.xlsx");
+    fs::copy_file(SmallBook(), book);
+    const fs::path first = folder / PathFromUtf8("pirmoji žymė.ffdata");
+    ASSERT_EQ(Run(Generate(book, first)), kExitWritten) << err_;
+
+    // the workbook's lines summed into the same lines read back from the first file
+    const fs::path second = folder / PathFromUtf8("papildyta ūžė.ffdata");
+    std::vector<std::string> args = Generate(book, second);
+    args.insert(args.end(), {"--supplement", Utf8Path(first)});
+    ASSERT_EQ(Run(args), kExitWritten) << err_;
+    RowLists lists;
+    DocumentHeader header;
+    ImportFFData(second, lists, header);
+    ASSERT_EQ(lists.EilutesL.size(), 2u);
+    EXPECT_EQ(lists.EilutesL[0].slot(8), "3000,00");
+    EXPECT_EQ(lists.EilutesL[0].slot(10), "450,00");
+
+    // an .xls workbook is opened by another reader
+    const fs::path xls = folder / PathFromUtf8("langeliai ąč.xls");
+    fs::copy_file(fs::path(SOMVARA_TEST_DATA_DIR) / "workbook" / "data" / "cells.xls", xls);
+    EXPECT_EQ(Run({"cells", Utf8Path(xls), "--decimal-separator", ","}), kExitWritten) << err_;
+    EXPECT_NE(out_, "");
 }
 
 struct BadInput {
@@ -235,7 +262,7 @@ TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
          "tinklalapis (HTML), ne Excel darbaknygė"},
     };
     for (const auto& input : inputs) {
-        const fs::path path = dir_ / input.fileName;
+        const fs::path path = dir_ / PathFromUtf8(input.fileName);
         if (!input.contents.empty())
             std::ofstream(path, std::ios::binary) << input.contents;
         const fs::path output = dir_ / "GPM312.ffdata";
@@ -276,10 +303,10 @@ TEST_F(CliTest, SupplementThatIsNoDeclarationIsAFileErrorAndWritesNothing)
     for (const auto& c : cases) {
         const fs::path output = dir_ / "GPM312.ffdata";
         if (c.bytes)
-            std::ofstream(dir_ / c.file, std::ios::binary) << *c.bytes;
+            std::ofstream(dir_ / PathFromUtf8(c.file), std::ios::binary) << *c.bytes;
         auto args = Generate(book, output);
         args.push_back("--supplement");
-        args.push_back((dir_ / c.file).string());
+        args.push_back(Utf8Path(dir_ / PathFromUtf8(c.file)));
         EXPECT_EQ(Run(args), kExitFileError) << c.file;
         EXPECT_EQ(err_.rfind(std::string("Blogai užpildytas failas ") + c.file + "\n", 0), 0u) << err_;
         EXPECT_NE(err_.find(c.detail), std::string::npos) << err_;
@@ -292,7 +319,7 @@ TEST_F(CliTest, UnwritableOutputIsAWriteFailureAndKeepsTheEarlierFile)
     const fs::path book = SmallBook();
     fs::create_directory(dir_ / "aplankas");
     std::ofstream(dir_ / "senas.ffdata", std::ios::binary) << "earlier";
-    ASSERT_EQ(::chmod((dir_ / "senas.ffdata").c_str(), 0444), 0);
+    fs::permissions(dir_ / "senas.ffdata", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const struct {
         fs::path output;
         int errorNumber;
@@ -319,25 +346,32 @@ TEST_F(CliTest, OutputOverAnInputIsRefusedBeforeAnythingIsRead)
     const fs::path declaration = dir_ / "senas.ffdata";
     std::ofstream(declaration, std::ios::binary) << "earlier";
     fs::create_directory(dir_ / "sub");
-    fs::create_symlink(book, dir_ / "nuoroda.xlsx");
     fs::create_hard_link(book, dir_ / "kita.xlsx");
-    fs::create_symlink("senas.ffdata", dir_ / "nuoroda.ffdata");
+    // symbolic links where the system makes them (Windows lets only some users)
+    std::error_code noLinks;
+    fs::create_symlink(book, dir_ / "nuoroda.xlsx", noLinks);
+    if (!noLinks)
+        fs::create_symlink("senas.ffdata", dir_ / "nuoroda.ffdata", noLinks);
     const struct {
         const char* what;
         fs::path output;
         bool supplementGiven;
         const char* message;
+        bool symbolicLink = false;
     } cases[] = {
         {"same path", book, false, "the output is the workbook"},
         {"dot folder", dir_ / "." / "knyga.xlsx", false, "the output is the workbook"},
         {"through another folder", dir_ / "sub" / ".." / "knyga.xlsx", false, "the output is the workbook"},
         {"relative to the working folder", fs::relative(book), false, "the output is the workbook"},
-        {"symbolic link", dir_ / "nuoroda.xlsx", false, "the output is the workbook"},
+        {"symbolic link", dir_ / "nuoroda.xlsx", false, "the output is the workbook", true},
         {"hard link", dir_ / "kita.xlsx", false, "the output is the workbook"},
         {"the supplement", declaration, true, "the output is the supplemented file"},
-        {"link to the supplement", dir_ / "nuoroda.ffdata", true, "the output is the supplemented file"},
+        {"link to the supplement", dir_ / "nuoroda.ffdata", true, "the output is the supplemented file", true},
     };
     for (const auto& c : cases) {
+        // no link without links; no relative path to a workbook on another drive
+        if ((c.symbolicLink && noLinks) || c.output.empty())
+            continue;
         auto args = Generate(book, c.output);
         if (c.supplementGiven) {
             args.push_back("--supplement");
@@ -462,7 +496,7 @@ TEST_F(CliTest, StrictGenerateWritesNothingWhenWarned)
 
 TEST_F(CliTest, CheckOfAnUnreadableWorkbookIsAFileError)
 {
-    EXPECT_EQ(Run({"check", (dir_ / "nėra.xlsx").string()}), kExitFileError);
+    EXPECT_EQ(Run({"check", Utf8Path(dir_ / PathFromUtf8("nėra.xlsx"))}), kExitFileError);
     EXPECT_EQ(err_.rfind("Blogai užpildytas failas nėra.xlsx\n", 0), 0u) << err_;
     EXPECT_EQ(out_, "");
 }
@@ -623,7 +657,9 @@ TEST_F(CellsTest, UnreadableWorkbookOrUnknownSheetExitsWithThree)
     std::ofstream(notABook) << "ne darbaknygė";
     const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> cases = {
         {{"cells", book.string(), "--sheet", "Ūkis 2"}, "knyga.xlsx", "nėra lapo „Ūkis 2“"},
-        {{"cells", (dir_ / "nėra.xlsx").string()}, "nėra.xlsx", "nepavyksta atverti failo: tokio failo nėra"},
+        {{"cells", Utf8Path(dir_ / PathFromUtf8("nėra.xlsx"))},
+         "nėra.xlsx",
+         "nepavyksta atverti failo: tokio failo nėra"},
         {{"cells", notABook.string()}, "tekstas.xlsx", "tekstinis failas"},
     };
     for (const auto& [args, name, detail] : cases) {

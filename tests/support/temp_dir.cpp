@@ -1,20 +1,31 @@
 #include "support/temp_dir.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 namespace somvara::test {
 
 TempDir::TempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "somvara-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::system_error(errno, std::generic_category(), "cannot make a temporary folder");
-    path_ = pattern;
+    static std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "somvara-test-%08x", random());
+        std::error_code error;
+        // a new folder only: one that exists may be another test's
+        if (std::filesystem::create_directory(base / name, error)) {
+            path_ = base / name;
+            return;
+        }
+        if (error)
+            throw std::system_error(error, "cannot make a temporary folder");
+    }
+    throw std::runtime_error("cannot make a temporary folder: every name taken");
 }
 
 TempDir::~TempDir()

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "declaration/path_text.h"
+
 namespace somvara {
 namespace {
 
@@ -41,7 +43,7 @@ XlsxPackage::XlsxPackage(const std::string& path, XlsxLimits limits, std::stop_t
         Fail(failure);
     }
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), error);
     budget_ = InflateBudget(limits_, error ? 0 : static_cast<std::uint64_t>(size));
     CheckNotEmpty();
 }

@@ -4,15 +4,6 @@
 #include <locale.h>
 
 namespace somvara {
-namespace {
-
-NumberFormat& ProcessFormatStorage()
-{
-    static NumberFormat format = LocaleNumberFormat();
-    return format;
-}
-
-}  // namespace
 
 NumberFormat LocaleNumberFormat()
 {
@@ -27,9 +18,5 @@ NumberFormat LocaleNumberFormat()
     freelocale(user);
     return format;
 }
-
-NumberFormat ProcessNumberFormat() { return ProcessFormatStorage(); }
-
-void SetProcessNumberFormat(NumberFormat format) { ProcessFormatStorage() = format; }
 
 }  // namespace somvara

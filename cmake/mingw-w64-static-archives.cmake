@@ -1,0 +1,2 @@
+# read after project(): libraries are found as static archives only
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)

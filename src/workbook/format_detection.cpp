@@ -6,6 +6,8 @@
 #include <array>
 #include <memory>
 
+#include "declaration/path_text.h"
+
 namespace somvara {
 namespace {
 
@@ -148,7 +150,7 @@ ReadError ForeignFileError(std::string_view head, const std::string& file)
 ZipContent InspectZipPackage(const std::filesystem::path& path)
 {
     int code = 0;
-    const std::unique_ptr<zip_t, ZipCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    const std::unique_ptr<zip_t, ZipCloser> archive(zip_open(Utf8Path(path).c_str(), ZIP_RDONLY, &code));
     if (!archive)
         return {};
     zip_t* zip = archive.get();

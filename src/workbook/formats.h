@@ -18,6 +18,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, Num
                                           std::stop_token stop = {});
 
 // .ods: an OpenDocument spreadsheet, a zip package read with libzip and expat.
-std::unique_ptr<Workbook> OpenOdsWorkbook(const std::filesystem::path& path, NumberFormat format);
+std::unique_ptr<Workbook> OpenOdsWorkbook(const std::filesystem::path& path, NumberFormat format,
+                                          std::stop_token stop = {});
 
 }  // namespace somvara

@@ -70,7 +70,7 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, Nu
         // an OpenDocument spreadsheet is known by its content, whatever its name
         if (content.format == FileFormat::OpenDocumentSpreadsheet ||
             (content.format != FileFormat::Workbook && IsOdsPackageFile(path)))
-            return OpenOdsWorkbook(path, format);
+            return OpenOdsWorkbook(path, format, std::move(stop));
         if (content.format != FileFormat::Workbook)
             throw ReadError(content.format, content.detail, place);
         return OpenXlsxWorkbook(path, format, std::move(stop));

@@ -22,8 +22,8 @@ public:
     {
         CheckOdsPackage(package_);
     }
-    OdsWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits)
-        : package_(path, limits), format_(format), limits_(limits), path_(path)
+    OdsWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits, std::stop_token stop)
+        : package_(path, limits, std::move(stop)), format_(format), limits_(limits), path_(path)
     {
         CheckOdsPackage(package_);
     }
@@ -160,14 +160,15 @@ std::unique_ptr<Workbook> OpenOdsWorkbookFromMemory(std::string data, std::strin
     return std::make_unique<OdsWorkbook>(std::move(data), std::move(displayName), format, limits);
 }
 
-std::unique_ptr<Workbook> OpenOdsWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits)
+std::unique_ptr<Workbook> OpenOdsWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits,
+                                              std::stop_token stop)
 {
-    return std::make_unique<OdsWorkbook>(path, format, limits);
+    return std::make_unique<OdsWorkbook>(path, format, limits, std::move(stop));
 }
 
-std::unique_ptr<Workbook> OpenOdsWorkbook(const std::filesystem::path& path, NumberFormat format)
+std::unique_ptr<Workbook> OpenOdsWorkbook(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
-    return OpenOdsWorkbookFile(path.string(), format, OdsLimits());
+    return OpenOdsWorkbookFile(path.string(), format, OdsLimits(), std::move(stop));
 }
 
 }  // namespace somvara

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "workbook/workbook.h"
@@ -17,7 +18,8 @@ XlsxLimits OdsLimits();
 std::unique_ptr<Workbook> OpenOdsWorkbookFromMemory(std::string data, std::string displayName, NumberFormat format,
                                                     XlsxLimits limits = OdsLimits());
 
-// Opens an .ods file with chosen limits.
-std::unique_ptr<Workbook> OpenOdsWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits);
+// Opens an .ods file with chosen limits; once `stop` is requested, reading throws ReadCancelled.
+std::unique_ptr<Workbook> OpenOdsWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits,
+                                              std::stop_token stop = {});
 
 }  // namespace somvara

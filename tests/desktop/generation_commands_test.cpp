@@ -2,7 +2,9 @@
 
 #include <fstream>
 
+#include "declaration/path_text.h"
 #include "desktop/main_window.h"
+#include "ffdata/atomic_file.h"
 #include "fake_front_end.h"
 #include "support/temp_dir.h"
 
@@ -152,8 +154,9 @@ TEST(GenerationCommands, SupplementAddsTheWorkbookToTheDeclarationsRows)
     Program program;
     program.Choose(kExample);
     program.window.btn_gpm312Click();
-    const std::filesystem::path earlier = program.folder / "ankstesnė.ffdata";
-    std::filesystem::copy_file(program.Written(), earlier);
+    const std::filesystem::path earlier = program.folder.path() / somvara::PathFromUtf8("ankstesnė.ffdata");
+    // the program's own writer: a stream opened on a non-ASCII name is not wide on every system
+    somvara::WriteFileAtomically(earlier, [&](std::ostream& out) { out << ReadFile(program.Written()); });
 
     program.front.fileAnswers.push_back(earlier);
     program.window.btn_papildytiClick();

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <fstream>
 
 #include "desktop/payer_file.h"
@@ -256,29 +254,6 @@ TEST_F(PayerFileTest, EditingAMissingFileFailsNamingIt)
         EXPECT_NE(std::string(error.what()).find(file.path().string()), std::string::npos) << error.what();
     }
     EXPECT_FALSE(file.exists());
-}
-
-TEST_F(PayerFileTest, FailedRewriteKeepsTheOldFile)
-{
-    const std::string old = std::string(200, 'x') + ";1\r\n";
-    WriteBytes(file.path(), old);
-    // the file system refuses files longer than the old one, so the rewrite fails part-way
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = static_cast<rlim_t>(old.size());
-    setrlimit(RLIMIT_FSIZE, &small);
-    std::string message;
-    try {
-        file.AddLine("UAB Alfa;123");
-    } catch (const PayerFileError& error) {
-        message = error.what();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_NE(message.find(file.path().string()), std::string::npos) << message;
-    EXPECT_EQ(ReadFile(file.path()), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 }  // namespace

@@ -137,10 +137,10 @@ Font::~Font() { DeleteObject(font_); }
 HWND CreateControl(HWND form, const char* objectName, const wchar_t* className, const std::string& text, DWORD style,
                    ControlPlace place, int id, const Scale& scale, HFONT font, DWORD extendedStyle)
 {
-    const HWND control = CreateWindowExW(
-        extendedStyle, className, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, scale(place.left), scale(place.top),
-        scale(place.width), scale(place.height), form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE)), nullptr);
+    const HWND control = CreateWindowExW(extendedStyle, className, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                                         scale(place.left), scale(place.top), scale(place.width), scale(place.height),
+                                         form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE)), nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetObjectName(control, objectName);
     if (place.width == 0)

@@ -68,8 +68,8 @@ public:
         RegisterFormClass(kBoxClass, &DetailsBox::Procedure, nullptr);
         const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
         const DWORD extendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-        window_ = CreateWindowExW(extendedStyle, kBoxClass, Wide(MessageTitle(message_.kind)).c_str(), style, 0, 0,
-                                  100, 100, owner_, nullptr, GetModuleHandleW(nullptr), this);
+        window_ = CreateWindowExW(extendedStyle, kBoxClass, Wide(MessageTitle(message_.kind)).c_str(), style, 0, 0, 100,
+                                  100, owner_, nullptr, GetModuleHandleW(nullptr), this);
         SetObjectName(window_, "frm_message");
         AttachFormKeys(window_, &keys_);
         const SIZE client = Layout();
@@ -118,13 +118,12 @@ private:
         return DefWindowProcW(window, message, wParam, lParam);
     }
 
-    HWND Add(const char* name, const wchar_t* className, const std::wstring& text, DWORD style, RECT place,
-             int id = 0)
+    HWND Add(const char* name, const wchar_t* className, const std::wstring& text, DWORD style, RECT place, int id = 0)
     {
         const HWND control = CreateWindowExW(
-            lstrcmpW(className, WC_EDITW) == 0 ? WS_EX_CLIENTEDGE : 0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-            place.left, place.top, place.right - place.left, place.bottom - place.top, window_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+            lstrcmpW(className, WC_EDITW) == 0 ? WS_EX_CLIENTEDGE : 0, className, text.c_str(),
+            WS_CHILD | WS_VISIBLE | style, place.left, place.top, place.right - place.left, place.bottom - place.top,
+            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         SetObjectName(control, name);
         return control;
@@ -162,11 +161,13 @@ private:
         const int textLeft = margin + iconSize + scale_(12);
         const int textWidth = width - textLeft - margin;
 
-        const HWND icon = Add("img_icon", WC_STATICW, L"", SS_ICON, RECT{margin, margin, margin + iconSize, margin + iconSize});
+        const HWND icon =
+            Add("img_icon", WC_STATICW, L"", SS_ICON, RECT{margin, margin, margin + iconSize, margin + iconSize});
         SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, SystemIcon(message_.kind))), 0);
 
         int top = margin;
-        for (const auto& [name, text] : {std::pair{"lb_text", message_.text}, std::pair{"lb_detail", message_.detail}}) {
+        for (const auto& [name, text] :
+             {std::pair{"lb_text", message_.text}, std::pair{"lb_detail", message_.detail}}) {
             if (text.empty())
                 continue;
             const std::wstring wide = Wide(text);
@@ -177,9 +178,10 @@ private:
         top = std::max(top, margin + iconSize + scale_(8));
         if (!message_.details.empty()) {
             const int height = scale_(200);
-            details_ = Add("ed_details", WC_EDITW, WithCrLf(message_.details),
-                           ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
-                           RECT{margin, top, width - margin, top + height});
+            details_ =
+                Add("ed_details", WC_EDITW, WithCrLf(message_.details),
+                    ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+                    RECT{margin, top, width - margin, top + height});
             top += height + scale_(12);
         }
 
@@ -234,7 +236,8 @@ bool ShowMessage(HWND owner, const Message& message)
         std::string text = message.text;
         if (!message.detail.empty())
             text += "\n\n" + message.detail;
-        MessageBoxW(owner, Wide(text).c_str(), Wide(MessageTitle(message.kind)).c_str(), MB_OK | IconFlag(message.kind));
+        MessageBoxW(owner, Wide(text).c_str(), Wide(MessageTitle(message.kind)).c_str(),
+                    MB_OK | IconFlag(message.kind));
         return false;
     }
     return DetailsBox(owner, message).Run();

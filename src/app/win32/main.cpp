@@ -28,8 +28,8 @@ std::filesystem::path ProgramFolder()
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
 {
-    const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
-                                                                ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
+    const INITCOMMONCONTROLSEX controls = {
+        sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
     somvara::win32::Tfrm_export_xml window(ProgramFolder());

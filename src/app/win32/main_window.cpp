@@ -50,27 +50,77 @@ constexpr int kDroppedHeight = 24 + 20 * 16;
 // In tab order; places are in the window's client area: a band's top plus the place in the band.
 const ControlDesign kControls[] = {
     {Control::cb_asmuo, "cb_asmuo", WC_COMBOBOXW, "", kList, {198, kPanel2Top + 21, 251, kDroppedHeight}, 0},
-    {Control::btn_new, "btn_new", WC_BUTTONW, "Įvesti naują", kButton, {456, kPanel2Top + 16, 117, 35},
+    {Control::btn_new,
+     "btn_new",
+     WC_BUTTONW,
+     "Įvesti naują",
+     kButton,
+     {456, kPanel2Top + 16, 117, 35},
      SOMVARA_ICON_ADD},
-    {Control::btn_koreguoti, "btn_koreguoti", WC_BUTTONW, "Koreguoti", kButton, {578, kPanel2Top + 16, 117, 35},
+    {Control::btn_koreguoti,
+     "btn_koreguoti",
+     WC_BUTTONW,
+     "Koreguoti",
+     kButton,
+     {578, kPanel2Top + 16, 117, 35},
      SOMVARA_ICON_EDIT},
     {Control::dt_metai, "dt_metai", WC_COMBOBOXW, "", kList, {198, kPanel2Top + 86, 59, kDroppedHeight}, 0},
-    {Control::btn_template, "btn_template", WC_BUTTONW, "Atidaryti šabloną", kButton,
-     {509, kPanel2Top + 152, 186, 33}, 0},
-    {Control::btn_open, "btn_open", WC_BUTTONW, "Pasirinkti dokumentą", kButton, {28, kPanel2Top + 201, 186, 33},
+    {Control::btn_template,
+     "btn_template",
+     WC_BUTTONW,
+     "Atidaryti šabloną",
+     kButton,
+     {509, kPanel2Top + 152, 186, 33},
+     0},
+    {Control::btn_open,
+     "btn_open",
+     WC_BUTTONW,
+     "Pasirinkti dokumentą",
+     kButton,
+     {28, kPanel2Top + 201, 186, 33},
      SOMVARA_ICON_OPEN},
-    {Control::lb_dok_pav, "lb_dok_pav", WC_STATICW, "Dokumentas nepasirinktas", kLabel | SS_ENDELLIPSIS | SS_NOTIFY,
-     {286, kPanel2Top + 209, 215, 16}, 0},
-    {Control::btn_valyti, "btn_valyti", WC_BUTTONW, "Išvalyti", kButton, {509, kPanel2Top + 201, 186, 33},
+    {Control::lb_dok_pav,
+     "lb_dok_pav",
+     WC_STATICW,
+     "Dokumentas nepasirinktas",
+     kLabel | SS_ENDELLIPSIS | SS_NOTIFY,
+     {286, kPanel2Top + 209, 215, 16},
+     0},
+    {Control::btn_valyti,
+     "btn_valyti",
+     WC_BUTTONW,
+     "Išvalyti",
+     kButton,
+     {509, kPanel2Top + 201, 186, 33},
      SOMVARA_ICON_CLEAR},
     {Control::lb_action, "lb_action", WC_STATICW, "VEIKSMAS", kLabel | SS_NOTIFY, {28, kPanel2Top + 255, 667, 16}, 0},
-    {Control::btn_gpm312, "btn_gpm312", WC_BUTTONW, "Formuoti formą  (GPM312.ffdata)", kButton | WS_DISABLED,
-     {28, kPanel1Top + 22, 310, 43}, SOMVARA_ICON_DECLARATION},
-    {Control::btn_formos, "btn_formos", WC_BUTTONW, "Suformuotų formų saugojimo vieta", kButton,
-     {385, kPanel1Top + 22, 310, 43}, 0},
-    {Control::btn_papildyti, "btn_papildyti", WC_BUTTONW, "Papildyti formą  (*.ffdata)", kButton | WS_DISABLED,
-     {28, kPanel1Top + 86, 310, 43}, SOMVARA_ICON_SUPPLEMENT},
-    {Control::btn_close, "btn_close", WC_BUTTONW, "Uždaryti programą", kButton, {385, kPanel1Top + 86, 310, 43},
+    {Control::btn_gpm312,
+     "btn_gpm312",
+     WC_BUTTONW,
+     "Formuoti formą  (GPM312.ffdata)",
+     kButton | WS_DISABLED,
+     {28, kPanel1Top + 22, 310, 43},
+     SOMVARA_ICON_DECLARATION},
+    {Control::btn_formos,
+     "btn_formos",
+     WC_BUTTONW,
+     "Suformuotų formų saugojimo vieta",
+     kButton,
+     {385, kPanel1Top + 22, 310, 43},
+     0},
+    {Control::btn_papildyti,
+     "btn_papildyti",
+     WC_BUTTONW,
+     "Papildyti formą  (*.ffdata)",
+     kButton | WS_DISABLED,
+     {28, kPanel1Top + 86, 310, 43},
+     SOMVARA_ICON_SUPPLEMENT},
+    {Control::btn_close,
+     "btn_close",
+     WC_BUTTONW,
+     "Uždaryti programą",
+     kButton,
+     {385, kPanel1Top + 86, 310, 43},
      SOMVARA_ICON_CLOSE},
 };
 
@@ -83,7 +133,9 @@ struct LabelDesign {
 const LabelDesign kLabels[] = {
     {"Label1", "Išmokų mokėtojas:", {82, kPanel2Top + 24}},
     {"Label3", "Mokestinis laikotarpis:", {65, kPanel2Top + 89}},
-    {"lb_info", "Atidarykite Excel šabloną, užpildykite ir išsaugokite jį.  Šabloną rasite čia:", {66, kPanel2Top + 160}},
+    {"lb_info",
+     "Atidarykite Excel šabloną, užpildykite ir išsaugokite jį.  Šabloną rasite čia:",
+     {66, kPanel2Top + 160}},
 };
 
 int TextWidth(HDC context, const std::wstring& text)
@@ -284,8 +336,8 @@ void Tfrm_export_xml::EscapePressed()
         behaviour_.btn_valytiClick();
 }
 
-LRESULT CALLBACK Tfrm_export_xml::CopyrightProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam,
-                                                     UINT_PTR, DWORD_PTR owner)
+LRESULT CALLBACK Tfrm_export_xml::CopyrightProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                     DWORD_PTR owner)
 {
     auto* form = reinterpret_cast<Tfrm_export_xml*>(owner);
     switch (message) {
@@ -319,7 +371,10 @@ void Tfrm_export_xml::lb_copyrightMouseLeave()
     InvalidateRect(copyright_, nullptr, TRUE);
 }
 
-HWND Tfrm_export_xml::ControlHandle(desktop::Control control) const { return controls_[static_cast<std::size_t>(control)]; }
+HWND Tfrm_export_xml::ControlHandle(desktop::Control control) const
+{
+    return controls_[static_cast<std::size_t>(control)];
+}
 
 void Tfrm_export_xml::SetCaption(desktop::Control control, const std::string& text)
 {
@@ -342,7 +397,10 @@ void Tfrm_export_xml::SetToolTip(desktop::Control control, const std::string& te
         SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void Tfrm_export_xml::SetEnabled(desktop::Control control, bool enabled) { EnableWindow(ControlHandle(control), enabled); }
+void Tfrm_export_xml::SetEnabled(desktop::Control control, bool enabled)
+{
+    EnableWindow(ControlHandle(control), enabled);
+}
 
 void Tfrm_export_xml::FillList(desktop::Control control, const std::vector<std::string>& entries, int selected)
 {
@@ -369,7 +427,9 @@ std::string Tfrm_export_xml::FitMiddle(desktop::Control label, const std::string
     const std::wstring head = Wide(before);
     const std::wstring tail = Wide(after);
     const std::wstring whole = Wide(middle);
-    const auto fits = [&](const std::wstring& shown) { return TextWidth(context, head + shown + tail) <= bounds.right; };
+    const auto fits = [&](const std::wstring& shown) {
+        return TextWidth(context, head + shown + tail) <= bounds.right;
+    };
     std::wstring shown = whole;
     if (!fits(shown)) {
         // the most characters kept, half from each end, around an ellipsis

@@ -21,10 +21,7 @@ enum ControlId { kName = 10, kCode, kOk, kCancel };
 class Tfrm_naujas_xml {
 public:
     Tfrm_naujas_xml(HWND owner, const PayerDialogPictures& pictures)
-        : owner_(owner),
-          pictures_(pictures),
-          scale_(ScreenScale()),
-          font_(L"Tahoma", 13, false, scale_)
+        : owner_(owner), pictures_(pictures), scale_(ScreenScale()), font_(L"Tahoma", 13, false, scale_)
     {
         keys_.escape = [this] { Close(false); };
     }
@@ -61,13 +58,12 @@ private:
         const HFONT font = font_.handle();
         CreateControl(window_, "Label1", WC_STATICW, "Pavadinimas (vardas, pavardė):", SS_LEFT | SS_NOPREFIX, {28, 28},
                       0, scale_, font);
-        ed_pav = CreateControl(window_, "ed_pav", WC_EDITW, "", ES_AUTOHSCROLL | WS_TABSTOP, {216, 25, 313, 24},
-                               kName, scale_, font, WS_EX_CLIENTEDGE);
+        ed_pav = CreateControl(window_, "ed_pav", WC_EDITW, "", ES_AUTOHSCROLL | WS_TABSTOP, {216, 25, 313, 24}, kName,
+                               scale_, font, WS_EX_CLIENTEDGE);
         CreateControl(window_, "Label4", WC_STATICW, "Įmonės (asmens) kodas:", SS_LEFT | SS_NOPREFIX, {68, 84}, 0,
                       scale_, font);
-        ed_im_kodas = CreateControl(window_, "ed_im_kodas", WC_EDITW, "",
-                                    ES_AUTOHSCROLL | ES_UPPERCASE | WS_TABSTOP, {216, 81, 113, 24}, kCode, scale_,
-                                    font, WS_EX_CLIENTEDGE);
+        ed_im_kodas = CreateControl(window_, "ed_im_kodas", WC_EDITW, "", ES_AUTOHSCROLL | ES_UPPERCASE | WS_TABSTOP,
+                                    {216, 81, 113, 24}, kCode, scale_, font, WS_EX_CLIENTEDGE);
         btn_ok = CreateControl(window_, "btn_ok", WC_BUTTONW, "Įvesti", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED,
                                {28, 148, 170, 33}, kOk, scale_, font);
         btn_cancel = CreateControl(window_, "btn_cancel", WC_BUTTONW, "Atšaukti", BS_PUSHBUTTON | WS_TABSTOP,
@@ -97,9 +93,7 @@ private:
         auto* dialog = reinterpret_cast<Tfrm_naujas_xml*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (dialog != nullptr) {
             switch (message) {
-            case WM_COMMAND:
-                dialog->Command(LOWORD(wParam), HIWORD(wParam));
-                return 0;
+            case WM_COMMAND: dialog->Command(LOWORD(wParam), HIWORD(wParam)); return 0;
             case WM_CLOSE: dialog->Close(false); return 0;
             case WM_CTLCOLORSTATIC:
             case WM_CTLCOLORBTN: {
@@ -170,10 +164,7 @@ private:
         return false;
     }
 
-    void UpdateOkButton()
-    {
-        EnableWindow(btn_ok, rules::OkEnabled({WindowText(ed_pav), WindowText(ed_im_kodas)}));
-    }
+    void UpdateOkButton() { EnableWindow(btn_ok, rules::OkEnabled({WindowText(ed_pav), WindowText(ed_im_kodas)})); }
 
     void Close(bool accepted)
     {

@@ -39,15 +39,12 @@ TEST(Win32MainWindow, ControlsStandAtTheirDesignPlaces)
     };
     // the bands' tops (79 and 407) plus the places within them
     const Design designs[] = {
-        {"cb_asmuo", 198, 100, 251, 0},     {"btn_new", 456, 95, 117, 35},
-        {"btn_koreguoti", 578, 95, 117, 35}, {"dt_metai", 198, 165, 59, 0},
-        {"Label1", 82, 103, 0, 0},          {"Label3", 65, 168, 0, 0},
-        {"lb_info", 66, 239, 0, 0},         {"btn_template", 509, 231, 186, 33},
-        {"btn_open", 28, 280, 186, 33},     {"lb_dok_pav", 286, 288, 0, 0},
-        {"btn_valyti", 509, 280, 186, 33},  {"lb_action", 28, 334, 0, 0},
-        {"ProgressBar1", 28, 355, 667, 16}, {"btn_gpm312", 28, 429, 310, 43},
-        {"btn_formos", 385, 429, 310, 43},  {"btn_papildyti", 28, 493, 310, 43},
-        {"btn_close", 385, 493, 310, 43},   {"lb_copyright", 28, 561, 0, 0},
+        {"cb_asmuo", 198, 100, 251, 0},      {"btn_new", 456, 95, 117, 35},       {"btn_koreguoti", 578, 95, 117, 35},
+        {"dt_metai", 198, 165, 59, 0},       {"Label1", 82, 103, 0, 0},           {"Label3", 65, 168, 0, 0},
+        {"lb_info", 66, 239, 0, 0},          {"btn_template", 509, 231, 186, 33}, {"btn_open", 28, 280, 186, 33},
+        {"lb_dok_pav", 286, 288, 0, 0},      {"btn_valyti", 509, 280, 186, 33},   {"lb_action", 28, 334, 0, 0},
+        {"ProgressBar1", 28, 355, 667, 16},  {"btn_gpm312", 28, 429, 310, 43},    {"btn_formos", 385, 429, 310, 43},
+        {"btn_papildyti", 28, 493, 310, 43}, {"btn_close", 385, 493, 310, 43},    {"lb_copyright", 28, 561, 0, 0},
     };
     for (const Design& design : designs) {
         const HWND control = FindNamedControl(window.handle(), design.name);

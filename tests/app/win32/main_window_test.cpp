@@ -52,10 +52,12 @@ TEST(Win32MainWindow, ControlsStandAtTheirDesignPlaces)
         const RECT place = ClientPlace(window.handle(), control);
         EXPECT_EQ(place.left, scale(design.left)) << design.name;
         EXPECT_EQ(place.top, scale(design.top)) << design.name;
-        if (design.width != 0)
+        if (design.width != 0) {
             EXPECT_EQ(place.right - place.left, scale(design.width)) << design.name;
-        if (design.height != 0)
+        }
+        if (design.height != 0) {
             EXPECT_EQ(place.bottom - place.top, scale(design.height)) << design.name;
+        }
     }
     const HWND statusBar = FindNamedControl(window.handle(), "StatusBar1");
     ASSERT_NE(statusBar, nullptr);
@@ -72,23 +74,25 @@ void PressKey(HWND form, WPARAM key)
 TEST(Win32MainWindow, EscClosesTheProgramUnlessACommandHoldsTheCloseButton)
 {
     for (const bool commandRunning : {false, true}) {
-        TempDir folder;
-        Tfrm_export_xml window(folder.path());
-        window.Create();
-        window.Show(SW_SHOWNORMAL);
-        const HWND form = window.handle();
-        if (commandRunning)
-            EnableWindow(FindNamedControl(form, "btn_close"), FALSE);
-        // Enter on a list does nothing; it closes nothing either
-        SetFocus(FindNamedControl(form, "dt_metai"));
-        PressKey(form, VK_RETURN);
-        ASSERT_TRUE(IsWindow(form));
-        PressKey(form, VK_ESCAPE);
-        EXPECT_EQ(IsWindow(form) != FALSE, commandRunning) << commandRunning;
-        // the quit request the closing window left, so the next case starts clean
+        {
+            TempDir folder;
+            Tfrm_export_xml window(folder.path());
+            window.Create();
+            window.Show(SW_SHOWNORMAL);
+            const HWND form = window.handle();
+            if (commandRunning)
+                EnableWindow(FindNamedControl(form, "btn_close"), FALSE);
+            // Enter on a list does nothing; it closes nothing either
+            SetFocus(FindNamedControl(form, "dt_metai"));
+            PressKey(form, VK_RETURN);
+            ASSERT_TRUE(IsWindow(form));
+            PressKey(form, VK_ESCAPE);
+            EXPECT_EQ(IsWindow(form) != FALSE, commandRunning) << commandRunning;
+        }
+        // what the closed window left, its quit request included, so the next case starts clean
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            ;
+            DispatchMessageW(&message);
     }
 }
 

@@ -1,0 +1,132 @@
+# What a person does with Somvara.exe under Wine: look at its windows, click, type, wait.
+# Sourced by the end-to-end tests and the screenshots. Needs, from the environment:
+#   WINE            the Wine loader (the tests' emulator)
+#   PROGRAM_DIR     the built program folder: Somvara.exe, sablonas/, examples/
+#   WINDOW_INSPECT  window-inspect.exe
+#   WORK_DIR        a folder of this run's own (cleared first)
+# and a Wine prefix and an X display, which scripts/test-windows sets up.
+
+: "${WINE:?}" "${PROGRAM_DIR:?}" "${WINDOW_INSPECT:?}" "${WORK_DIR:?}"
+rm -rf "$WORK_DIR"
+mkdir -p "$WORK_DIR"
+
+MAIN_CLASS=SomvaraMainWindow
+PAYER_CLASS=SomvaraPayerDialog
+DIALOG_CLASS='#32770'
+
+# window-inspect's lines: NAME CLASS ENABLED VISIBLE LEFT TOP RIGHT BOTTOM TEXT [SELECTED ENTRY...]
+inspect() { "$WINE" "$WINDOW_INSPECT" "$@" 2>/dev/null; }
+
+# The lines of the window CLASS captioned CAPTION, waiting up to SECONDS for it; false when it never shows.
+window_lines() {
+  local class=$1 caption=$2 seconds=${3:-0}
+  inspect --wait "$seconds" --class "$class" "$caption"
+}
+
+# The line of one control, by object name, in the lines on stdin.
+control() { awk -F'\t' -v name="$1" '$1 == name { print; exit }'; }
+# One field of a control's line (3 enabled, 4 visible, 9 text, 10 selected index, 11... entries).
+field() { cut -f "$1"; }
+
+# Polls COMMAND until it succeeds, for up to SECONDS; fails the test with WHAT otherwise.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || fail "waited ${seconds}s for: $what"
+    sleep 0.2
+  done
+}
+
+# True when the control NAME of the window CLASS/CAPTION has FIELD equal to VALUE.
+control_is() {
+  local class=$1 caption=$2 name=$3 field_number=$4 value=$5
+  [ "$(window_lines "$class" "$caption" | control "$name" | field "$field_number")" = "$value" ]
+}
+
+window_shown() { window_lines "$1" "$2" >/dev/null; }
+window_gone() { ! window_shown "$1" "$2"; }
+
+# Clicks the middle of the control NAME of the window CLASS/CAPTION, as a person would with the mouse.
+click() {
+  local class=$1 caption=$2 name=$3 line
+  line=$(window_lines "$class" "$caption" 10 | control "$name")
+  [ -n "$line" ] || fail "no control $name to click in the window \"$caption\""
+  local left top right bottom
+  IFS=$'\t' read -r _ _ _ _ left top right bottom _ <<<"$line"
+  xdotool mousemove --sync $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+}
+
+press() { xdotool key --delay 50 "$@"; }
+type_text() { xdotool type --delay 30 "$1"; }
+
+# Checks that ACTUAL equals EXPECTED, naming WHAT otherwise.
+expect_equal() {
+  local what=$1 actual=$2 expected=$3
+  [ "$actual" = "$expected" ] || fail "$what: expected \"$expected\", got \"$actual\""
+}
+
+# Saves the whole screen as WORK_DIR/NAME.png (when ImageMagick is there).
+screenshot() {
+  command -v import >/dev/null || return 0
+  import -window root "$WORK_DIR/$1.png" 2>/dev/null && echo "screenshot: $WORK_DIR/$1.png" >&2
+}
+
+# Stops the test, showing what is on the screen.
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- top-level windows (visible, class, caption):" >&2
+  inspect --list | grep '^1' >&2 || true
+  for class in "$MAIN_CLASS" "$PAYER_CLASS" "$DIALOG_CLASS"; do
+    inspect --list | awk -F'\t' -v class="$class" '$1 == 1 && $2 == class { print $3 }' | sort -u |
+      while IFS= read -r caption; do
+        echo "--- $class \"$caption\":" >&2
+        window_lines "$class" "$caption" >&2 || true
+      done
+  done
+  screenshot failure
+  exit 1
+}
+
+# Starts a copy of the program in a fresh folder WORK_DIR/program (made by the caller or here).
+start_program() {
+  program_folder=$WORK_DIR/program
+  mkdir -p "$program_folder"
+  cp "$PROGRAM_DIR/Somvara.exe" "$program_folder/"
+  cp -r "$PROGRAM_DIR/sablonas" "$PROGRAM_DIR/examples" "$program_folder/"
+  (cd "$program_folder" && exec "$WINE" ./Somvara.exe) </dev/null >"$WORK_DIR/program.log" 2>&1 &
+  program_pid=$!
+  trap stop_program EXIT
+  window_lines "$MAIN_CLASS" Somvara 30 >/dev/null || fail "the main window did not show"
+}
+
+program_running() { kill -0 "$program_pid" 2>/dev/null; }
+program_ended() { ! program_running; }
+
+# True when a message box of Somvara's shows TEXT.
+box_says() { window_lines "$DIALOG_CLASS" Somvara | grep -qF "$1"; }
+
+# A program left open by a failed test would stay in the shared Wine prefix.
+stop_program() {
+  if [ -n "${program_pid:-}" ] && program_running; then
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+  fi
+}
+
+# The Windows path of a file, for typing into the file dialog.
+windows_path() { "$WINE" winepath -w "$1" 2>/dev/null; }
+
+# Chooses WORKBOOK through "Pasirinkti dokumentą" and its file dialog.
+choose_workbook() {
+  local workbook=$1
+  click "$MAIN_CLASS" Somvara btn_open
+  window_lines "$DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną" 20 >/dev/null ||
+    fail "the file dialog did not open"
+  type_text "$(windows_path "$workbook")"
+  press Return
+  wait_until 20 "the file dialog to close" window_gone "$DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną"
+  wait_until 20 "lb_dok_pav to name $(basename "$workbook")" \
+    control_is "$MAIN_CLASS" Somvara lb_dok_pav 9 "$(basename "$workbook")"
+}

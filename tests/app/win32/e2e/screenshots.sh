@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Pictures of Somvara.exe's windows under Wine, each cut to its window, for a person to look at:
+#   tests/app/win32/e2e/screenshots.sh OUTDIR
+# Run inside the Wine prefix and X display of scripts/test-windows (SOMVARA_SCREENSHOTS=OUTDIR
+# scripts/test-windows does so); the programs are taken from build/windows/bin unless told.
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 OUTDIR" >&2; exit 2; }
+out=$(realpath -m "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+bin=$here/../../../../build/windows/bin
+: "${DISPLAY:?run under an X display}" "${WINEPREFIX:?run in a Wine prefix}"
+export WINE=${WINE:-wine} PROGRAM_DIR=${PROGRAM_DIR:-$bin} WINDOW_INSPECT=${WINDOW_INSPECT:-$bin/window-inspect.exe}
+export SOMVARA_CLI=${SOMVARA_CLI:-$bin/somvara-cli.exe} WORK_DIR=${WORK_DIR:-$out/work}
+# as the Lithuanian user sees it
+export LANG=lt_LT.UTF-8 LC_ALL=lt_LT.UTF-8
+command -v import >/dev/null || { echo "screenshots need ImageMagick's import" >&2; exit 1; }
+source "$here/person.sh"
+source "$here/inputs.sh"
+mkdir -p "$out"
+
+# Saves the window CLASS/CAPTION as OUTDIR/NAME.png, cut to the rectangle window-inspect gives.
+picture() {
+  local name=$1 class=$2 caption=$3 left top right bottom
+  IFS=$'\t' read -r _ _ _ _ left top right bottom _ < <(window_lines "$class" "$caption" 20 | head -1) ||
+    fail "no window \"$caption\" to picture"
+  # a moment for the window to finish drawing after it shows
+  sleep 0.5
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$out/$name.png"
+  echo "$out/$name.png"
+}
+
+mkdir -p "$WORK_DIR/program"
+write_payer_file "$WORK_DIR/program/asmenys.txt"
+workbook="$WORK_DIR/text-amount.xlsx"
+workbook_with_text_amount "$workbook"
+start_program
+picture main-window "$MAIN_CLASS" Somvara
+
+click "$MAIN_CLASS" Somvara btn_new
+window_lines "$PAYER_CLASS" Asmuo 20 >/dev/null || fail "the payer dialog did not open"
+type_text "UAB Naujas"
+picture payer-dialog "$PAYER_CLASS" Asmuo
+press Escape
+wait_until 10 "the payer dialog to close" window_gone "$PAYER_CLASS" Asmuo
+
+click "$MAIN_CLASS" Somvara btn_open
+picture file-dialog "$DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną"
+type_text "$(windows_path "$workbook")"
+press Return
+wait_until 20 "the workbook to be chosen" control_is "$MAIN_CLASS" Somvara lb_dok_pav 9 "$(basename "$workbook")"
+
+click "$MAIN_CLASS" Somvara btn_gpm312
+picture warning-box "$DIALOG_CLASS" Somvara
+press Return
+wait_until 15 "the \"not opened\" box" \
+  box_says "Neįmanoma atidaryti failo GPM312.ffdata"
+picture message-box "$DIALOG_CLASS" Somvara
+press Return
+wait_until 10 "the message box to close" window_gone "$DIALOG_CLASS" Somvara
+picture main-window-written "$MAIN_CLASS" Somvara
+press Escape
+wait_until 15 "the program to end" program_ended

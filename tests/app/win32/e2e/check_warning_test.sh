@@ -7,16 +7,16 @@ source "$here/person.sh"
 source "$here/inputs.sh"
 
 # a payer entered earlier: the program starts with it chosen
-mkdir -p "$WORK_DIR/program"
-write_payer_file "$WORK_DIR/program/asmenys.txt"
+mkdir -p "$program_folder"
+write_payer_file "$program_folder/asmenys.txt"
 # an ASCII name: xdotool types only the letters of the keyboard map
 workbook="$WORK_DIR/text-amount.xlsx"
 workbook_with_text_amount "$workbook"
 
 start_program
-wait_until 10 "cb_asmuo to show the payer of asmenys.txt" control_is "$MAIN_CLASS" Somvara cb_asmuo 9 "$PAYER_NAME"
+wait_until 10 "cb_asmuo to show the payer of asmenys.txt" control_is "$MAIN_CLASS" Somvara cb_asmuo $TEXT "$PAYER_NAME"
 choose_workbook "$workbook"
-wait_until 10 "btn_gpm312 to be enabled" control_is "$MAIN_CLASS" Somvara btn_gpm312 3 1
+wait_until 10 "btn_gpm312 to be enabled" control_is "$MAIN_CLASS" Somvara btn_gpm312 $ENABLED 1
 click "$MAIN_CLASS" Somvara btn_gpm312
 
 box=$(window_lines "$DIALOG_CLASS" Somvara 30) || fail "no message box after \"Formuoti formą\""

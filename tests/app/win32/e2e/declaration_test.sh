@@ -9,40 +9,47 @@ source "$here/inputs.sh"
 start_program
 lines=$(window_lines "$MAIN_CLASS" Somvara)
 
-# --- the window as it opens: no workbook yet, the previous year offered
-expect_equal "btn_gpm312 enabled" "$(control btn_gpm312 <<<"$lines" | field 3)" 0
-expect_equal "btn_papildyti enabled" "$(control btn_papildyti <<<"$lines" | field 3)" 0
-expect_equal "btn_open enabled" "$(control btn_open <<<"$lines" | field 3)" 1
-expect_equal "dt_metai" "$(control dt_metai <<<"$lines" | field 9)" "$YEAR"
-expect_equal "lb_dok_pav" "$(control lb_dok_pav <<<"$lines" | field 9)" "Dokumentas nepasirinktas"
-expect_equal "cb_asmuo entries" "$(control cb_asmuo <<<"$lines" | cut -f 11-)" ""
+# --- the window as it opens: no payer, no workbook, the years from 2020 with the previous one chosen
+years=$(seq 2020 $((YEAR + 1)) | paste -sd $'\t')
+while IFS='|' read -r name field_number expected; do
+  expect_equal "$name, field $field_number" "$(control "$name" <<<"$lines" | field "$field_number")" "$expected"
+done <<EOF
+btn_gpm312|$ENABLED|0
+btn_papildyti|$ENABLED|0
+btn_open|$ENABLED|1
+btn_new|$ENABLED|1
+dt_metai|$TEXT|$YEAR
+dt_metai|$ENTRIES|$years
+lb_dok_pav|$TEXT|Dokumentas nepasirinktas
+cb_asmuo|$SELECTED|-1
+EOF
 
 # --- a new payer: "Įvesti" waits for both fields; the code field takes digits only
 click "$MAIN_CLASS" Somvara btn_new
 window_lines "$PAYER_CLASS" Asmuo 20 >/dev/null || fail "the payer dialog did not open"
-expect_equal "btn_ok with both fields empty" "$(window_lines "$PAYER_CLASS" Asmuo | control btn_ok | field 3)" 0
+expect_equal "btn_ok with both fields empty" "$(window_lines "$PAYER_CLASS" Asmuo | control btn_ok | field $ENABLED)" 0
 type_text "$PAYER_NAME"
-wait_until 10 "ed_pav to show the typed name" control_is "$PAYER_CLASS" Asmuo ed_pav 9 "$PAYER_NAME"
-expect_equal "btn_ok with the code empty" "$(window_lines "$PAYER_CLASS" Asmuo | control btn_ok | field 3)" 0
+wait_until 10 "ed_pav to show the typed name" control_is "$PAYER_CLASS" Asmuo ed_pav $TEXT "$PAYER_NAME"
+expect_equal "btn_ok with the code empty" "$(window_lines "$PAYER_CLASS" Asmuo | control btn_ok | field $ENABLED)" 0
 click "$PAYER_CLASS" Asmuo ed_im_kodas
 type_text "12a3"
-wait_until 10 "ed_im_kodas to keep the digits only" control_is "$PAYER_CLASS" Asmuo ed_im_kodas 9 "123"
+wait_until 10 "ed_im_kodas to keep the digits only" control_is "$PAYER_CLASS" Asmuo ed_im_kodas $TEXT "123"
 type_text "456789"
-wait_until 10 "btn_ok to be enabled with both fields filled" control_is "$PAYER_CLASS" Asmuo btn_ok 3 1
+wait_until 10 "btn_ok to be enabled with both fields filled" control_is "$PAYER_CLASS" Asmuo btn_ok $ENABLED 1
 press BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
-wait_until 10 "btn_ok to be disabled again with the code erased" control_is "$PAYER_CLASS" Asmuo btn_ok 3 0
+wait_until 10 "btn_ok to be disabled again with the code erased" control_is "$PAYER_CLASS" Asmuo btn_ok $ENABLED 0
 type_text "$PAYER_CODE"
-wait_until 10 "btn_ok to be enabled again" control_is "$PAYER_CLASS" Asmuo btn_ok 3 1
+wait_until 10 "btn_ok to be enabled again" control_is "$PAYER_CLASS" Asmuo btn_ok $ENABLED 1
 click "$PAYER_CLASS" Asmuo btn_ok
 wait_until 10 "the payer dialog to close" window_gone "$PAYER_CLASS" Asmuo
 
-wait_until 10 "cb_asmuo to show the new payer" control_is "$MAIN_CLASS" Somvara cb_asmuo 9 "$PAYER_NAME"
+wait_until 10 "cb_asmuo to show the new payer" control_is "$MAIN_CLASS" Somvara cb_asmuo $TEXT "$PAYER_NAME"
 expected_file=$(printf '%s;%s\r\n' "$PAYER_NAME" "$PAYER_CODE" | od -c)
 expect_equal "asmenys.txt" "$(od -c <"$program_folder/asmenys.txt")" "$expected_file"
 
 # --- the bundled example through the file dialog, then "Formuoti formą"
 choose_workbook "$program_folder/examples/pavyzdys.xlsx"
-wait_until 10 "btn_gpm312 to be enabled" control_is "$MAIN_CLASS" Somvara btn_gpm312 3 1
+wait_until 10 "btn_gpm312 to be enabled" control_is "$MAIN_CLASS" Somvara btn_gpm312 $ENABLED 1
 click "$MAIN_CLASS" Somvara btn_gpm312
 
 # no program opens .ffdata in the test's prefix: the box says so and names the file
@@ -53,7 +60,7 @@ cmp "$program_folder/formos/GPM312.ffdata" "$WORK_DIR/reference.ffdata" ||
   fail "formos/GPM312.ffdata differs from somvara-cli's declaration for the same inputs"
 press Return
 wait_until 10 "the message box to close" window_gone "$DIALOG_CLASS" Somvara
-status=$(window_lines "$MAIN_CLASS" Somvara | control lb_action | field 9)
+status=$(window_lines "$MAIN_CLASS" Somvara | control lb_action | field $TEXT)
 [[ $status == "Deklaracija įrašyta: "*"GPM312.ffdata"* ]] || fail "lb_action: \"$status\""
 
 # --- Esc closes the program

@@ -9,6 +9,8 @@
 : "${WINE:?}" "${PROGRAM_DIR:?}" "${WINDOW_INSPECT:?}" "${WORK_DIR:?}"
 rm -rf "$WORK_DIR"
 mkdir -p "$WORK_DIR"
+# the program's copy, with the files it writes beside itself
+program_folder=$WORK_DIR/program
 
 MAIN_CLASS=SomvaraMainWindow
 PAYER_CLASS=SomvaraPayerDialog
@@ -25,8 +27,9 @@ window_lines() {
 
 # The line of one control, by object name, in the lines on stdin.
 control() { awk -F'\t' -v name="$1" '$1 == name { print; exit }'; }
-# One field of a control's line (3 enabled, 4 visible, 9 text, 10 selected index, 11... entries).
+# One field of a control's line, tab-separated from ENTRIES on.
 field() { cut -f "$1"; }
+ENABLED=3 TEXT=9 SELECTED=10 ENTRIES=11-
 
 # Polls COMMAND until it succeeds, for up to SECONDS; fails the test with WHAT otherwise.
 wait_until() {
@@ -55,7 +58,7 @@ click() {
   [ -n "$line" ] || fail "no control $name to click in the window \"$caption\""
   local left top right bottom
   IFS=$'\t' read -r _ _ _ _ left top right bottom _ <<<"$line"
-  xdotool mousemove --sync $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+  xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 }
 
 press() { xdotool key --delay 50 "$@"; }
@@ -89,9 +92,8 @@ fail() {
   exit 1
 }
 
-# Starts a copy of the program in a fresh folder WORK_DIR/program (made by the caller or here).
+# Starts a copy of the program in program_folder, which the caller may have given files already.
 start_program() {
-  program_folder=$WORK_DIR/program
   mkdir -p "$program_folder"
   cp "$PROGRAM_DIR/Somvara.exe" "$program_folder/"
   cp -r "$PROGRAM_DIR/sablonas" "$PROGRAM_DIR/examples" "$program_folder/"
@@ -128,5 +130,5 @@ choose_workbook() {
   press Return
   wait_until 20 "the file dialog to close" window_gone "$DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną"
   wait_until 20 "lb_dok_pav to name $(basename "$workbook")" \
-    control_is "$MAIN_CLASS" Somvara lb_dok_pav 9 "$(basename "$workbook")"
+    control_is "$MAIN_CLASS" Somvara lb_dok_pav $TEXT "$(basename "$workbook")"
 }

@@ -29,8 +29,8 @@ picture() {
   echo "$out/$name.png"
 }
 
-mkdir -p "$WORK_DIR/program"
-write_payer_file "$WORK_DIR/program/asmenys.txt"
+mkdir -p "$program_folder"
+write_payer_file "$program_folder/asmenys.txt"
 workbook="$WORK_DIR/text-amount.xlsx"
 workbook_with_text_amount "$workbook"
 start_program
@@ -47,7 +47,7 @@ click "$MAIN_CLASS" Somvara btn_open
 picture file-dialog "$DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną"
 type_text "$(windows_path "$workbook")"
 press Return
-wait_until 20 "the workbook to be chosen" control_is "$MAIN_CLASS" Somvara lb_dok_pav 9 "$(basename "$workbook")"
+wait_until 20 "the workbook to be chosen" control_is "$MAIN_CLASS" Somvara lb_dok_pav $TEXT "$(basename "$workbook")"
 
 click "$MAIN_CLASS" Somvara btn_gpm312
 picture warning-box "$DIALOG_CLASS" Somvara

@@ -40,7 +40,7 @@ click "$MAIN_CLASS" Somvara btn_new
 window_lines "$PAYER_CLASS" Asmuo 20 >/dev/null || fail "the payer dialog did not open"
 type_text "UAB Naujas"
 picture payer-dialog "$PAYER_CLASS" Asmuo
-press Escape
+click "$PAYER_CLASS" Asmuo btn_cancel
 wait_until 10 "the payer dialog to close" window_gone "$PAYER_CLASS" Asmuo
 
 click "$MAIN_CLASS" Somvara btn_open

@@ -22,6 +22,21 @@ namespace {
 // a window that does not answer within this time is shown with an empty text
 constexpr UINT kAnswerMilliseconds = 2000;
 
+// Every question to another program's window has a time limit: a program that crashed
+// into the debugger, or hangs, must not hang the test that looks at it. After one question
+// goes unanswered the rest are not asked: each would wait as long.
+LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, LRESULT unanswered = 0)
+{
+    static bool anyUnanswered = false;
+    DWORD_PTR answer = 0;
+    if (anyUnanswered ||
+        !SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMilliseconds, &answer)) {
+        anyUnanswered = true;
+        return unanswered;
+    }
+    return static_cast<LRESULT>(answer);
+}
+
 std::string Utf8(const std::wstring& text)
 {
     const int size =
@@ -49,14 +64,10 @@ std::wstring OneLine(const std::wstring& text)
 // Asks the window itself: an edit control's text lives in the control, not in its caption.
 std::wstring TextOf(HWND window)
 {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kAnswerMilliseconds, &length))
-        return {};
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        kAnswerMilliseconds, &copied);
-    text.resize(copied);
+    const LRESULT length = Ask(window, WM_GETTEXTLENGTH);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied = Ask(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied));
     return text;
 }
 
@@ -87,12 +98,12 @@ std::wstring ObjectNameOf(HWND window)
 // the selected index, then every entry of the list
 std::wstring ComboBoxEntries(HWND box)
 {
-    const auto count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
-    std::wstring line = L"\t" + std::to_wstring(SendMessageW(box, CB_GETCURSEL, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        const LRESULT length = SendMessageW(box, CB_GETLBTEXTLEN, i, 0);
+    const LRESULT count = Ask(box, CB_GETCOUNT);
+    std::wstring line = L"\t" + std::to_wstring(Ask(box, CB_GETCURSEL, 0, 0, CB_ERR));
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = Ask(box, CB_GETLBTEXTLEN, i);
         std::wstring entry(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, L'\0');
-        const LRESULT copied = SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry.data()));
+        const LRESULT copied = Ask(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry.data()));
         entry.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
         line += L"\t" + OneLine(entry);
     }

@@ -53,13 +53,13 @@ wait_until 10 "btn_gpm312 to be enabled" control_is "$MAIN_CLASS" Somvara btn_gp
 click "$MAIN_CLASS" Somvara btn_gpm312
 
 # no program opens .ffdata in the test's prefix: the box says so and names the file
-box=$(window_lines "$DIALOG_CLASS" Somvara 30) || fail "no message box after \"Formuoti formą\""
-grep -qF "Neįmanoma atidaryti failo GPM312.ffdata" <<<"$box" || fail "the message box does not say it could not open the file"
+box=$(box_lines "$ERROR_BOX" 30) || fail "no error box after \"Formuoti formą\""
+grep -qF "Neįmanoma atidaryti failo GPM312.ffdata" <<<"$box" || fail "the error box does not say it could not open the file"
 reference_declaration "$program_folder/examples/pavyzdys.xlsx" "$WORK_DIR/reference.ffdata"
 cmp "$program_folder/formos/GPM312.ffdata" "$WORK_DIR/reference.ffdata" ||
   fail "formos/GPM312.ffdata differs from somvara-cli's declaration for the same inputs"
 press Return
-wait_until 10 "the message box to close" window_gone "$DIALOG_CLASS" Somvara
+wait_until 10 "the error box to close" box_gone "$ERROR_BOX"
 status=$(window_lines "$MAIN_CLASS" Somvara | control lb_action | field $TEXT)
 [[ $status == "Deklaracija įrašyta: "*"GPM312.ffdata"* ]] || fail "lb_action: \"$status\""
 

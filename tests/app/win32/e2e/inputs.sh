@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The files the end-to-end tests give Somvara.exe, and what it must write from them.
 # Sourced after person.sh; needs SOMVARA_CLI, somvara-cli.exe built beside Somvara.exe.
 

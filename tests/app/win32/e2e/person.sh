@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What a person does with Somvara.exe under Wine: look at its windows, click, type, wait.
 # Sourced by the end-to-end tests and the screenshots. Needs, from the environment:
 #   WINE            the Wine loader (the tests' emulator)
@@ -12,9 +13,14 @@ mkdir -p "$WORK_DIR"
 # the program's copy, with the files it writes beside itself
 program_folder=$WORK_DIR/program
 
+# shellcheck disable=SC2034  # the names below are for the scripts that source this one
 MAIN_CLASS=SomvaraMainWindow
 PAYER_CLASS=SomvaraPayerDialog
-DIALOG_CLASS='#32770'
+FILE_DIALOG_CLASS='#32770'
+# message boxes are captioned by kind; a plain one is the system's, one with details or a
+# second button Somvara's own, so they are found by caption alone
+ERROR_BOX=Klaida
+WARNING_BOX=Įspėjimas
 
 # window-inspect's lines: NAME CLASS ENABLED VISIBLE LEFT TOP RIGHT BOTTOM TEXT [SELECTED ENTRY...]
 inspect() { "$WINE" "$WINDOW_INSPECT" "$@" 2>/dev/null; }
@@ -29,6 +35,7 @@ window_lines() {
 control() { awk -F'\t' -v name="$1" '$1 == name { print; exit }'; }
 # One field of a control's line, tab-separated from ENTRIES on.
 field() { cut -f "$1"; }
+# shellcheck disable=SC2034
 ENABLED=3 TEXT=9 SELECTED=10 ENTRIES=11-
 
 # Polls COMMAND until it succeeds, for up to SECONDS; fails the test with WHAT otherwise.
@@ -47,6 +54,12 @@ control_is() {
   local class=$1 caption=$2 name=$3 field_number=$4 value=$5
   [ "$(window_lines "$class" "$caption" | control "$name" | field "$field_number")" = "$value" ]
 }
+
+# The lines of the message box CAPTION, waiting up to SECONDS for it.
+box_lines() { inspect --wait "${2:-0}" "$1"; }
+# True when the message box CAPTION shows TEXT.
+box_says() { box_lines "$1" | grep -qF "$2"; }
+box_gone() { ! box_lines "$1" >/dev/null; }
 
 window_shown() { window_lines "$1" "$2" >/dev/null; }
 window_gone() { ! window_shown "$1" "$2"; }
@@ -81,13 +94,13 @@ fail() {
   echo "FAIL: $*" >&2
   echo "--- top-level windows (visible, class, caption):" >&2
   inspect --list | grep '^1' >&2 || true
-  for class in "$MAIN_CLASS" "$PAYER_CLASS" "$DIALOG_CLASS"; do
-    inspect --list | awk -F'\t' -v class="$class" '$1 == 1 && $2 == class { print $3 }' | sort -u |
-      while IFS= read -r caption; do
-        echo "--- $class \"$caption\":" >&2
-        window_lines "$class" "$caption" >&2 || true
-      done
-  done
+  inspect --list | awk -F'\t' '$1 == 1 && $3 != "" { print $2 "\t" $3 }' | sort -u |
+    while IFS=$'\t' read -r class caption; do
+      echo "--- $class \"$caption\":" >&2
+      window_lines "$class" "$caption" >&2 || true
+    done
+  # what Wine said about the program: a crash shows here
+  [ ! -s "$WORK_DIR/program.log" ] || { echo "--- the program's output:" >&2; cat "$WORK_DIR/program.log" >&2; }
   screenshot failure
   exit 1
 }
@@ -106,9 +119,6 @@ start_program() {
 program_running() { kill -0 "$program_pid" 2>/dev/null; }
 program_ended() { ! program_running; }
 
-# True when a message box of Somvara's shows TEXT.
-box_says() { window_lines "$DIALOG_CLASS" Somvara | grep -qF "$1"; }
-
 # A program left open by a failed test would stay in the shared Wine prefix.
 stop_program() {
   if [ -n "${program_pid:-}" ] && program_running; then
@@ -124,11 +134,11 @@ windows_path() { "$WINE" winepath -w "$1" 2>/dev/null; }
 choose_workbook() {
   local workbook=$1
   click "$MAIN_CLASS" Somvara btn_open
-  window_lines "$DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną" 20 >/dev/null ||
+  window_lines "$FILE_DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną" 20 >/dev/null ||
     fail "the file dialog did not open"
   type_text "$(windows_path "$workbook")"
   press Return
-  wait_until 20 "the file dialog to close" window_gone "$DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną"
+  wait_until 20 "the file dialog to close" window_gone "$FILE_DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną"
   wait_until 20 "lb_dok_pav to name $(basename "$workbook")" \
     control_is "$MAIN_CLASS" Somvara lb_dok_pav $TEXT "$(basename "$workbook")"
 }

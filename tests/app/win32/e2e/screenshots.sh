@@ -18,10 +18,11 @@ source "$here/person.sh"
 source "$here/inputs.sh"
 mkdir -p "$out"
 
-# Saves the window CLASS/CAPTION as OUTDIR/NAME.png, cut to the rectangle window-inspect gives.
+# Saves the window CLASS/CAPTION (any class when empty) as OUTDIR/NAME.png, cut to the
+# rectangle window-inspect gives.
 picture() {
   local name=$1 class=$2 caption=$3 left top right bottom
-  IFS=$'\t' read -r _ _ _ _ left top right bottom _ < <(window_lines "$class" "$caption" 20 | head -1) ||
+  IFS=$'\t' read -r _ _ _ _ left top right bottom _ < <(inspect --wait 20 ${class:+--class "$class"} "$caption" | head -1) ||
     fail "no window \"$caption\" to picture"
   # a moment for the window to finish drawing after it shows
   sleep 0.5
@@ -44,19 +45,19 @@ click "$PAYER_CLASS" Asmuo btn_cancel
 wait_until 10 "the payer dialog to close" window_gone "$PAYER_CLASS" Asmuo
 
 click "$MAIN_CLASS" Somvara btn_open
-picture file-dialog "$DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną"
+picture file-dialog "$FILE_DIALOG_CLASS" "Pasirinkite užpildytą GPM312 šabloną"
 type_text "$(windows_path "$workbook")"
 press Return
 wait_until 20 "the workbook to be chosen" control_is "$MAIN_CLASS" Somvara lb_dok_pav $TEXT "$(basename "$workbook")"
 
 click "$MAIN_CLASS" Somvara btn_gpm312
-picture warning-box "$DIALOG_CLASS" Somvara
+picture warning-box "" "$WARNING_BOX"
 press Return
 wait_until 15 "the \"not opened\" box" \
-  box_says "Neįmanoma atidaryti failo GPM312.ffdata"
-picture message-box "$DIALOG_CLASS" Somvara
+  box_says "$ERROR_BOX" "Neįmanoma atidaryti failo GPM312.ffdata"
+picture error-box "" "$ERROR_BOX"
 press Return
-wait_until 10 "the message box to close" window_gone "$DIALOG_CLASS" Somvara
+wait_until 10 "the error box to close" box_gone "$ERROR_BOX"
 picture main-window-written "$MAIN_CLASS" Somvara
 press Escape
 wait_until 15 "the program to end" program_ended

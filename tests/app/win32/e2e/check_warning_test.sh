@@ -34,4 +34,7 @@ wait_until 15 "the \"not opened\" box after the warning" \
   box_says "$ERROR_BOX" "Neįmanoma atidaryti failo GPM312.ffdata"
 press Return
 wait_until 10 "the error box to close" box_gone "$ERROR_BOX"
+# the window goes on: it shows where the declaration went
+wait_until 10 "lb_action to name the written declaration" lb_action_names_declaration
+expect_no_crash
 echo "PASS"

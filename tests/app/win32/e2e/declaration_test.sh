@@ -60,10 +60,10 @@ cmp "$program_folder/formos/GPM312.ffdata" "$WORK_DIR/reference.ffdata" ||
   fail "formos/GPM312.ffdata differs from somvara-cli's declaration for the same inputs"
 press Return
 wait_until 10 "the error box to close" box_gone "$ERROR_BOX"
-status=$(window_lines "$MAIN_CLASS" Somvara | control lb_action | field $TEXT)
-[[ $status == "Deklaracija įrašyta: "*"GPM312.ffdata"* ]] || fail "lb_action: \"$status\""
+wait_until 10 "lb_action to name the written declaration" lb_action_names_declaration
 
 # --- Esc closes the program
 press Escape
 wait_until 15 "the program to end after Esc" program_ended
+expect_no_crash
 echo "PASS"

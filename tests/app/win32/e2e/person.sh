@@ -10,8 +10,9 @@
 : "${WINE:?}" "${PROGRAM_DIR:?}" "${WINDOW_INSPECT:?}" "${WORK_DIR:?}"
 rm -rf "$WORK_DIR"
 mkdir -p "$WORK_DIR"
-# the program's copy, with the files it writes beside itself
-program_folder=$WORK_DIR/program
+# the program's copy, with the files it writes beside itself; a long name with spaces, so the
+# status line has to shorten the declaration's path wherever the build folder is
+program_folder="$WORK_DIR/Somvara program folder, named long enough for the status line to shorten"
 
 # shellcheck disable=SC2034  # the names below are for the scripts that source this one
 MAIN_CLASS=SomvaraMainWindow
@@ -99,7 +100,14 @@ fail() {
       echo "--- $class \"$caption\":" >&2
       window_lines "$class" "$caption" >&2 || true
     done
-  # what Wine said about the program: a crash shows here
+  # what Wine said about the program: a crash shows here, with the debugger's backtrace once
+  # the debugger has ended the program
+  if grep -qs "starting debugger" "$WORK_DIR/program.log"; then
+    for _ in $(seq 100); do
+      program_running || break
+      sleep 0.1
+    done
+  fi
   [ ! -s "$WORK_DIR/program.log" ] || { echo "--- the program's output:" >&2; cat "$WORK_DIR/program.log" >&2; }
   screenshot failure
   exit 1
@@ -118,13 +126,28 @@ start_program() {
 
 program_running() { kill -0 "$program_pid" 2>/dev/null; }
 program_ended() { ! program_running; }
+# Wine ends a crashed program itself (scripts/test-windows turns the crash dialog off), so an
+# ended program is checked for a crash too.
+expect_no_crash() { ! grep -qs "Unhandled" "$WORK_DIR/program.log" || fail "the program crashed"; }
 
-# A program left open by a failed test would stay in the shared Wine prefix.
+# A program left open by a failed test would stay in the shared Wine prefix; one that
+# crashed into the debugger ends only when killed outright.
 stop_program() {
-  if [ -n "${program_pid:-}" ] && program_running; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
+  [ -n "${program_pid:-}" ] || return 0
+  kill "$program_pid" 2>/dev/null || return 0
+  for _ in $(seq 30); do
+    program_running || break
+    sleep 0.1
+  done
+  kill -9 "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+}
+
+# True when the status line says where the declaration was written (its middle may be elided).
+lb_action_names_declaration() {
+  local status
+  status=$(window_lines "$MAIN_CLASS" Somvara | control lb_action | field "$TEXT")
+  [[ $status == "Deklaracija įrašyta: "*"GPM312.ffdata (L eilučių: "*", U eilučių: "*")" ]]
 }
 
 # The Windows path of a file, for typing into the file dialog.

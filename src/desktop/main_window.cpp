@@ -6,6 +6,7 @@
 
 #include "declaration/text.h"
 #include "desktop/path_text.h"
+#include "desktop/program_folder.h"
 #include "desktop/settings_file.h"
 #include "ffdata/atomic_file.h"
 #include "workbook/excel_app.h"
@@ -50,6 +51,9 @@ void MainWindow::FormCreate()
         SetEnabled(always, true);
     LockCommandButtons(false);
     SetWorkbook(std::nullopt);
+    // a copy under a folder the user cannot write still shows and reads everything, once told so
+    if (!CanWriteIn(programFolder_))
+        window_.ShowMessage(Message{MessageKind::Warning, ReadOnlyFolderWarning(programFolder_), {}, {}, {}});
 }
 
 void MainWindow::FillYears()

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "desktop/main_window.h"
+#include "desktop/program_folder.h"
 #include "fake_front_end.h"
 #include "support/temp_dir.h"
 
@@ -69,6 +70,27 @@ TEST(MainWindowStart, FirstStateOfTheControls)
     EXPECT_EQ(years.at(static_cast<std::size_t>(front.SelectedIndex(Control::dt_metai))),
               std::to_string(ThisYear() - 1));
     EXPECT_TRUE(program.front.messages.empty());
+}
+
+TEST(MainWindowStart, FolderThatCannotBeWrittenIsReportedOnceAndStillRead)
+{
+    Program program;
+    program.Write("asmenys.txt", kThreePayers);
+    ASSERT_TRUE(somvara::desktop::CanWriteIn(program.folder.path()));
+
+    // a path through a file stands for a folder no one may write, also for root
+    const std::filesystem::path unwritable = program.folder / "asmenys.txt" / "Somvara";
+    EXPECT_FALSE(somvara::desktop::CanWriteIn(unwritable));
+    FakeFrontEnd front;
+    MainWindow window(unwritable, front);
+    window.FormCreate();
+    ASSERT_EQ(front.messages.size(), 1u);
+    EXPECT_EQ(front.messages[0].kind, MessageKind::Warning);
+    EXPECT_NE(front.messages[0].text.find(unwritable.string()), std::string::npos) << front.messages[0].text;
+    EXPECT_TRUE(front.Enabled(Control::btn_open));
+    // the probe leaves nothing behind in a folder that can be written
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.folder.path()), {}), 1);
+    EXPECT_EQ(program.Read("asmenys.txt"), kThreePayers);
 }
 
 TEST(MainWindowStart, StoredPayerIsSelected)

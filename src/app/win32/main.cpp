@@ -1,0 +1,44 @@
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/win32/main_window.h"
+
+namespace {
+
+// The folder of the running program: its files and folders sit beside it.
+std::filesystem::path ProgramFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return std::filesystem::path(path).parent_path();
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
+{
+    const INITCOMMONCONTROLSEX controls = {
+        sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    somvara::win32::Tfrm_export_xml window(ProgramFolder());
+    window.Create();
+    window.Show(showCommand);
+
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1)
+        somvara::win32::DispatchWithFormKeys(message);
+    return got == 0 ? static_cast<int>(message.wParam) : 1;
+}

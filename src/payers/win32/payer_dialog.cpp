@@ -1,0 +1,200 @@
+#include "payers/win32/payer_dialog.h"
+
+#include <commctrl.h>
+
+#include "desktop/payer_dialog_rules.h"
+#include "win32/form.h"
+#include "win32/wide_text.h"
+
+namespace somvara::win32 {
+
+namespace {
+
+namespace rules = desktop::payer_dialog;
+
+const wchar_t kDialogClass[] = L"SomvaraPayerDialog";
+constexpr int kClientWidth = 560;
+constexpr int kClientHeight = 216;
+
+enum ControlId { kName = 10, kCode, kOk, kCancel };
+
+class Tfrm_naujas_xml {
+public:
+    Tfrm_naujas_xml(HWND owner, const PayerDialogPictures& pictures)
+        : owner_(owner), pictures_(pictures), scale_(ScreenScale()), font_(L"Tahoma", 13, false, scale_)
+    {
+        keys_.escape = [this] { Close(false); };
+    }
+
+    std::optional<desktop::PayerEntry> Run(const desktop::PayerEntry& shown)
+    {
+        Create();
+        // the edits' change handlers set the OK button, as for typed text
+        SetWindowTextUtf8(ed_pav, shown.name);
+        SetWindowTextUtf8(ed_im_kodas, shown.code);
+        UpdateOkButton();
+        SetFocus(ed_pav);
+        RunModal(window_, owner_, finished_);
+        std::optional<desktop::PayerEntry> confirmed;
+        if (accepted_)
+            confirmed = desktop::PayerEntry{WindowText(ed_pav), WindowText(ed_im_kodas)};
+        Destroy();
+        return confirmed;
+    }
+
+private:
+    void Create()
+    {
+        RegisterFormClass(kDialogClass, &Tfrm_naujas_xml::Procedure, nullptr);
+        const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+        const DWORD extendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+        const SIZE outer = OuterSize(scale_(kClientWidth), scale_(kClientHeight), style, extendedStyle);
+        const POINT place = CentredOver(owner_, outer);
+        window_ = CreateWindowExW(extendedStyle, kDialogClass, L"Asmuo", style, place.x, place.y, outer.cx, outer.cy,
+                                  owner_, nullptr, GetModuleHandleW(nullptr), this);
+        SetObjectName(window_, "frm_naujas_xml");
+        AttachFormKeys(window_, &keys_);
+
+        const HFONT font = font_.handle();
+        CreateControl(window_, "Label1", WC_STATICW, "Pavadinimas (vardas, pavardė):", SS_LEFT | SS_NOPREFIX, {28, 28},
+                      0, scale_, font);
+        ed_pav = CreateControl(window_, "ed_pav", WC_EDITW, "", ES_AUTOHSCROLL | WS_TABSTOP, {216, 25, 313, 24}, kName,
+                               scale_, font, WS_EX_CLIENTEDGE);
+        CreateControl(window_, "Label4", WC_STATICW, "Įmonės (asmens) kodas:", SS_LEFT | SS_NOPREFIX, {68, 84}, 0,
+                      scale_, font);
+        ed_im_kodas = CreateControl(window_, "ed_im_kodas", WC_EDITW, "", ES_AUTOHSCROLL | ES_UPPERCASE | WS_TABSTOP,
+                                    {216, 81, 113, 24}, kCode, scale_, font, WS_EX_CLIENTEDGE);
+        btn_ok = CreateControl(window_, "btn_ok", WC_BUTTONW, "Įvesti", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED,
+                               {28, 148, 170, 33}, kOk, scale_, font);
+        btn_cancel = CreateControl(window_, "btn_cancel", WC_BUTTONW, "Atšaukti", BS_PUSHBUTTON | WS_TABSTOP,
+                                   {359, 148, 170, 33}, kCancel, scale_, font);
+
+        SendMessageW(ed_pav, EM_LIMITTEXT, rules::kNameLength, 0);
+        SendMessageW(ed_im_kodas, EM_LIMITTEXT, rules::kCodeLength, 0);
+        pictureLists_[0] = SetButtonPicture(btn_ok, pictures_.ok, scale_(16));
+        pictureLists_[1] = SetButtonPicture(btn_cancel, pictures_.cancel, scale_(16));
+        SetWindowSubclass(ed_im_kodas, &Tfrm_naujas_xml::CodeFieldProcedure, 0, 0);
+    }
+
+    void Destroy()
+    {
+        RemoveWindowSubclass(ed_im_kodas, &Tfrm_naujas_xml::CodeFieldProcedure, 0);
+        ForgetObjectNames(window_);
+        DestroyWindow(window_);
+        for (const HIMAGELIST list : pictureLists_)
+            ImageList_Destroy(list);
+    }
+
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_NCCREATE)
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        auto* dialog = reinterpret_cast<Tfrm_naujas_xml*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (dialog != nullptr) {
+            switch (message) {
+            case WM_COMMAND: dialog->Command(LOWORD(wParam), HIWORD(wParam)); return 0;
+            case WM_CLOSE: dialog->Close(false); return 0;
+            case WM_CTLCOLORSTATIC:
+            case WM_CTLCOLORBTN: {
+                // labels and the buttons' corners on the cream face
+                const HDC context = reinterpret_cast<HDC>(wParam);
+                SetBkColor(context, kCream);
+                return static_cast<LRESULT>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND));
+            }
+            default: break;
+            }
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    // Only digits, Backspace and Tab reach the code field; keys that type nothing pass.
+    static LRESULT CALLBACK CodeFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR)
+    {
+        if (message == WM_CHAR && !rules::CodeKeyAllowed(static_cast<char32_t>(wParam)))
+            return 0;
+        return DefSubclassProc(field, message, wParam, lParam);
+    }
+
+    void Command(int id, int notification)
+    {
+        if (notification == BN_CLICKED && (id == kOk || id == kCancel)) {
+            Close(id == kOk);
+        } else if (notification == EN_CHANGE && id == kName) {
+            ed_pavChange();
+        } else if (notification == EN_CHANGE && id == kCode) {
+            ed_im_kodasChange();
+        }
+    }
+
+    void ed_pavChange()
+    {
+        // what the rules refuse (a ";", pasted text) never stays in the field
+        if (!KeepAccepted(ed_pav, rules::NameAccepted, acceptedName_))
+            return;
+        UpdateOkButton();
+    }
+
+    void ed_im_kodasChange()
+    {
+        if (!KeepAccepted(ed_im_kodas, rules::CodeAccepted, acceptedCode_))
+            return;
+        // the code is shown in capitals, also when the edit command fills it in
+        const std::string text = WindowText(ed_im_kodas);
+        const std::string shown = rules::CodeShown(text);
+        if (text != shown) {
+            SetWindowTextUtf8(ed_im_kodas, shown);
+            return;
+        }
+        UpdateOkButton();
+    }
+
+    // Puts the field's last accepted text back when the new one is refused; false then.
+    static bool KeepAccepted(HWND field, bool (*accepted)(std::string_view), std::string& lastAccepted)
+    {
+        const std::string text = WindowText(field);
+        if (accepted(text)) {
+            lastAccepted = text;
+            return true;
+        }
+        SetWindowTextUtf8(field, lastAccepted);
+        const auto end = static_cast<WPARAM>(GetWindowTextLengthW(field));
+        SendMessageW(field, EM_SETSEL, end, static_cast<LPARAM>(end));
+        return false;
+    }
+
+    void UpdateOkButton() { EnableWindow(btn_ok, rules::OkEnabled({WindowText(ed_pav), WindowText(ed_im_kodas)})); }
+
+    void Close(bool accepted)
+    {
+        accepted_ = accepted;
+        finished_ = true;
+    }
+
+    HWND owner_;
+    const PayerDialogPictures& pictures_;
+    Scale scale_;
+    Font font_;
+    FormKeys keys_;
+    HWND window_ = nullptr;
+    HWND ed_pav = nullptr;
+    HWND ed_im_kodas = nullptr;
+    HWND btn_ok = nullptr;
+    HWND btn_cancel = nullptr;
+    HIMAGELIST pictureLists_[2] = {};
+    std::string acceptedName_;
+    std::string acceptedCode_;
+    bool finished_ = false;
+    bool accepted_ = false;
+};
+
+}  // namespace
+
+std::optional<desktop::PayerEntry> AskPayer(HWND owner, const desktop::PayerEntry& shown,
+                                            const PayerDialogPictures& pictures)
+{
+    return Tfrm_naujas_xml(owner, pictures).Run(shown);
+}
+
+}  // namespace somvara::win32

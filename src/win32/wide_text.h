@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace somvara::win32 {
+
+// Windows takes and gives text as UTF-16; the rest of the program speaks UTF-8.
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+
+}  // namespace somvara::win32

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "app/win32/main_window.h"
+#include "support/temp_dir.h"
+#include "win32/file_dialog.h"
+#include "win32/form.h"
+
+namespace {
+
+using somvara::test::TempDir;
+using namespace somvara::win32;
+
+// The place of a control in its form's client area.
+RECT ClientPlace(HWND form, HWND control)
+{
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+TEST(Win32MainWindow, ControlsStandAtTheirDesignPlaces)
+{
+    TempDir folder;
+    Tfrm_export_xml window(folder.path());
+    window.Create();
+    const Scale scale = ScreenScale();
+
+    RECT client;
+    GetClientRect(window.handle(), &client);
+    EXPECT_EQ(client.right, scale(725));
+    EXPECT_EQ(client.bottom, scale(617));
+
+    struct Design {
+        const char* name;
+        int left, top, width, height;  // 0: sized by its content
+    };
+    // the bands' tops (79 and 407) plus the places within them
+    const Design designs[] = {
+        {"cb_asmuo", 198, 100, 251, 0},      {"btn_new", 456, 95, 117, 35},       {"btn_koreguoti", 578, 95, 117, 35},
+        {"dt_metai", 198, 165, 59, 0},       {"Label1", 82, 103, 0, 0},           {"Label3", 65, 168, 0, 0},
+        {"lb_info", 66, 239, 0, 0},          {"btn_template", 509, 231, 186, 33}, {"btn_open", 28, 280, 186, 33},
+        {"lb_dok_pav", 286, 288, 0, 0},      {"btn_valyti", 509, 280, 186, 33},   {"lb_action", 28, 334, 0, 0},
+        {"ProgressBar1", 28, 355, 667, 16},  {"btn_gpm312", 28, 429, 310, 43},    {"btn_formos", 385, 429, 310, 43},
+        {"btn_papildyti", 28, 493, 310, 43}, {"btn_close", 385, 493, 310, 43},    {"lb_copyright", 28, 561, 0, 0},
+    };
+    for (const Design& design : designs) {
+        const HWND control = FindNamedControl(window.handle(), design.name);
+        ASSERT_NE(control, nullptr) << design.name;
+        const RECT place = ClientPlace(window.handle(), control);
+        EXPECT_EQ(place.left, scale(design.left)) << design.name;
+        EXPECT_EQ(place.top, scale(design.top)) << design.name;
+        if (design.width != 0) {
+            EXPECT_EQ(place.right - place.left, scale(design.width)) << design.name;
+        }
+        if (design.height != 0) {
+            EXPECT_EQ(place.bottom - place.top, scale(design.height)) << design.name;
+        }
+    }
+    const HWND statusBar = FindNamedControl(window.handle(), "StatusBar1");
+    ASSERT_NE(statusBar, nullptr);
+    EXPECT_EQ(ClientPlace(window.handle(), statusBar).bottom, client.bottom);
+}
+
+// Sends a key to the focused control as the message loop would get it.
+void PressKey(HWND form, WPARAM key)
+{
+    MSG message = {GetFocus() ? GetFocus() : form, WM_KEYDOWN, key, 1, 0, {0, 0}};
+    DispatchWithFormKeys(message);
+}
+
+TEST(Win32MainWindow, EscClosesTheProgramUnlessACommandHoldsTheCloseButton)
+{
+    for (const bool commandRunning : {false, true}) {
+        {
+            TempDir folder;
+            Tfrm_export_xml window(folder.path());
+            window.Create();
+            window.Show(SW_SHOWNORMAL);
+            const HWND form = window.handle();
+            if (commandRunning)
+                EnableWindow(FindNamedControl(form, "btn_close"), FALSE);
+            // Enter on a list does nothing; it closes nothing either
+            SetFocus(FindNamedControl(form, "dt_metai"));
+            PressKey(form, VK_RETURN);
+            ASSERT_TRUE(IsWindow(form));
+            PressKey(form, VK_ESCAPE);
+            EXPECT_EQ(IsWindow(form) != FALSE, commandRunning) << commandRunning;
+        }
+        // what the closed window left, its quit request included, so the next case starts clean
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+}
+
+TEST(Win32FileDialog, FiltersNameTheirPatternsAsWindowsWantsThem)
+{
+    const struct {
+        std::string filter;
+        std::wstring expected;
+    } cases[] = {
+        {"XLS, XLSX, ODS (*.xls *.xlsx *.ods)", std::wstring(L"XLS, XLSX, ODS\0*.xls;*.xlsx;*.ods\0", 34)},
+        {"FFDATA (*.ffdata)", std::wstring(L"FFDATA\0*.ffdata\0", 16)},
+        {"Visi failai", std::wstring(L"Visi failai\0*.*\0", 16)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DialogFilter(c.filter), c.expected) << c.filter;
+}
+
+}  // namespace

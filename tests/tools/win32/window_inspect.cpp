@@ -4,7 +4,9 @@
 //     controls, one line each, tab-separated:
 //       NAME CLASS ENABLED VISIBLE LEFT TOP RIGHT BOTTOM TEXT [SELECTED ENTRY...]
 //     NAME is the SomvaraObjectName property ("-" when none); the rectangle is on the screen;
-//     a ComboBox adds its selected index and its entries. Exit 1 when no such window shows.
+//     a ComboBox adds its selected index and its entries, the top-level window its client area
+//     on the screen (what it draws itself: Wine leaves the frame to a window manager).
+//     Exit 1 when no such window shows.
 //   window-inspect --list
 //     every top-level window: VISIBLE CLASS CAPTION
 #include <windows.h>
@@ -122,6 +124,13 @@ void PrintWindow(HWND window)
     line += L"\t" + OneLine(TextOf(window));
     if (_wcsicmp(className.c_str(), L"ComboBox") == 0)
         line += ComboBoxEntries(window);
+    if (GetAncestor(window, GA_PARENT) == GetDesktopWindow()) {
+        RECT client{};
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        for (const LONG edge : {client.left, client.top, client.right, client.bottom})
+            line += L"\t" + std::to_wstring(edge);
+    }
     std::fputs((Utf8(line) + "\n").c_str(), stdout);
 }
 

@@ -18,12 +18,12 @@ source "$here/person.sh"
 source "$here/inputs.sh"
 mkdir -p "$out"
 
-# Saves the window CLASS/CAPTION (any class when empty) as OUTDIR/NAME.png, cut to the
-# rectangle window-inspect gives.
+# Saves the client area of the window CLASS/CAPTION (any class when empty) as OUTDIR/NAME.png,
+# where window-inspect says it is on the screen.
 picture() {
   local name=$1 class=$2 caption=$3 left top right bottom
-  IFS=$'\t' read -r _ _ _ _ left top right bottom _ < <(inspect --wait 20 ${class:+--class "$class"} "$caption" | head -1) ||
-    fail "no window \"$caption\" to picture"
+  IFS=$'\t' read -r _ _ _ _ _ _ _ _ _ left top right bottom < <(
+    inspect --wait 20 ${class:+--class "$class"} "$caption" | head -1) || fail "no window \"$caption\" to picture"
   # a moment for the window to finish drawing after it shows
   sleep 0.5
   import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$out/$name.png"
@@ -61,3 +61,4 @@ wait_until 10 "the error box to close" box_gone "$ERROR_BOX"
 picture main-window-written "$MAIN_CLASS" Somvara
 press Escape
 wait_until 15 "the program to end" program_ended
+expect_no_crash

@@ -3,7 +3,9 @@
 # the declaration that somvara-cli writes for it.
 set -euo pipefail
 here=$(dirname "$0")
+# shellcheck source=tests/app/win32/e2e/person.sh
 source "$here/person.sh"
+# shellcheck source=tests/app/win32/e2e/inputs.sh
 source "$here/inputs.sh"
 
 # a payer entered earlier: the program starts with it chosen

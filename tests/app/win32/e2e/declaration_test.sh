@@ -3,7 +3,9 @@
 # the bundled example chosen through the file dialog, "Formuoti formą", then Esc.
 set -euo pipefail
 here=$(dirname "$0")
+# shellcheck source=tests/app/win32/e2e/person.sh
 source "$here/person.sh"
+# shellcheck source=tests/app/win32/e2e/inputs.sh
 source "$here/inputs.sh"
 
 start_program

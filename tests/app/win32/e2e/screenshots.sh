@@ -14,7 +14,9 @@ export SOMVARA_CLI=${SOMVARA_CLI:-$bin/somvara-cli.exe} WORK_DIR=${WORK_DIR:-$ou
 # as the Lithuanian user sees it
 export LANG=lt_LT.UTF-8 LC_ALL=lt_LT.UTF-8
 command -v import >/dev/null || { echo "screenshots need ImageMagick's import" >&2; exit 1; }
+# shellcheck source=tests/app/win32/e2e/person.sh
 source "$here/person.sh"
+# shellcheck source=tests/app/win32/e2e/inputs.sh
 source "$here/inputs.sh"
 mkdir -p "$out"
 

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A person's first declaration with Somvara.exe: a fresh program folder, a new payer typed in,
+# the bundled example chosen through the file dialog, "Formuoti formą", then Esc.
+set -euo pipefail
+here=$(dirname "$0")
+# shellcheck source=tests/app/win32/e2e/person.sh
+source "$here/person.sh"
+# shellcheck source=tests/app/win32/e2e/inputs.sh
+source "$here/inputs.sh"
+
+start_program
+lines=$(window_lines "$MAIN_CLASS" Somvara)
+
+# --- the window as it opens: no payer, no workbook, the years from 2020 with the previous one chosen
+years=$(seq 2020 $((YEAR + 1)) | paste -sd $'\t')
+while IFS='|' read -r name field_number expected; do
+  expect_equal "$name, field $field_number" "$(control "$name" <<<"$lines" | field "$field_number")" "$expected"
+done <<EOF
+btn_gpm312|$ENABLED|0
+btn_papildyti|$ENABLED|0
+btn_open|$ENABLED|1
+btn_new|$ENABLED|1
+dt_metai|$TEXT|$YEAR
+dt_metai|$ENTRIES|$years
+lb_dok_pav|$TEXT|Dokumentas nepasirinktas
+cb_asmuo|$SELECTED|-1
+EOF
+
+# --- a new payer: "Įvesti" waits for both fields; the code field takes digits only
+click "$MAIN_CLASS" Somvara btn_new
+window_lines "$PAYER_CLASS" Asmuo 20 >/dev/null || fail "the payer dialog did not open"
+expect_equal "btn_ok with both fields empty" "$(window_lines "$PAYER_CLASS" Asmuo | control btn_ok | field $ENABLED)" 0
+type_text "$PAYER_NAME"
+wait_until 10 "ed_pav to show the typed name" control_is "$PAYER_CLASS" Asmuo ed_pav $TEXT "$PAYER_NAME"
+expect_equal "btn_ok with the code empty" "$(window_lines "$PAYER_CLASS" Asmuo | control btn_ok | field $ENABLED)" 0
+click "$PAYER_CLASS" Asmuo ed_im_kodas
+type_text "12a3"
+wait_until 10 "ed_im_kodas to keep the digits only" control_is "$PAYER_CLASS" Asmuo ed_im_kodas $TEXT "123"
+type_text "456789"
+wait_until 10 "btn_ok to be enabled with both fields filled" control_is "$PAYER_CLASS" Asmuo btn_ok $ENABLED 1
+press BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+wait_until 10 "btn_ok to be disabled again with the code erased" control_is "$PAYER_CLASS" Asmuo btn_ok $ENABLED 0
+type_text "$PAYER_CODE"
+wait_until 10 "btn_ok to be enabled again" control_is "$PAYER_CLASS" Asmuo btn_ok $ENABLED 1
+click "$PAYER_CLASS" Asmuo btn_ok
+wait_until 10 "the payer dialog to close" window_gone "$PAYER_CLASS" Asmuo
+
+wait_until 10 "cb_asmuo to show the new payer" control_is "$MAIN_CLASS" Somvara cb_asmuo $TEXT "$PAYER_NAME"
+expected_file=$(printf '%s;%s\r\n' "$PAYER_NAME" "$PAYER_CODE" | od -c)
+expect_equal "asmenys.txt" "$(od -c <"$program_folder/asmenys.txt")" "$expected_file"
+
+# --- the bundled example through the file dialog, then "Formuoti formą"
+choose_workbook "$program_folder/examples/pavyzdys.xlsx"
+wait_until 10 "btn_gpm312 to be enabled" control_is "$MAIN_CLASS" Somvara btn_gpm312 $ENABLED 1
+click "$MAIN_CLASS" Somvara btn_gpm312
+
+# no program opens .ffdata in the test's prefix: the box says so and names the file
+box=$(box_lines "$ERROR_BOX" 30) || fail "no error box after \"Formuoti formą\""
+grep -qF "Neįmanoma atidaryti failo GPM312.ffdata" <<<"$box" || fail "the error box does not say it could not open the file"
+reference_declaration "$program_folder/examples/pavyzdys.xlsx" "$WORK_DIR/reference.ffdata"
+cmp "$program_folder/formos/GPM312.ffdata" "$WORK_DIR/reference.ffdata" ||
+  fail "formos/GPM312.ffdata differs from somvara-cli's declaration for the same inputs"
+press Return
+wait_until 10 "the error box to close" box_gone "$ERROR_BOX"
+wait_until 10 "lb_action to name the written declaration" lb_action_names_declaration
+
+# --- Esc closes the program
+press Escape
+wait_until 15 "the program to end after Esc" program_ended
+expect_no_crash
+echo "PASS"

@@ -383,18 +383,18 @@ void Tfrm_export_xml::SetCaption(desktop::Control control, const std::string& te
 
 void Tfrm_export_xml::SetToolTip(desktop::Control control, const std::string& text)
 {
-    std::wstring wide = Wide(text);
     TTTOOLINFOW tool = {};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(ControlHandle(control));
+    // asked with no text buffer: the tool tip would copy its old text into one, however long
+    TTTOOLINFOW asked = tool;
+    const bool known = SendMessageW(toolTips_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&asked)) != 0;
+    std::wstring wide = Wide(text);
     tool.lpszText = wide.data();
     // the tool tip keeps its own copy of the text
-    if (SendMessageW(toolTips_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)))
-        SendMessageW(toolTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    else
-        SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(toolTips_, known ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Tfrm_export_xml::SetEnabled(desktop::Control control, bool enabled)

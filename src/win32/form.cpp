@@ -53,13 +53,12 @@ bool TakeFormKey(HWND form, const FormKeys& keys, const MSG& message)
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // A greyed, fainter copy of a 32-bit picture, for a disabled button.
 HBITMAP GreyedCopy(HICON picture, int side)
 {
+    ICONINFO parts = {};
+    if (!GetIconInfo(picture, &parts))
+        return nullptr;
     BITMAPINFO format = {};
     format.bmiHeader.biSize = sizeof format.bmiHeader;
     format.bmiHeader.biWidth = side;
@@ -70,16 +69,17 @@ HBITMAP GreyedCopy(HICON picture, int side)
     void* bits = nullptr;
     const HDC screen = GetDC(nullptr);
     const HBITMAP copy = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    // the picture's own colours and alpha, as the icon file holds them
+    const bool read = copy != nullptr && GetDIBits(screen, parts.hbmColor, 0, static_cast<UINT>(side), bits, &format,
+                                                   DIB_RGB_COLORS) == side;
     ReleaseDC(nullptr, screen);
-    if (copy == nullptr)
+    DeleteObject(parts.hbmColor);
+    DeleteObject(parts.hbmMask);
+    if (!read) {
+        if (copy != nullptr)
+            DeleteObject(copy);
         return nullptr;
-    // the picture's own colours and alpha, drawn into the copy
-    const HDC context = CreateCompatibleDC(nullptr);
-    const HGDIOBJ previous = SelectObject(context, copy);
-    DrawIconEx(context, 0, 0, picture, side, side, 0, nullptr, DI_NORMAL);
-    SelectObject(context, previous);
-    DeleteDC(context);
-    GdiFlush();
+    }
     auto* pixel = static_cast<BYTE*>(bits);
     for (int i = 0; i < side * side; ++i, pixel += 4) {
         const int grey = (pixel[2] * 30 + pixel[1] * 59 + pixel[0] * 11) / 100;

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "desktop/payer_dialog_rules.h"
 #include "win32/form.h"
 #include "win32/wide_text.h"
@@ -29,8 +31,11 @@ public:
     std::optional<desktop::PayerEntry> Run(const desktop::PayerEntry& shown)
     {
         Create();
-        // the edits' change handlers set the OK button, as for typed text
-        SetWindowTextUtf8(ed_pav, shown.name);
+        // the edits' change handlers set the OK button, as for typed text; a name longer than
+        // the field takes (written into the file by hand) is cut to it, as the field would
+        std::wstring name = Wide(shown.name);
+        name.resize(std::min(name.size(), rules::kNameLength));
+        SetWindowTextW(ed_pav, name.c_str());
         SetWindowTextUtf8(ed_im_kodas, shown.code);
         UpdateOkButton();
         SetFocus(ed_pav);

@@ -73,6 +73,17 @@ HWND FindNamedControl(HWND form, const std::string& name);
 std::string WindowText(HWND window);
 void SetWindowTextUtf8(HWND window, const std::string& text);
 
+// The object a form's window was created for (the last argument of CreateWindowExW): kept
+// with the window when it is created, null before then.
+template <typename Form>
+Form* FormOfWindow(HWND window, UINT message, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    return reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 // A window of the program: registers its class once with the cream background.
 void RegisterFormClass(const wchar_t* className, WNDPROC procedure, HICON icon);
 // The outer size of a window of `style` whose client area is `clientWidth` x `clientHeight`.

@@ -85,10 +85,7 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_NCCREATE)
-            SetWindowLongPtrW(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* box = reinterpret_cast<DetailsBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto* box = FormOfWindow<DetailsBox>(window, message, lParam);
         if (box != nullptr) {
             switch (message) {
             case WM_COMMAND:

@@ -239,14 +239,12 @@ void Tfrm_export_xml::CreateControls()
 
 LRESULT CALLBACK Tfrm_export_xml::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* created = static_cast<Tfrm_export_xml*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        created->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-    }
-    auto* form = reinterpret_cast<Tfrm_export_xml*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form = FormOfWindow<Tfrm_export_xml>(window, message, lParam);
     if (form == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
+    // the handle is known from the first message on, before CreateWindowExW returns it
+    if (message == WM_NCCREATE)
+        form->window_ = window;
     return form->Handle(message, wParam, lParam);
 }
 

@@ -92,10 +92,7 @@ private:
 
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_NCCREATE)
-            SetWindowLongPtrW(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* dialog = reinterpret_cast<Tfrm_naujas_xml*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto* dialog = FormOfWindow<Tfrm_naujas_xml>(window, message, lParam);
         if (dialog != nullptr) {
             switch (message) {
             case WM_COMMAND: dialog->Command(LOWORD(wParam), HIWORD(wParam)); return 0;

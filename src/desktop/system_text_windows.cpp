@@ -4,32 +4,11 @@
 #include <string>
 
 #include "desktop/system_text.h"
+#include "desktop/wide_text.h"
 
 namespace somvara::desktop {
 
 namespace {
-
-std::wstring WideOf(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
-}
-
-std::string Utf8Of(std::wstring_view wide)
-{
-    if (wide.empty())
-        return {};
-    const int size = static_cast<int>(wide.size());
-    std::string text(
-        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), static_cast<int>(text.size()), nullptr, nullptr);
-    return text;
-}
 
 // Bytes in the code page as UTF-16; none when one of them has no character there.
 std::optional<std::wstring> Decode(UINT codePage, std::string_view bytes)
@@ -63,14 +42,14 @@ std::string AnsiToUtf8(std::string_view bytes)
         return {};
     const UINT codePage = GetACP();
     if (const auto wide = Decode(codePage, bytes))
-        return Utf8Of(*wide);
+        return Utf8(*wide);
     if (!SingleByte(codePage)) {
         // a multi-byte code page cannot be split at bytes: let the system put its own substitutes
         std::wstring wide(bytes.size(), L'\0');
         const int length = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
                                                static_cast<int>(wide.size()));
         wide.resize(static_cast<std::size_t>(std::max(length, 0)));
-        return Utf8Of(wide);
+        return Utf8(wide);
     }
     // byte by byte, so one unassigned byte does not blank its whole line
     std::wstring wide;
@@ -78,7 +57,7 @@ std::string AnsiToUtf8(std::string_view bytes)
         const auto one = Decode(codePage, std::string_view(&byte, 1));
         wide += one ? *one : std::wstring(1, L'\xFFFD');
     }
-    return Utf8Of(wide);
+    return Utf8(wide);
 }
 
 std::optional<std::string> Utf8ToAnsi(std::string_view text)
@@ -86,7 +65,7 @@ std::optional<std::string> Utf8ToAnsi(std::string_view text)
     const UINT codePage = GetACP();
     if (codePage == CP_UTF8)
         return std::string(text);
-    const std::wstring wide = WideOf(text);
+    const std::wstring wide = Wide(text);
     if (wide.empty())
         return std::string();
     const int size = static_cast<int>(wide.size());
@@ -103,8 +82,8 @@ std::optional<std::string> Utf8ToAnsi(std::string_view text)
 
 int CompareIgnoringCase(std::string_view a, std::string_view b)
 {
-    const std::wstring wideA = WideOf(a);
-    const std::wstring wideB = WideOf(b);
+    const std::wstring wideA = Wide(a);
+    const std::wstring wideB = Wide(b);
     const wchar_t* locale = SortingLocale().empty() ? LOCALE_NAME_USER_DEFAULT : SortingLocale().c_str();
     const int order = CompareStringEx(locale, NORM_IGNORECASE, wideA.data(), static_cast<int>(wideA.size()),
                                       wideB.data(), static_cast<int>(wideB.size()), nullptr, nullptr, 0);
@@ -119,7 +98,7 @@ int CompareIgnoringCase(std::string_view a, std::string_view b)
 void UseSortingLocale(const std::string& locale)
 {
     // "lt_LT" and "lt_LT.UTF-8" as Windows names it: "lt-LT"
-    std::wstring name = WideOf(locale.substr(0, locale.find_first_of(".@")));
+    std::wstring name = Wide(locale.substr(0, locale.find_first_of(".@")));
     for (wchar_t& c : name)
         if (c == L'_')
             c = L'-';

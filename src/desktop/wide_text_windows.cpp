@@ -1,8 +1,8 @@
-#include "win32/wide_text.h"
+#include "desktop/wide_text.h"
 
 #include <windows.h>
 
-namespace somvara::win32 {
+namespace somvara::desktop {
 
 std::wstring Wide(std::string_view utf8)
 {
@@ -26,4 +26,4 @@ std::string Utf8(std::wstring_view wide)
     return utf8;
 }
 
-}  // namespace somvara::win32
+}  // namespace somvara::desktop

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "desktop/wide_text.h"
 
 namespace somvara::win32 {
 
-// Windows takes and gives text as UTF-16; the rest of the program speaks UTF-8.
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
+using desktop::Utf8;
+using desktop::Wide;
 
 }  // namespace somvara::win32

@@ -279,7 +279,12 @@ LRESULT Tfrm_export_xml::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         ForgetObjectNames(window_);
         PostQuitMessage(0);
         return 0;
-    case WM_NCDESTROY: window_ = nullptr; break;
+    case WM_NCDESTROY: {
+        // the last message: the system still frees what it keeps for the window
+        const HWND gone = window_;
+        window_ = nullptr;
+        return DefWindowProcW(gone, message, wParam, lParam);
+    }
     default: break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);

@@ -21,4 +21,16 @@ PlatformNames posixNames() {
   return n;
 }
 
+PlatformNames windowsNames() {
+  PlatformNames n = posixNames();
+  n.separator = "\\";
+  n.executable = "Somvara.exe";
+  n.imageName = "Somvara.exe";
+  n.desktopShortcut = "Somvara.lnk";
+  n.programShortcut = "Somvara.lnk";
+  n.uninstallShortcut = "Uninstall.lnk";
+  n.uninstaller = "uninstall.exe";
+  return n;
+}
+
 }  // namespace somvara::uninstall

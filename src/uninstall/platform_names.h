@@ -25,5 +25,7 @@ struct PlatformNames {
 
 // Linux and other systems with freedesktop menus and /proc
 PlatformNames posixNames();
+// Windows: Explorer shortcuts and the names of the Windows programs
+PlatformNames windowsNames();
 
 }  // namespace somvara::uninstall

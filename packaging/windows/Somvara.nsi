@@ -6,6 +6,7 @@
 ;   TEMPLATE_SUM   SHA-256 of the template shipped in this setup
 ;   SHIPPED_SUMS   scripts/shipped-templates.sha256, the sums of every template shipped
 ;   OUTFILE        the setup to write
+; and may define COMPRESSOR (lzma, solid, when not), for a quicker build in tests.
 ; Our own uninstall.exe removes the installation; NSIS writes no uninstaller.
 
 !ifndef VERSION | PROGRAM_DIR | TEMPLATE_SUM | SHIPPED_SUMS | OUTFILE
@@ -17,7 +18,11 @@ Unicode true
 Target amd64-unicode
 RequestExecutionLevel user
 ManifestDPIAware true
-SetCompressor /SOLID lzma
+!ifdef COMPRESSOR
+  SetCompressor ${COMPRESSOR}
+!else
+  SetCompressor /SOLID lzma
+!endif
 
 !define PRODUCT_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Somvara"
 
@@ -60,6 +65,7 @@ Function .onInit
   ; a silent setup has no directory page: the folder is checked here, before
   ; anything is written, and a refusal ends the setup with exit code 2
   ${If} ${Silent}
+    Call TakeRequestedFolder
     Call CheckInstallFolder
     Pop $0
     ${If} $0 == ""

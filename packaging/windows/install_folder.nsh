@@ -26,6 +26,30 @@ Function NormalInstallFolder
   Exch $0
 FunctionEnd
 
+; NSIS sets aside a /D= folder it finds unfit (a drive root, a file) and would
+; silently install into the default one: the folder asked for is the one checked.
+; Like NSIS, /D= counts only as the last parameter, unquoted, to the line's end.
+Function TakeRequestedFolder
+  Push $0
+  Push $1
+  Push $2
+  System::Call 'kernel32::GetCommandLineW() w .r0'
+  StrLen $1 $0
+  ${Do}
+    IntOp $1 $1 - 1
+    ${IfThen} $1 < 0 ${|} ${Break} ${|}
+    StrCpy $2 $0 4 $1
+    ${If} $2 S== " /D="
+      IntOp $1 $1 + 4
+      StrCpy $INSTDIR $0 "" $1
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 ; 1 for a drive root ("C:") or a share root ("\\server\share"), else 0.
 Function IsRootFolder
   Exch $0
@@ -96,6 +120,8 @@ Function CheckInstallFolder
   Call IsRootFolder
   Pop $1
   ${If} $1 = 1
+    StrCpy $1 $0 1 -1
+    ${IfThen} $1 == ":" ${|} StrCpy $0 "$0\" ${|}
     StrCpy $R0 "Disko šaknis „$0“ negali būti Somvara aplankas. ${REMOVAL_DELETES_ALL} ${CHOOSE_ANOTHER_FOLDER}"
     Goto done
   ${EndIf}

@@ -20,10 +20,22 @@ if(NOT listed)
                       "sha256sum ${template} >>${SHIPPED_SUMS}")
 endif()
 
+# tests: a setup that also counts EARLIER_TEMPLATE as shipped, to see it updated
+if(DEFINED EARLIER_TEMPLATE)
+  file(READ ${SHIPPED_SUMS} sums)
+  file(SHA256 ${EARLIER_TEMPLATE} earlier_sum)
+  file(WRITE ${OUTFILE}.sha256 "${sums}${earlier_sum}  sablonas/GPM312.xlsx\n")
+  set(SHIPPED_SUMS ${OUTFILE}.sha256)
+endif()
+set(compressor)
+if(DEFINED COMPRESSOR)
+  set(compressor -DCOMPRESSOR=${COMPRESSOR})
+endif()
+
 # written beside the target and renamed, so a failed run leaves no half setup
 execute_process(
   COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 -DVERSION=${VERSION} -DPROGRAM_DIR=${PROGRAM_DIR}
-          -DTEMPLATE_SUM=${sum} -DSHIPPED_SUMS=${SHIPPED_SUMS} -DOUTFILE=${OUTFILE}.part ${SCRIPT}
+          -DTEMPLATE_SUM=${sum} -DSHIPPED_SUMS=${SHIPPED_SUMS} -DOUTFILE=${OUTFILE}.part ${compressor} ${SCRIPT}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   file(REMOVE ${OUTFILE}.part)

@@ -2,14 +2,15 @@
 # The Windows setup under Wine, silent (/S) as a script or an administrator would run it: what
 # it installs, that an update keeps the user's files, and that it refuses folders it must not take.
 # Needs, beside what setup.sh needs: UPDATE_SETUP (the same setup, counting EARLIER_TEMPLATE as a
-# shipped template too) and VERSION (the project version).
+# shipped template too), VERSION (the project version), WINDOW_INSPECT (window-inspect.exe) and
+# an X display.
 # the cases are tables of commands, run later with their own variables
 # shellcheck disable=SC2016,SC2034,SC1003
 set -euo pipefail
 here=$(dirname "$0")
 # shellcheck source=tests/packaging/windows/setup.sh
 source "$here/setup.sh"
-: "${UPDATE_SETUP:?}" "${EARLIER_TEMPLATE:?}" "${VERSION:?}"
+: "${UPDATE_SETUP:?}" "${EARLIER_TEMPLATE:?}" "${VERSION:?}" "${WINDOW_INSPECT:?}"
 
 tmp_root=$WORK_DIR/folders
 default_folder=$(unix_path "$("$WINE" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')")/Programs/Orvenda/Somvara
@@ -76,6 +77,32 @@ update_case "template as this setup writes it" ':' "$built_template"
 # what the earlier setup wrote would be the user's for any other setup
 update_case "earlier template, setup not knowing it" 'cp "$EARLIER_TEMPLATE" "$folder/sablonas/GPM312.xlsx"' \
   "$EARLIER_TEMPLATE" "$SETUP"
+
+# --- a running program stops an update before anything is written -----------------------
+running_case() {
+  local folder=$tmp_root/running
+  rm -rf "$folder"
+  run_setup "$SETUP" "$(windows_path "$folder")" || { fail "running program: install failed"; return; }
+  printf 'UAB Pavyzdys;123456789\r\n' >"$folder/asmenys.txt"
+  (cd "$folder" && exec "$WINE" ./Somvara.exe) </dev/null >/dev/null 2>&1 &
+  local program=$!
+  if "$WINE" "$WINDOW_INSPECT" --wait 30 --class SomvaraMainWindow Somvara >/dev/null 2>&1; then
+    local before rc=0
+    before=$(cd "$folder" && find . -printf '%p %s %T@\n' | sort)
+    run_setup "$UPDATE_SETUP" "$(windows_path "$folder")" || rc=$?
+    [ "$rc" -eq 2 ] || fail "running program: the update ended with $rc, not 2"
+    grep -qF "Somvara dabar veikia" "$WORK_DIR/setup.err" ||
+      fail "running program: no clear message: $(cat "$WORK_DIR/setup.err")"
+    [ "$(cd "$folder" && find . -printf '%p %s %T@\n' | sort)" = "$before" ] || fail "running program: files changed"
+  else
+    fail "running program: Somvara.exe showed no window"
+  fi
+  kill "$program" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+}
+running_case
 
 # --- folders that hold other files, or where a person keeps files, are refused ------------
 # the folder's entries, sizes and times (Temp: where the setup unpacks its helpers, away again)

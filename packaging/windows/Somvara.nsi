@@ -51,7 +51,13 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "© Orvenda"
 !define MUI_ICON "${__FILEDIR__}/../../src/app/win32/pictures/program.ico"
 !define MUI_ABORTWARNING
 
+!define MUI_WELCOMEPAGE_TEXT "Ši programa įdiegs Somvara – GPM312 deklaracijos rengimo programą – jūsų \
+  naudotojo paskyrai. Administratoriaus teisių nereikia.$\r$\n$\r$\nJei Somvara jau įdiegta, ji bus \
+  atnaujinta: mokėtojų sąrašas, nustatymai, aplankas „formos“ ir jūsų failai aplanke „sablonas“ \
+  išliks.$\r$\n$\r$\nSpauskite „Toliau“."
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Somvara bus įdiegta šiame aplanke. Jis turi būti naujas, tuščias arba \
+  ankstesnės Somvara diegimo vietos aplankas: šalinant Somvara ištrinami visi jos aplanko failai."
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES

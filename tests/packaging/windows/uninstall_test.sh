@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Somvara installed by its setup and removed by its uninstaller as a person does it, under Wine
 # on the X display: the setup run silently into the default folder, Somvara.exe started, then
-# the installed uninstall.exe started from its folder (as its shortcut starts it) and Enter
-# pressed on the welcome window and on the final one. Afterwards the running program is gone,
+# the installed uninstall.exe started as its shortcut or the list of installed apps starts it,
+# and Enter pressed on the welcome window and on the final one. Afterwards the running program is gone,
 # and so are the programs, the key and the shortcuts; the hidden command interpreter removes
 # uninstall.exe and, once nothing else is in it, the folder. The files around stay.
 # Needs, beside what setup.sh needs: WINDOW_INSPECT (window-inspect.exe) and an X display.
@@ -51,8 +51,10 @@ trap cleanup EXIT
 
 # One removal: install, optionally start Somvara.exe, run the wizard, check what is left.
 #   scenario NAME START_PROGRAM(yes|no) BEFORE_REMOVAL(commands) EXPECTED_LEFT(the folder's entries)
+#            STARTED_FROM(menu: from its folder, as the Start-menu shortcut starts it;
+#                         apps: through the key's UninstallString, as the list of installed apps does)
 scenario() {
-  local name=$1 start_program=$2 before_removal=$3 expected_left=$4
+  local name=$1 start_program=$2 before_removal=$3 expected_left=$4 started_from=$5
   cleanup
   pids=()
   # decoys beside and above the installation, on the desktop and in the Start menu
@@ -82,7 +84,12 @@ scenario() {
   fi
   eval "$before_removal"
 
-  (cd "$folder" && exec "$WINE" ./uninstall.exe) </dev/null >"$WORK_DIR/uninstall.log" 2>&1 &
+  if [ "$started_from" = menu ]; then
+    (cd "$folder" && exec "$WINE" ./uninstall.exe) </dev/null >"$WORK_DIR/uninstall.log" 2>&1 &
+  else
+    # Wine's list of installed programs runs UninstallString and waits for it
+    "$WINE" uninstaller --remove Somvara </dev/null >"$WORK_DIR/uninstall.log" 2>&1 &
+  fi
   local uninstaller=$!
   pids+=("$uninstaller")
   wait_for 30 "$name: the welcome window" window_is frm_1 || return
@@ -112,9 +119,9 @@ scenario() {
 }
 
 # the template stays in sablonas\, which holds the user's work; everything else goes
-scenario "with the program running" yes ':' "./sablonas ./sablonas/GPM312.xlsx"
+scenario "with the program running" yes ':' "./sablonas ./sablonas/GPM312.xlsx" menu
 # with nothing of the user's left in it, the folder itself goes
-scenario "nothing of the user's left" no 'rm -r "$folder/sablonas"' ""
+scenario "nothing of the user's left" no 'rm -r "$folder/sablonas"' "" apps
 
 [ "$failed" -eq 0 ] || exit 1
 echo "PASS"

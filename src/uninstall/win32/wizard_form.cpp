@@ -165,9 +165,18 @@ LRESULT WizardForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORBTN:
       // the corners around the buttons' rounded frames, on the button band
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    case WM_SETFOCUS:
-      if (firstFocus_ != nullptr) SetFocus(firstFocus_);
+    case WM_ACTIVATE:
+      // the control that had the focus gets it back, as in a dialog
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
+      }
+      break;
+    case WM_SETFOCUS: {
+      const HWND focus = lastFocus_ != nullptr ? lastFocus_ : firstFocus_;
+      if (focus != nullptr) SetFocus(focus);
       return 0;
+    }
     case WM_CLOSE:
       Closing();
       return 0;

@@ -73,6 +73,7 @@ class WizardForm {
   std::string objectName_;
   HWND window_ = nullptr;
   HWND firstFocus_ = nullptr;
+  HWND lastFocus_ = nullptr;
   HBRUSH background_;
   win32::FormKeys keys_;
   std::vector<HICON> glyphs_;

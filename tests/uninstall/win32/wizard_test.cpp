@@ -481,10 +481,14 @@ TEST(UninstallWizardWin32, TheQuestionIsTheSystemsYesNoBox) {
       PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(no));
     return true;
   });
-  EXPECT_EQ(p.Run([&] { Click(Control(p.frm_1, "btn_cancel")); }, 3000), kStillRunning);
+  const HWND cancel = Control(p.frm_1, "btn_cancel");
+  SetFocus(cancel);
+  EXPECT_EQ(p.Run(PressEnter, 3000), kStillRunning);
   EXPECT_EQ(boxText, "Atšaukti \"Somvara\" pašalinimą?");
   EXPECT_TRUE(hasYes);
   EXPECT_TRUE(IsWindowVisible(p.frm_1.handle()));
+  // after No the person goes on where they were
+  EXPECT_EQ(GetFocus(), cancel);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "uninstall/win32/question.h"
 
+#include <utility>
+
 #include "uninstall/win32/application.h"
 #include "uninstall/win32/program_title.h"
 #include "win32/wide_text.h"
@@ -14,8 +16,8 @@ QuestionAnswerer& answerer() {
 
 }  // namespace
 
-void AnswerQuestionsWith(QuestionAnswerer answerer_) {
-  answerer() = answerer_ ? std::move(answerer_) : QuestionAnswerer(AskInMessageBox);
+void AnswerQuestionsWith(QuestionAnswerer replacement) {
+  answerer() = replacement ? std::move(replacement) : QuestionAnswerer(AskInMessageBox);
 }
 
 bool AskInMessageBox(HWND owner, const std::string& text) {

@@ -53,8 +53,9 @@ void Tfrm_1::Clicked(int id) {
 
 void Tfrm_1::btn_nextClick() {
   auto& progress = application_.LookUp<Tfrm_uninstall>("frm_uninstall", removal_);
-  Hide();
+  // shown before this one goes, so that the keyboard's focus passes straight to it
   progress.Show();
+  Hide();
   progress.Instaling(this);
 }
 

@@ -39,10 +39,15 @@ void Tfrm_end::FormCreate() {
   win32::SetWindowTextUtf8(lb_end1_, ProgramTitle);
 }
 
-void Tfrm_end::ShowModal() {
+void Tfrm_end::ShowModal(WizardForm& replaced) {
   // a cancelled removal ends here: nothing waits for the user
-  if (application_.Terminated()) return;
+  if (application_.Terminated()) {
+    replaced.Hide();
+    return;
+  }
+  // shown before the other goes, so that the keyboard's focus passes straight to it
   Show();
+  replaced.Hide();
   win32::RunModal(handle(), nullptr, finished_);
   Hide();
 }

@@ -9,8 +9,9 @@ class Tfrm_end : public WizardForm {
  public:
   Tfrm_end(Application& application, Removal& removal);
 
-  // Shows the window until it is closed or the program is told to end.
-  void ShowModal();
+  // Shows the window in place of `replaced`, which is hidden once this one shows, until the
+  // window is closed or the program is told to end.
+  void ShowModal(WizardForm& replaced);
 
  private:
   void CreateControls() override;

@@ -50,9 +50,7 @@ void Tfrm_uninstall::Clicked(int id) {
 
 void Tfrm_uninstall::Instaling(WizardForm* /*Sender*/) {
   removal_.Instaling(*this);
-  auto& final = application_.LookUp<Tfrm_end>("frm_end", removal_);
-  Hide();
-  final.ShowModal();
+  application_.LookUp<Tfrm_end>("frm_end", removal_).ShowModal(*this);
 }
 
 bool Tfrm_uninstall::ApplicationUse(const std::string& fName) {

@@ -261,6 +261,49 @@ TEST(UninstallWizardWin32, DefaultButtonsFontsPicturesAndProgressBar) {
   EXPECT_EQ(Progress(p), 0);
 }
 
+// What the window paints behind its controls, read back from a bitmap it painted into.
+COLORREF PaintedAt(WizardForm& form, int x, int y) {
+  const HWND window = form.handle();
+  RECT client;
+  GetClientRect(window, &client);
+  const HDC screen = GetDC(window);
+  const HDC canvas = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  const HGDIOBJ previous = SelectObject(canvas, bitmap);
+  SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas), 0);
+  const COLORREF colour = GetPixel(canvas, x, y);
+  SelectObject(canvas, previous);
+  DeleteObject(bitmap);
+  DeleteDC(canvas);
+  ReleaseDC(window, screen);
+  return colour;
+}
+
+TEST(UninstallWizardWin32, WhiteWindowsOverAButtonBandAndGlyphsBesideTheirCaptions) {
+  Program p;
+  const win32::Scale scale = win32::ScreenScale();
+  const COLORREF white = RGB(255, 255, 255);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  ASSERT_NE(face, white);
+  // the welcome and final windows are white down to the 41 pixels of the button band
+  for (WizardForm* form :
+       {static_cast<WizardForm*>(&p.frm_1), static_cast<WizardForm*>(&p.frm_end)}) {
+    EXPECT_EQ(PaintedAt(*form, scale(400), scale(340)), white) << form->objectName();
+    EXPECT_EQ(PaintedAt(*form, scale(400), scale(342)), face) << form->objectName();
+  }
+  EXPECT_EQ(PaintedAt(p.frm_uninstall, scale(400), scale(100)), face);
+
+  const auto glyphAlignment = [](HWND button) {
+    BUTTON_IMAGELIST layout = {};
+    SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&layout));
+    return layout.himl == nullptr ? -1 : static_cast<int>(layout.uAlign);
+  };
+  EXPECT_EQ(glyphAlignment(Control(p.frm_1, "btn_next")), BUTTON_IMAGELIST_ALIGN_RIGHT);
+  EXPECT_EQ(glyphAlignment(Control(p.frm_1, "btn_cancel")), BUTTON_IMAGELIST_ALIGN_LEFT);
+  EXPECT_EQ(glyphAlignment(Control(p.frm_uninstall, "btn_cancel")), BUTTON_IMAGELIST_ALIGN_LEFT);
+  EXPECT_EQ(glyphAlignment(Control(p.frm_end, "BitBtn1")), -1);
+}
+
 struct CancelCase {
   const char* name;
   bool closeBox;

@@ -426,7 +426,12 @@ TEST_P(FinalWindow, EveryWayOfClosingItDeletesTheUninstallerOnce) {
 INSTANTIATE_TEST_SUITE_P(UninstallWizardWin32, FinalWindow,
                          ::testing::Values(std::pair{"BitBtn1", false},
                                            std::pair{"btn_close", false}, std::pair{"", true},
-                                           std::pair{"BitBtn1", true}));
+                                           std::pair{"BitBtn1", true}),
+                         [](const auto& info) {
+                           const std::string button = info.param.first;
+                           return (button.empty() ? std::string() : button + "Clicked") +
+                                  (info.param.second ? "Closed" : "");
+                         });
 
 class CancelDuringRemoval : public ::testing::TestWithParam<bool> {};
 
@@ -456,7 +461,8 @@ TEST_P(CancelDuringRemoval, TheRemovalRunsToItsEndAndYesSkipsTheFinalWindow) {
   EXPECT_EQ(p.system.started.size(), yes ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(UninstallWizardWin32, CancelDuringRemoval, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(UninstallWizardWin32, CancelDuringRemoval, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Yes" : "No"); });
 
 TEST(UninstallWizardWin32, TheProgressWindowCannotBeClosed) {
   Program p;

@@ -94,7 +94,7 @@ HBITMAP GreyedCopy(HICON picture, int side)
 
 }  // namespace
 
-HIMAGELIST SetButtonPicture(HWND button, HICON picture, int side)
+HIMAGELIST SetButtonPicture(HWND button, HICON picture, int side, UINT align)
 {
     const HIMAGELIST pictures = ImageList_Create(side, side, ILC_COLOR32, 6, 0);
     const HBITMAP greyed = GreyedCopy(picture, side);
@@ -107,7 +107,9 @@ HIMAGELIST SetButtonPicture(HWND button, HICON picture, int side)
     }
     if (greyed != nullptr)
         DeleteObject(greyed);
-    BUTTON_IMAGELIST layout = {pictures, {0, 0, 4, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    // a gap of 4 pixels between the picture and the caption
+    const RECT margin = align == BUTTON_IMAGELIST_ALIGN_RIGHT ? RECT{4, 0, 0, 0} : RECT{0, 0, 4, 0};
+    BUTTON_IMAGELIST layout = {pictures, margin, align};
     SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&layout));
     return pictures;
 }

@@ -54,9 +54,9 @@ HWND CreateControl(HWND form, const char* objectName, const wchar_t* className, 
 // Sizes a label to its text in its font, keeping its top left corner.
 void FitLabelToText(HWND label);
 
-// Shows `picture` left of a button's caption, and a greyed copy of it while the button is
-// disabled. The returned list holds the pictures and must outlive the button.
-HIMAGELIST SetButtonPicture(HWND button, HICON picture, int side);
+// Shows `picture` left of a button's caption (or where `align` says), and a greyed copy of it
+// while the button is disabled. The returned list holds the pictures and must outlive the button.
+HIMAGELIST SetButtonPicture(HWND button, HICON picture, int side, UINT align = BUTTON_IMAGELIST_ALIGN_LEFT);
 
 // The name a window is known by, kept where other processes can read it too: a global
 // atom in the window property "SomvaraObjectName".

@@ -64,3 +64,6 @@ picture main-window-written "$MAIN_CLASS" Somvara
 press Escape
 wait_until 15 "the program to end" program_ended
 expect_no_crash
+
+# the uninstaller's three windows beside them
+bash "$here/../../../uninstall/win32/screenshots.sh" "$out"

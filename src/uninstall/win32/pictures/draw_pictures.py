@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Draws the uninstaller's pictures for its Windows windows.
+
+Simple shapes drawn pixel by pixel, so they need no drawing program and come out the same on
+every run: `python3 draw_pictures.py OUTDIR` writes the files kept beside it.
+
+- side.bmp: the 181 x 342 picture at the left edge of the welcome and the final window
+- wait.bmp: the 35 x 36 picture beside the progress window's wait message
+- next.ico, cancel.ico: the 16 x 16 button glyphs (the disabled look is made from them)
+- program.ico: the uninstaller's own icon, 32 and 16 pixels
+The .bmp files are 32-bit with alpha; the program lays them on its window's colour.
+"""
+import math
+import struct
+import sys
+from pathlib import Path
+
+TRANSPARENT = (0, 0, 0, 0)
+WHITE = (255, 255, 255, 255)
+PAPER = (250, 250, 246, 255)
+GREY = (120, 120, 120, 255)
+LIGHT_GREY = (185, 190, 200, 255)
+NAVY = (20, 50, 130, 255)
+RED = (200, 40, 40, 255)
+GREEN = (46, 140, 52, 255)
+SAND = (225, 185, 90, 255)
+DARK_SAND = (160, 120, 40, 255)
+
+
+class Picture:
+    def __init__(self, width, height=None):
+        self.width = width
+        self.height = height or width
+        self.pixels = [[TRANSPARENT] * self.width for _ in range(self.height)]
+
+    def put(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = colour
+
+    def rect(self, left, top, right, bottom, colour):
+        """Fills the rectangle, right and bottom included."""
+        for y in range(top, bottom + 1):
+            for x in range(left, right + 1):
+                self.put(x, y, colour)
+
+    def frame(self, left, top, right, bottom, colour):
+        self.rect(left, top, right, top, colour)
+        self.rect(left, bottom, right, bottom, colour)
+        self.rect(left, top, left, bottom, colour)
+        self.rect(right, top, right, bottom, colour)
+
+    def line(self, x0, y0, x1, y1, colour, width=1.0):
+        """Every pixel whose centre lies within width / 2 of the segment."""
+        dx, dy = x1 - x0, y1 - y0
+        length2 = dx * dx + dy * dy
+        for y in range(int(min(y0, y1) - width), int(max(y0, y1) + width) + 1):
+            for x in range(int(min(x0, x1) - width), int(max(x0, x1) + width) + 1):
+                t = 0 if length2 == 0 else max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
+                if math.hypot(x - (x0 + t * dx), y - (y0 + t * dy)) <= width / 2:
+                    self.put(x, y, colour)
+
+    def disc(self, cx, cy, radius, colour):
+        for y in range(int(cy - radius) - 1, int(cy + radius) + 2):
+            for x in range(int(cx - radius) - 1, int(cx + radius) + 2):
+                if math.hypot(x - cx, y - cy) <= radius:
+                    self.put(x, y, colour)
+
+    def bgra_bottom_up(self):
+        return b"".join(bytes((b, g, r, a)) for row in reversed(self.pixels) for (r, g, b, a) in row)
+
+    def bmp(self):
+        """A 32-bit BMP file, rows bottom-up, alpha in the fourth byte."""
+        bits = self.bgra_bottom_up()
+        info = struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 32, 0, len(bits), 3780, 3780, 0, 0)
+        head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(bits), 0, 0, 14 + len(info))
+        return head + info + bits
+
+    def ico_image(self):
+        """A 32-bit icon image: header, colours bottom-up, then the mask of the transparent pixels."""
+        n = self.width
+        header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 32, 0, 0, 0, 0, 0, 0)
+        mask_row = ((n + 31) // 32) * 4
+        mask = b""
+        for row in reversed(self.pixels):
+            bits = bytearray(mask_row)
+            for x, (_, _, _, a) in enumerate(row):
+                if a == 0:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            mask += bytes(bits)
+        return header + self.bgra_bottom_up() + mask
+
+
+def ico(pictures):
+    head = struct.pack("<HHH", 0, 1, len(pictures))
+    images = [p.ico_image() for p in pictures]
+    offset = 6 + 16 * len(pictures)
+    entries = b""
+    for picture, image in zip(pictures, images):
+        side = picture.width % 256
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return head + entries + b"".join(images)
+
+
+def document(p, left, top, right, bottom, lines=True):
+    """A sheet with its top right corner folded."""
+    fold = max(2, (right - left) // 4)
+    for y in range(top, bottom + 1):
+        for x in range(left, right + 1):
+            if x - (right - fold) <= y - top:
+                p.put(x, y, PAPER)
+    p.line(left, top, right - fold, top, GREY)
+    p.line(right - fold, top, right, top + fold, GREY)
+    p.line(right, top + fold, right, bottom, GREY)
+    p.line(left, bottom, right, bottom, GREY)
+    p.line(left, top, left, bottom, GREY)
+    p.line(right - fold, top, right - fold, top + fold, GREY)
+    p.line(right - fold, top + fold, right, top + fold, GREY)
+    if lines:
+        step = max(2, (bottom - top) // 9)
+        for i, y in enumerate(range(top + fold + step, bottom - step // 2, step)):
+            end = right - (right - left) // 5 if i % 3 != 2 else left + (right - left) // 2
+            p.rect(left + (right - left) // 6, y, end, y + max(0, step // 3 - 1), LIGHT_GREY)
+
+
+def minus_badge(p, cx, cy, radius):
+    p.disc(cx, cy, radius + max(1, radius / 6), WHITE)
+    p.disc(cx, cy, radius, RED)
+    half = max(1, round(radius / 6))
+    p.rect(round(cx - radius * 0.55), round(cy) - half, round(cx + radius * 0.55), round(cy) + half - 1, WHITE)
+
+
+def side():
+    """A navy band that lightens downwards, a document being taken away."""
+    p = Picture(181, 342)
+    for y in range(p.height):
+        t = y / (p.height - 1)
+        colour = (round(20 + 60 * t), round(50 + 90 * t), round(130 + 90 * t), 255)
+        p.rect(0, y, p.width - 1, y, colour)
+    # faint rings behind the document
+    for radius in (120, 95, 70):
+        for angle in range(0, 3600):
+            a = math.radians(angle / 10)
+            p.put(round(90 + radius * math.cos(a)), round(150 + radius * math.sin(a)), (255, 255, 255, 255)
+                  if radius == 70 else (150, 175, 220, 255))
+    document(p, 45, 80, 130, 210)
+    minus_badge(p, 125, 205, 24)
+    return p
+
+
+def wait():
+    """An hourglass on a document."""
+    p = Picture(35, 36)
+    document(p, 2, 1, 26, 33)
+    p.rect(17, 14, 33, 15, DARK_SAND)
+    p.rect(17, 34, 33, 35, DARK_SAND)
+    for y in range(16, 34):
+        half = abs(y - 24.5) * 0.75 + 1
+        p.rect(round(25 - half), y, round(25 + half), y, WHITE)
+        if y < 22 or y > 28:
+            inner = half - 1.5
+            if (y < 22 and y > 17) or y > 29:
+                p.rect(round(25 - inner), y, round(25 + inner), y, SAND)
+        p.put(round(25 - half), y, DARK_SAND)
+        p.put(round(25 + half), y, DARK_SAND)
+    p.rect(25, 22, 25, 30, SAND)
+    return p
+
+
+def next_arrow():
+    p = Picture(16)
+    p.rect(2, 6, 9, 9, GREEN)
+    for i in range(7):
+        p.rect(9 + i, 1 + i, 9 + i, 14 - i, GREEN)
+    return [p]
+
+
+def cancel():
+    p = Picture(16)
+    p.line(3, 3, 12, 12, RED, 3.0)
+    p.line(12, 3, 3, 12, RED, 3.0)
+    return [p]
+
+
+def program():
+    pictures = []
+    for n in (32, 16):
+        p = Picture(n)
+        s = n / 32
+        document(p, round(3 * s), round(1 * s), round(24 * s), round(30 * s), lines=n >= 32)
+        p.rect(round(3 * s), round(1 * s), round(17 * s), round(5 * s), NAVY)
+        minus_badge(p, 23 * s, 23 * s, 7.5 * s)
+        pictures.append(p)
+    return pictures
+
+
+if __name__ == "__main__":
+    out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parent)
+    (out / "side.bmp").write_bytes(side().bmp())
+    (out / "wait.bmp").write_bytes(wait().bmp())
+    (out / "next.ico").write_bytes(ico(next_arrow()))
+    (out / "cancel.ico").write_bytes(ico(cancel()))
+    (out / "program.ico").write_bytes(ico(program()))

@@ -4,12 +4,13 @@
 The pictures are simple shapes drawn pixel by pixel, so they need no drawing program and
 stay the same on every run: `python3 draw_pictures.py OUTDIR` writes the files kept beside it.
 """
-import math
-import struct
 import sys
 from pathlib import Path
 
-TRANSPARENT = (0, 0, 0, 0)
+# the picture drawing shared by the Windows programs lives with their window toolkit
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "win32"))
+from picture import TRANSPARENT, Picture, ico  # noqa: E402
+
 GREEN = (46, 140, 52, 255)
 RED = (200, 40, 40, 255)
 NAVY = (20, 50, 130, 255)
@@ -20,75 +21,6 @@ WHITE = (255, 255, 255, 255)
 GREY = (120, 120, 120, 255)
 LIGHT_GREY = (170, 170, 170, 255)
 DARK = (60, 60, 60, 255)
-
-
-class Picture:
-    def __init__(self, size):
-        self.size = size
-        self.pixels = [[TRANSPARENT] * size for _ in range(size)]
-
-    def put(self, x, y, colour):
-        if 0 <= x < self.size and 0 <= y < self.size:
-            self.pixels[y][x] = colour
-
-    def rect(self, left, top, right, bottom, colour):
-        """Fills the rectangle, right and bottom included."""
-        for y in range(top, bottom + 1):
-            for x in range(left, right + 1):
-                self.put(x, y, colour)
-
-    def frame(self, left, top, right, bottom, colour):
-        self.rect(left, top, right, top, colour)
-        self.rect(left, bottom, right, bottom, colour)
-        self.rect(left, top, left, bottom, colour)
-        self.rect(right, top, right, bottom, colour)
-
-    def line(self, x0, y0, x1, y1, colour, width=1.0):
-        """A line of the given width: every pixel whose centre lies near the segment."""
-        dx, dy = x1 - x0, y1 - y0
-        length2 = dx * dx + dy * dy
-        for y in range(self.size):
-            for x in range(self.size):
-                t = 0 if length2 == 0 else max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
-                px, py = x0 + t * dx, y0 + t * dy
-                if math.hypot(x - px, y - py) <= width / 2:
-                    self.put(x, y, colour)
-
-    def disc(self, cx, cy, radius, colour):
-        for y in range(self.size):
-            for x in range(self.size):
-                if math.hypot(x - cx, y - cy) <= radius:
-                    self.put(x, y, colour)
-
-    def ico_image(self):
-        """The picture as a 32-bit icon image: header, colours bottom-up, then the mask.
-
-        The mask marks the transparent pixels too: a disabled button draws its picture's
-        shape from the mask alone."""
-        n = self.size
-        header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 32, 0, 0, 0, 0, 0, 0)
-        colours = b"".join(bytes((b, g, r, a)) for row in reversed(self.pixels) for (r, g, b, a) in row)
-        mask_row = ((n + 31) // 32) * 4
-        mask = b""
-        for row in reversed(self.pixels):
-            bits = bytearray(mask_row)
-            for x, (_, _, _, a) in enumerate(row):
-                if a == 0:
-                    bits[x // 8] |= 0x80 >> (x % 8)
-            mask += bytes(bits)
-        return header + colours + mask
-
-
-def ico(pictures):
-    head = struct.pack("<HHH", 0, 1, len(pictures))
-    images = [p.ico_image() for p in pictures]
-    offset = 6 + 16 * len(pictures)
-    entries = b""
-    for picture, image in zip(pictures, images):
-        side = picture.size % 256
-        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(image), offset)
-        offset += len(image)
-    return head + entries + b"".join(images)
 
 
 def plus(p, cx, cy, arm, thickness, colour):

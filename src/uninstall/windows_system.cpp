@@ -107,22 +107,10 @@ std::wstring tempFolder() {
   return n == 0 || n > MAX_PATH + 1 ? std::wstring() : withoutTrailingSeparators(buffer);
 }
 
-bool sameUser(HANDLE process, const std::vector<BYTE>& mine) {
+// the TOKEN_USER of a process, empty when it cannot be read
+std::vector<BYTE> tokenUser(HANDLE process) {
   HANDLE rawToken = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &rawToken)) return false;
-  const Handle token(rawToken);
-  DWORD size = 0;
-  GetTokenInformation(rawToken, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  if (size == 0 || !GetTokenInformation(rawToken, TokenUser, user.data(), size, &size))
-    return false;
-  return !mine.empty() && EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid,
-                                   reinterpret_cast<const TOKEN_USER*>(mine.data())->User.Sid);
-}
-
-std::vector<BYTE> ownUser() {
-  HANDLE rawToken = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) return {};
+  if (!OpenProcessToken(process, TOKEN_QUERY, &rawToken)) return {};
   const Handle token(rawToken);
   DWORD size = 0;
   GetTokenInformation(rawToken, TokenUser, nullptr, 0, &size);
@@ -133,10 +121,13 @@ std::vector<BYTE> ownUser() {
 
 // ours when it runs in this session under this user
 bool ownedByCurrentUser(DWORD id, DWORD session, const std::vector<BYTE>& user) {
-  DWORD theirs = 0;
-  if (!ProcessIdToSessionId(id, &theirs) || theirs != session) return false;
+  DWORD theirSession = 0;
+  if (!ProcessIdToSessionId(id, &theirSession) || theirSession != session) return false;
   const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-  return process && sameUser(process.get(), user);
+  if (!process || user.empty()) return false;
+  const std::vector<BYTE> theirs = tokenUser(process.get());
+  return !theirs.empty() && EqualSid(reinterpret_cast<const TOKEN_USER*>(theirs.data())->User.Sid,
+                                     reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
 }
 
 // What the interpreter runs, in the folder the uninstaller was moved to. It
@@ -267,7 +258,7 @@ std::optional<std::vector<ProcessEntry>> WindowsSystem::processes() {
   if (snapshot.get() == INVALID_HANDLE_VALUE) return std::nullopt;
   DWORD session = 0;
   ProcessIdToSessionId(GetCurrentProcessId(), &session);
-  const std::vector<BYTE> user = ownUser();
+  const std::vector<BYTE> user = tokenUser(GetCurrentProcess());
   std::vector<ProcessEntry> list;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;

@@ -32,10 +32,13 @@ cleanup() {
 trap cleanup EXIT
 
 useradd --create-home --shell /bin/bash "$user"
+chmod 755 "$work"
 made_user=true
 home=$(getent passwd "$user" | cut -d : -f 6)
 data=$home/.local/share/somvara
-chmod 755 "$work"
+# the user's own folder for what the programs write outside the data folder
+mkdir "$work/out"
+chown "$user:" "$work/out"
 
 # every path of the system, leaving out what changes by itself or holds apt's own records
 file_list() {
@@ -64,7 +67,7 @@ for program in somvara somvara-cli; do
 done
 
 # the command-line tool makes a declaration from the installed example
-out=$work/GPM312.ffdata
+out=$work/out/GPM312.ffdata
 year=$(($(date +%Y) - 1))
 as_user somvara-cli generate /usr/lib/somvara/sablonas/pavyzdys.xlsx --payer-name "UAB Pavyzdys" \
   --payer-code 123456789 --year "$year" -o "$out" >"$work/cli.log" 2>&1 ||

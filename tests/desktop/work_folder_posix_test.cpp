@@ -52,8 +52,7 @@ TEST(UserDataFolder, XdgDataHomeWhenAbsoluteElseUnderHome)
     for (const Case& c : cases) {
         const ScopedVariable xdg("XDG_DATA_HOME", c.xdg);
         const ScopedVariable home("HOME", c.home);
-        EXPECT_EQ(somvara::desktop::UserDataFolder(), std::filesystem::path(c.expected))
-            << (c.xdg ? c.xdg : "(unset)");
+        EXPECT_EQ(somvara::desktop::UserDataFolder(), std::filesystem::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
     }
 }
 

@@ -50,9 +50,9 @@ TEST(WorkFolder, WritableProgramFolderIsItsOwnElseTheUsersDataFolderGetsTheTempl
 {
     struct Case {
         const char* what;
-        bool systemWide;         // the program folder cannot be written
-        const char* userFile;    // a file of the user's in the data folder before start ("" none)
-        bool dataBelowAFile;     // the data folder cannot be made
+        bool systemWide;       // the program folder cannot be written
+        const char* userFile;  // a file of the user's in the data folder before start ("" none)
+        bool dataBelowAFile;   // the data folder cannot be made
         bool noDataFolder;
         bool dataChosen;
     };

@@ -60,7 +60,7 @@ echo "check-package: installing $deb"
 apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "apt-get could not install $deb"; }
 comm -13 "$work/packages-before" <(installed_packages) | grep -vx somvara >"$work/pulled-in" || true
-echo "check-package: installed, with $(wc -l <"$work/pulled-in") more packages it depends on"
+echo "check-package: installed, with the $(wc -l <"$work/pulled-in") packages it pulled in (what it depends on and recommends)"
 
 for program in somvara somvara-cli; do
   command -v "$program" >/dev/null || fail "$program is not on the PATH"

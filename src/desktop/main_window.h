@@ -22,7 +22,8 @@ class StatusFeedback;
 
 // What the main window "Somvara" does, whatever toolkit shows it: payer and year, the
 // workbook to read, and the two commands that turn it into formos/GPM312.ffdata in the
-// program folder. The front end calls the handlers when the user acts.
+// folder it is given, the program's work folder (work_folder.h). The front end calls the
+// handlers when the user acts.
 class MainWindow {
 public:
     MainWindow(std::filesystem::path programFolder, WindowFrontEnd& window);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/win32/main_window.h"
+#include "desktop/work_folder.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
         sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
-    somvara::win32::Tfrm_export_xml window(ProgramFolder());
+    somvara::win32::Tfrm_export_xml window(
+        somvara::desktop::WorkFolder(ProgramFolder(), somvara::desktop::UserDataFolder()));
     window.Create();
     window.Show(showCommand);
 

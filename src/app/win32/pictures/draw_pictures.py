@@ -95,9 +95,10 @@ def check():
     return [p]
 
 
-def program():
+def program(sizes=(32, 16)):
+    """The program's icon at each size, drawn on a 32-pixel grid scaled to it."""
     pictures = []
-    for n in (32, 16):
+    for n in sizes:
         p = Picture(n)
         s = n / 32
         page(p, round(4 * s), round(1 * s), round(26 * s), round(30 * s), lines=n >= 32)

@@ -157,7 +157,7 @@ TEST_P(AtomicWrite, RefusesWhatCannotBeReplacedAndKeepsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(TemporaryKinds, AtomicWrite, testing::Values(TemporaryKind::Unnamed, TemporaryKind::Named),
-                         [](const auto& info) { return info.param == TemporaryKind::Unnamed ? "Unnamed" : "Named"; });
+                         [](const auto& test) { return test.param == TemporaryKind::Unnamed ? "Unnamed" : "Named"; });
 
 TEST_F(TemporaryFolder, KilledWriterLeavesNoTemporaryFile)
 {

@@ -204,7 +204,7 @@ std::filesystem::path Export2XML(const std::filesystem::path& programFolder, con
 {
     const std::filesystem::path folder = programFolder / "formos";
     CreateFolder(folder);
-    const std::filesystem::path target = folder / "GPM312.ffdata";
+    std::filesystem::path target = folder / "GPM312.ffdata";
     WriteDeclarationFile(target, lists, selection, document, progress);
     return target;
 }

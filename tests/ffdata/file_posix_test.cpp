@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "ffdata/atomic_file.h"
@@ -28,7 +27,10 @@ mode_t Mode(const fs::path& file)
     return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-TEST(WriteFailureReason, DiskQuotaIsExplained) { EXPECT_NE(WriteFailureReason(EDQUOT), std::strerror(EDQUOT)); }
+TEST(WriteFailureReason, DiskQuotaIsExplained)
+{
+    EXPECT_EQ(WriteFailureReason(EDQUOT), "išnaudota disko vietos kvota");
+}
 
 TEST_F(DeclarationFile, ReadOnlyFolderKeepsTheEarlierFile)
 {

@@ -127,7 +127,8 @@ void HandEditedDocument(FuzzedDataProvider& input)
     Require(MergeRowL(lists.EilutesL, line, kComma), "a line equal to a row was not summed");
     std::size_t changed = 0;
     for (std::size_t i = 0; i < lists.EilutesL.size(); ++i)
-        changed += lists.EilutesL[i].slot(8) != before[i] ? 1 : 0;
+        if (lists.EilutesL[i].slot(8) != before[i])
+            ++changed;
     Require(changed <= 1, "one line was summed into more than one row");
 }
 

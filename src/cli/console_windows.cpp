@@ -18,7 +18,7 @@ bool IsConsole(HANDLE handle)
 std::string Utf8(const wchar_t* text)
 {
     const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(length > 0 ? length - 1 : 0, '\0');
+    std::string utf8(length > 0 ? static_cast<std::size_t>(length - 1) : 0, '\0');
     if (!utf8.empty())
         WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), length, nullptr, nullptr);
     return utf8;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/message.h"
+
 namespace somvara::desktop {
 
 // The controls of the main window that its behaviour changes or reads.
@@ -24,26 +26,10 @@ enum class Control {
     btn_close,
 };
 
-enum class MessageKind { Error, Information, Warning };
-
-// A modal message with an OK button. Texts are UTF-8.
-struct Message {
-    MessageKind kind = MessageKind::Error;
-    std::string text;
-    // the reason of an error, shown under the text
-    std::string detail;
-    // a long list (the check's findings), shown behind the box's details button
-    std::string details;
-    // a second button that does something; empty: OK only
-    std::string action;
-};
-
-// What an open-file dialog asks for; the filter reads "XLS, XLSX, ODS (*.xls *.xlsx *.ods)".
-struct FileQuestion {
-    std::string title;
-    std::filesystem::path startFolder;
-    std::string filter;
-};
+// the messages and file questions are the toolkits' own, shared with the uninstaller
+using ui::FileQuestion;
+using ui::Message;
+using ui::MessageKind;
 
 // What the payer dialog shows and what the user confirmed in it.
 struct PayerEntry {

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "desktop/system_text.h"
-#include "desktop/wide_text.h"
+#include "ui/wide_text.h"
 
 namespace somvara::desktop {
+
+using ui::Utf8;
+using ui::Wide;
 
 namespace {
 

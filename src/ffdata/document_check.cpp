@@ -53,7 +53,7 @@ std::size_t DoctypeEnd(std::string_view text)
 
 PrologFinding ExamineProlog(std::string_view text, bool complete)
 {
-    const PrologFinding needMore{complete ? PrologVerdict::OtherRoot : PrologVerdict::NeedMore, {}};
+    PrologFinding needMore{complete ? PrologVerdict::OtherRoot : PrologVerdict::NeedMore, {}};
     std::size_t i = 0;
     for (;;) {
         while (i < text.size() && XmlSpace(text[i]))

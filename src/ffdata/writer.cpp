@@ -87,11 +87,11 @@ struct Annex {
     std::string_view fieldsCount;
     std::size_t rowsPerPage;
     char prefix;
-    int columns;
+    std::size_t columns;
 };
 
 // slot written into column c of an annex row, 0 for a column that is always empty
-int SlotOfColumn(char prefix, int column)
+std::size_t SlotOfColumn(char prefix, std::size_t column)
 {
     if (column <= 10)
         return column;
@@ -118,9 +118,9 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, std::size_t& pageN
                 if (progress.rowWritten)
                     progress.rowWritten(r);
             }
-            for (int column = 1; column <= annex.columns; ++column) {
+            for (std::size_t column = 1; column <= annex.columns; ++column) {
                 std::string name = annex.prefix + std::to_string(column) + "-" + std::to_string(n);
-                int slot = SlotOfColumn(annex.prefix, column);
+                const std::size_t slot = SlotOfColumn(annex.prefix, column);
                 if (!dataRow || slot == 0)
                     doc.Field(8, name, "");
                 else if (slot == 8 || slot == 10)
@@ -204,7 +204,7 @@ std::filesystem::path Export2XML(const std::filesystem::path& programFolder, con
 {
     const std::filesystem::path folder = programFolder / "formos";
     CreateFolder(folder);
-    const std::filesystem::path target = folder / "GPM312.ffdata";
+    std::filesystem::path target = folder / "GPM312.ffdata";
     WriteDeclarationFile(target, lists, selection, document, progress);
     return target;
 }

@@ -24,7 +24,7 @@ std::wstring DialogFilter(const std::string& filter)
     return result;  // the string's own terminator is the second NUL
 }
 
-std::optional<std::filesystem::path> AskOpenFile(HWND owner, const desktop::FileQuestion& question)
+std::optional<std::filesystem::path> AskOpenFile(HWND owner, const ui::FileQuestion& question)
 {
     const std::wstring filter = DialogFilter(question.filter);
     const std::wstring title = Wide(question.title);

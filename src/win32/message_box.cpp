@@ -11,8 +11,8 @@ namespace somvara::win32 {
 
 namespace {
 
-using desktop::Message;
-using desktop::MessageKind;
+using ui::Message;
+using ui::MessageKind;
 
 const wchar_t kBoxClass[] = L"SomvaraMessageBox";
 constexpr int kOkId = 1;

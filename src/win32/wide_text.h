@@ -1,10 +1,10 @@
 #pragma once
 
-#include "desktop/wide_text.h"
+#include "ui/wide_text.h"
 
 namespace somvara::win32 {
 
-using desktop::Utf8;
-using desktop::Wide;
+using ui::Utf8;
+using ui::Wide;
 
 }  // namespace somvara::win32

@@ -82,7 +82,7 @@ std::string GeneralNumberText(double value, NumberFormat format)
     if (negative)
         ++p;
     char digits[kSignificantDigits];
-    int count = 0;
+    std::size_t count = 0;
     for (; p < result.ptr && *p != 'e'; ++p)
         if (*p != '.')
             digits[count++] = *p;
@@ -106,8 +106,8 @@ std::string GeneralNumberText(double value, NumberFormat format)
             out += '-';
         AppendDigits(out, std::abs(exponent), 1);
     } else if (exponent >= 0) {
-        const int integral = exponent + 1;
-        for (int i = 0; i < integral; ++i)
+        const auto integral = static_cast<std::size_t>(exponent) + 1;
+        for (std::size_t i = 0; i < integral; ++i)
             out += i < count ? digits[i] : '0';
         if (count > integral) {
             out += format.decimalSeparator;

@@ -2,7 +2,7 @@
 
 namespace somvara {
 
-ReadError AsReadError(const crypto::CryptoError& error, ErrorPlace place)
+ReadError AsReadError(const crypto::CryptoError& error, const ErrorPlace& place)
 {
     switch (error.fault()) {
     case crypto::CryptoFault::PasswordProtected:

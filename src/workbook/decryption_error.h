@@ -6,6 +6,6 @@
 namespace somvara {
 
 // The reader error a decryption fault is for the user.
-ReadError AsReadError(const crypto::CryptoError& error, ErrorPlace place = {});
+ReadError AsReadError(const crypto::CryptoError& error, const ErrorPlace& place = {});
 
 }  // namespace somvara

@@ -70,18 +70,18 @@ std::string ReadErrorText(ReadErrorKind kind, FileFormat format, const std::stri
     }
 }
 
-ReadError::ReadError(ReadErrorKind kind, FileFormat format, std::string detail, ErrorPlace place)
+ReadError::ReadError(ReadErrorKind kind, FileFormat format, std::string detail, const ErrorPlace& place)
     : Error(ReadErrorText(kind, format, detail, place), place), kind_(kind), format_(format), detail_(std::move(detail))
 {
 }
 
-ReadError::ReadError(ReadErrorKind kind, std::string detail, ErrorPlace place)
-    : ReadError(kind, FileFormat::Workbook, std::move(detail), std::move(place))
+ReadError::ReadError(ReadErrorKind kind, std::string detail, const ErrorPlace& place)
+    : ReadError(kind, FileFormat::Workbook, std::move(detail), place)
 {
 }
 
-ReadError::ReadError(FileFormat format, std::string detail, ErrorPlace place)
-    : ReadError(ReadErrorKind::UnsupportedFormat, format, std::move(detail), std::move(place))
+ReadError::ReadError(FileFormat format, std::string detail, const ErrorPlace& place)
+    : ReadError(ReadErrorKind::UnsupportedFormat, format, std::move(detail), place)
 {
 }
 
@@ -98,7 +98,7 @@ ReadError ReadError::At(const ErrorPlace& outer) const
         merged.part = outer.part;
     if (merged.line == 0)
         merged.line = outer.line;
-    return ReadError(kind_, format_, detail_, std::move(merged));
+    return ReadError(kind_, format_, detail_, merged);
 }
 
 }  // namespace somvara

@@ -40,9 +40,9 @@ enum class FileFormat {
 // made from them, with the technical detail in parentheses for support.
 class ReadError : public Error {
 public:
-    ReadError(ReadErrorKind kind, std::string detail, ErrorPlace place = {});
+    ReadError(ReadErrorKind kind, std::string detail, const ErrorPlace& place = {});
     // an UnsupportedFormat error naming what the file is
-    ReadError(FileFormat format, std::string detail, ErrorPlace place = {});
+    ReadError(FileFormat format, std::string detail, const ErrorPlace& place = {});
 
     ReadErrorKind kind() const { return kind_; }
     FileFormat format() const { return format_; }
@@ -52,7 +52,7 @@ public:
     ReadError At(const ErrorPlace& outer) const;
 
 private:
-    ReadError(ReadErrorKind kind, FileFormat format, std::string detail, ErrorPlace place);
+    ReadError(ReadErrorKind kind, FileFormat format, std::string detail, const ErrorPlace& place);
 
     ReadErrorKind kind_;
     FileFormat format_;

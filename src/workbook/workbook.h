@@ -15,8 +15,8 @@ namespace somvara {
 // A workbook has no sheet of the asked name; callers treat it as a sheet without lines.
 class SheetNotFound : public ReadError {
 public:
-    explicit SheetNotFound(std::string sheetName, ErrorPlace place = {})
-        : ReadError(ReadErrorKind::SheetNotFound, std::move(sheetName), std::move(place))
+    explicit SheetNotFound(std::string sheetName, const ErrorPlace& place = {})
+        : ReadError(ReadErrorKind::SheetNotFound, std::move(sheetName), place)
     {
     }
 };
@@ -25,8 +25,8 @@ public:
 // to the file. The detail is the value as the application shows it.
 class CellErrorValue : public ReadError {
 public:
-    CellErrorValue(std::string value, ErrorPlace place)
-        : ReadError(ReadErrorKind::ErrorValue, std::move(value), std::move(place))
+    CellErrorValue(std::string value, const ErrorPlace& place)
+        : ReadError(ReadErrorKind::ErrorValue, std::move(value), place)
     {
     }
 };
@@ -36,8 +36,8 @@ public:
 // every row as the spreadsheet application shows it.
 class SheetRowsReordered : public ReadError {
 public:
-    explicit SheetRowsReordered(std::string detail, ErrorPlace place = {})
-        : ReadError(ReadErrorKind::BadRecord, std::move(detail), std::move(place))
+    explicit SheetRowsReordered(std::string detail, const ErrorPlace& place = {})
+        : ReadError(ReadErrorKind::BadRecord, std::move(detail), place)
     {
     }
 };

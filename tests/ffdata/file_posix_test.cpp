@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "ffdata/atomic_file.h"
@@ -28,7 +27,10 @@ mode_t Mode(const fs::path& file)
     return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-TEST(WriteFailureReason, DiskQuotaIsExplained) { EXPECT_NE(WriteFailureReason(EDQUOT), std::strerror(EDQUOT)); }
+TEST(WriteFailureReason, DiskQuotaIsExplained)
+{
+    EXPECT_EQ(WriteFailureReason(EDQUOT), "išnaudota disko vietos kvota");
+}
 
 TEST_F(DeclarationFile, ReadOnlyFolderKeepsTheEarlierFile)
 {
@@ -157,7 +159,7 @@ TEST_P(AtomicWrite, RefusesWhatCannotBeReplacedAndKeepsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(TemporaryKinds, AtomicWrite, testing::Values(TemporaryKind::Unnamed, TemporaryKind::Named),
-                         [](const auto& info) { return info.param == TemporaryKind::Unnamed ? "Unnamed" : "Named"; });
+                         [](const auto& test) { return test.param == TemporaryKind::Unnamed ? "Unnamed" : "Named"; });
 
 TEST_F(TemporaryFolder, KilledWriterLeavesNoTemporaryFile)
 {

@@ -82,8 +82,28 @@ TEST_F(DeclarationFile, ExportNamesAFormosItCannotCreate)
 
 TEST(WriteFailureReason, KnownCausesAreExplainedAndOthersKeepTheSystemText)
 {
-    for (int known : {ENOSPC, EFBIG, EACCES, EPERM, EROFS, ENOENT, ENOTDIR, EISDIR})
-        EXPECT_NE(WriteFailureReason(known), std::strerror(known)) << std::strerror(known);
+    const struct {
+        int errorNumber;
+        const char* reason;
+    } cases[] = {
+        {ENOSPC, "diske nebeliko vietos"},
+        {EFBIG, "failas per didelis"},
+        {EACCES, "nėra leidimo rašyti"},
+        {EPERM, "nėra leidimo rašyti"},
+        {EROFS, "diskas skirtas tik skaityti"},
+        {ENOENT, "aplankas neegzistuoja"},
+        {EISDIR, "tokiu vardu jau yra aplankas"},
+        // the causes a read shares
+        {ENOTDIR, "kelyje vietoj aplanko yra failas"},
+        {ENAMETOOLONG, "per ilgas failo vardas"},
+        {ELOOP, "per daug simbolinių nuorodų"},
+        {EIO, "disko įvesties ar išvesties klaida"},
+        {EMFILE, "atverta per daug failų"},
+        {ENFILE, "atverta per daug failų"},
+        {ENOMEM, "trūksta atminties"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WriteFailureReason(c.errorNumber), c.reason) << std::strerror(c.errorNumber);
     EXPECT_EQ(WriteFailureReason(EXDEV), std::strerror(EXDEV));
 }
 

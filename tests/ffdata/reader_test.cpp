@@ -276,7 +276,7 @@ TEST(ImportFFData, ReadingInPiecesGivesWhatReadingWholeGives)
     const std::string field = "<Field Name=\"L3-1\">\xC5\xBDYDR\xC5\xAANAS</Field>\r\n";
     // where the first piece ends within the field lines: at a line's start, inside "Ž",
     // between CR and LF, just after them, inside the next line
-    for (std::size_t into : {0, 20, 38, 39, 50}) {
+    for (const std::size_t into : {0u, 20u, 38u, 39u, 50u}) {
         std::string text = start + std::string(piece - start.size() - 1 - into, ' ') + "\n";
         for (int i = 0; i < 3; ++i)
             text += field + "<Field Name=\"L10-1\">" + std::to_string(i) + "</Field>\r\n";

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -16,8 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// long enough for a thread that is not blocked to have finished
-constexpr auto kSettle = 100ms;
 constexpr auto kPatience = 10s;
 
 std::vector<int> Drain(BoundedQueue<int>& queue)
@@ -72,15 +72,22 @@ TEST(BoundedQueue, BlockedSideWaitsUntilTheOtherActs)
         BoundedQueue<int> queue(2);
         for (std::size_t i = 0; i < c.filled; ++i)
             queue.Push(static_cast<int>(i));
-        std::future<std::optional<int>> blocked = std::async(std::launch::async, [&]() -> std::optional<int> {
-            if (c.producerBlocks)
-                return queue.Push(99) ? 1 : 0;
-            return queue.Pop();
+        std::promise<void> calling;
+        std::atomic<bool> freed = false;
+        auto blocked = std::async(std::launch::async, [&] {
+            calling.set_value();
+            const std::optional<int> result =
+                c.producerBlocks ? std::optional<int>(queue.Push(99) ? 1 : 0) : queue.Pop();
+            return std::pair{result, freed.load()};
         });
-        EXPECT_EQ(blocked.wait_for(kSettle), std::future_status::timeout) << "it did not wait";
+        // the other side acts once the blocked one is in its call; a call that does not wait
+        // returns before this thread has woken up, a waiting one only after `freed` is set
+        calling.get_future().wait();
+        freed = true;
         c.free(queue);
         ASSERT_EQ(blocked.wait_for(kPatience), std::future_status::ready) << "it was not woken";
-        const std::optional<int> result = blocked.get();
+        const auto [result, returnedAfterFree] = blocked.get();
+        EXPECT_TRUE(returnedAfterFree) << "it did not wait";
         if (c.producerBlocks)
             EXPECT_EQ(result, *c.pushed ? 1 : 0);
         else

@@ -184,7 +184,7 @@ std::string XlsContinuedReader::Chars(std::size_t cch, bool wide)
     auto put = [&](char16_t unit) {
         if (pendingHigh) {
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                AppendUtf8(text, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                AppendUtf8(text, 0x10000 + ((char32_t{pendingHigh} - 0xD800) << 10) + (char32_t{unit} - 0xDC00));
                 pendingHigh = 0;
                 return;
             }

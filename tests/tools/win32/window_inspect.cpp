@@ -103,9 +103,9 @@ std::wstring ComboBoxEntries(HWND box)
     const LRESULT count = Ask(box, CB_GETCOUNT);
     std::wstring line = L"\t" + std::to_wstring(Ask(box, CB_GETCURSEL, 0, 0, CB_ERR));
     for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT length = Ask(box, CB_GETLBTEXTLEN, i);
+        const LRESULT length = Ask(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i));
         std::wstring entry(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, L'\0');
-        const LRESULT copied = Ask(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry.data()));
+        const LRESULT copied = Ask(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry.data()));
         entry.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
         line += L"\t" + OneLine(entry);
     }

@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(UninstallWizardWin32, CancelOnWelcome,
                                            CancelCase{"AtsauktiYes", false, true},
                                            CancelCase{"CloseBoxNo", true, false},
                                            CancelCase{"CloseBoxYes", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(UninstallWizardWin32, EnterGoesFromWelcomeThroughProgressToFinal) {
   Program p;
@@ -427,10 +427,10 @@ INSTANTIATE_TEST_SUITE_P(UninstallWizardWin32, FinalWindow,
                          ::testing::Values(std::pair{"BitBtn1", false},
                                            std::pair{"btn_close", false}, std::pair{"", true},
                                            std::pair{"BitBtn1", true}),
-                         [](const auto& info) {
-                           const std::string button = info.param.first;
+                         [](const auto& test) {
+                           const std::string button = test.param.first;
                            return (button.empty() ? std::string() : button + "Clicked") +
-                                  (info.param.second ? "Closed" : "");
+                                  (test.param.second ? "Closed" : "");
                          });
 
 class CancelDuringRemoval : public ::testing::TestWithParam<bool> {};
@@ -462,7 +462,7 @@ TEST_P(CancelDuringRemoval, TheRemovalRunsToItsEndAndYesSkipsTheFinalWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UninstallWizardWin32, CancelDuringRemoval, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Yes" : "No"); });
+                         [](const auto& test) { return std::string(test.param ? "Yes" : "No"); });
 
 TEST(UninstallWizardWin32, TheProgressWindowCannotBeClosed) {
   Program p;

@@ -136,7 +136,7 @@ TEST(CompoundFileAgainstLibgsf, WrittenFixturesReadTheSameInLibgsf)
     std::vector<testing::StreamSpec> specs;
     Streams expected;
     std::uint8_t seed = 1;
-    for (const std::size_t size : {0, 1, 64, 4095, 4096, 9000}) {
+    for (const std::size_t size : {0u, 1u, 64u, 4095u, 4096u, 9000u}) {
         specs.push_back({"s" + std::to_string(size), testing::Pattern(size, seed++)});
         expected[specs.back().name] = specs.back().data;
     }

@@ -62,7 +62,7 @@ std::size_t CompoundImage::EntryOffset(std::uint32_t entry) const
 
 void CompoundImage::SetU32(std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 

@@ -87,7 +87,7 @@ TEST(XlsDecryption, RealRc4FileWithAnotherVerifierIsRefused)
 {
     const auto real = cfb::CompoundFile::Open(kRealRc4File);
     Bytes stream = real.ReadStream(*real.FindStream("Workbook"));
-    const std::size_t filePassBody = 4 + (stream[2] | stream[3] << 8) + 4;
+    const std::size_t filePassBody = 4 + (std::size_t{stream[2]} | std::size_t{stream[3]} << 8) + 4;
     ASSERT_EQ(stream[filePassBody - 4], 0x2F);
     stream[filePassBody + 6 + 16] ^= 0x01;  // type, version, salt, then the verifier
     ExpectPasswordError([&] {
@@ -106,7 +106,7 @@ struct DamageCase {
 
 void Set32(Bytes& bytes, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
@@ -131,7 +131,7 @@ TEST(XlsDecryption, DamagedEncryptionHeadersGiveClearErrors)
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes stream = Encrypted(BiffCipher::CryptoApi128, crypto::kDefaultPassword);
-        c.damage(stream, 4 + (stream[2] | stream[3] << 8) + 4);
+        c.damage(stream, 4 + (std::size_t{stream[2]} | std::size_t{stream[3]} << 8) + 4);
         try {
             OpenXlsWorkbookFromMemory(CompoundFile({{"Workbook", stream}}), "x.xls", NumberFormat{','});
             ADD_FAILURE() << "no error";

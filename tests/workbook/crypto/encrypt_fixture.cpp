@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     const std::string kind = argc > 1 ? argv[1] : "";
     if (kind == "cryptoapi-xls" && argc == 3) {
         const Bytes file = SmallXls();
-        std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+        std::ofstream(argv[2], std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         return 0;
     }
     if ((kind != "standard" && kind != "agile") || argc < 4) {
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     const auto spin = static_cast<std::uint32_t>(argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 100'000);
     const auto cipher = kind == "standard" ? enc::PackageCipher::Standard128 : enc::PackageCipher::AgileSha512;
     const Bytes file = enc::CompoundOf(enc::EncryptPackage(clear, cipher, enc::kDefaultPassword, spin));
-    std::ofstream(argv[3], std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    std::ofstream(argv[3], std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return 0;
 }

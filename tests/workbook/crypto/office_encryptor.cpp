@@ -313,8 +313,10 @@ void EncryptWorkbookStream(Bytes& stream, BiffCipher cipher, std::u16string_view
     std::copy(body.begin(), body.end(), stream.begin() + static_cast<std::ptrdiff_t>(filePass + 4));
 
     // keys come from the salt of the body just written
-    const Bytes salt(body.begin() + (cipher == BiffCipher::Rc4 ? 6 : body.size() - 56),
-                     body.begin() + (cipher == BiffCipher::Rc4 ? 22 : body.size() - 40));
+    const std::size_t saltStart = cipher == BiffCipher::Rc4 ? 6 : body.size() - 56;
+    const std::size_t saltEnd = cipher == BiffCipher::Rc4 ? 22 : body.size() - 40;
+    const Bytes salt(body.begin() + static_cast<std::ptrdiff_t>(saltStart),
+                     body.begin() + static_cast<std::ptrdiff_t>(saltEnd));
     const BiffKeys keys = KeysFor(cipher, salt, passwordBytes);
     std::map<std::uint32_t, Bytes> keystreams;
     const auto keystreamAt = [&](std::size_t position) {

@@ -123,7 +123,7 @@ void Replace(Bytes& bytes, std::string_view from, std::string_view to)
 
 void Set32(Bytes& bytes, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -50,7 +51,7 @@ TEST(XlsHostile, EverySingleByteCorruptionGivesACleanErrorOrCells)
     const auto bytes = FixtureBytes();
     for (std::size_t at = 0; at < bytes.size(); at += 5) {
         auto corrupt = bytes;
-        corrupt[at] ^= at % 2 ? 0xFF : 0x80;
+        corrupt[at] ^= static_cast<std::uint8_t>(at % 2 ? 0xFF : 0x80);
         ReadEverything(corrupt);
     }
 }

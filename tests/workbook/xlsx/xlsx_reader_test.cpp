@@ -155,7 +155,7 @@ TEST_P(XlsxVarietyTest, ReadsRowsInAnyOrderAndSwitchesSheets)
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedAndInlineStrings, XlsxVarietyTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "InlineStrings" : "SharedStrings"; });
+                         [](const auto& test) { return test.param ? "InlineStrings" : "SharedStrings"; });
 
 TEST(XlsxReader, MatchesSheetNamesIgnoringCase)
 {
@@ -261,7 +261,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(InflateAhead, XlsxStreamingTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "SecondThread" : "SameThread"; });
+                         [](const auto& test) { return test.param ? "SecondThread" : "SameThread"; });
 
 TEST_P(XlsxStreamingTest, ParsesOnlyAsFarAsTheRowsAsked)
 {

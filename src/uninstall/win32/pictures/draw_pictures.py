@@ -2,7 +2,8 @@
 """Draws the uninstaller's pictures for its Windows windows.
 
 Simple shapes drawn pixel by pixel, so they need no drawing program and come out the same on
-every run: `python3 draw_pictures.py OUTDIR` writes the files kept beside it.
+every run: `python3 draw_pictures.py OUTDIR [NAME...]` writes the named files, all by default.
+The build draws side.bmp, the large one; the small ones are kept beside this script.
 
 - side.bmp: the 181 x 342 picture at the left edge of the welcome and the final window
 - wait.bmp: the 35 x 36 picture beside the progress window's wait message
@@ -121,10 +122,19 @@ def program():
     return pictures
 
 
+PICTURES = {
+    "side.bmp": lambda: side().bmp(),
+    "wait.bmp": lambda: wait().bmp(),
+    "next.ico": lambda: ico(next_arrow()),
+    "cancel.ico": lambda: ico(cancel()),
+    "program.ico": lambda: ico(program()),
+}
+
 if __name__ == "__main__":
     out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parent)
-    (out / "side.bmp").write_bytes(side().bmp())
-    (out / "wait.bmp").write_bytes(wait().bmp())
-    (out / "next.ico").write_bytes(ico(next_arrow()))
-    (out / "cancel.ico").write_bytes(ico(cancel()))
-    (out / "program.ico").write_bytes(ico(program()))
+    names = sys.argv[2:] or list(PICTURES)
+    unknown = [name for name in names if name not in PICTURES]
+    if unknown:
+        sys.exit(f"draw_pictures.py: no picture named {', '.join(unknown)}; there are {', '.join(PICTURES)}")
+    for name in names:
+        (out / name).write_bytes(PICTURES[name]())

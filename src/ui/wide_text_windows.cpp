@@ -1,8 +1,8 @@
-#include "desktop/wide_text.h"
+#include "ui/wide_text.h"
 
 #include <windows.h>
 
-namespace somvara::desktop {
+namespace somvara::ui {
 
 std::wstring Wide(std::string_view utf8)
 {
@@ -26,4 +26,4 @@ std::string Utf8(std::wstring_view wide)
     return utf8;
 }
 
-}  // namespace somvara::desktop
+}  // namespace somvara::ui

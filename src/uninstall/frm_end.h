@@ -14,26 +14,26 @@ class Removal;
 
 // The final window: closing it in any way deletes the uninstaller and ends the program.
 class Tfrm_end : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit Tfrm_end(Removal& removal, QWidget* parent = nullptr);
-  ~Tfrm_end() override;
+public:
+    explicit Tfrm_end(Removal& removal, QWidget* parent = nullptr);
+    ~Tfrm_end() override;
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override {}
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override {}
 
- private slots:
-  void btn_closeClick();
+private slots:
+    void btn_closeClick();
 
- private:
-  void FormCreate();
-  void SelfDelete();
+private:
+    void FormCreate();
+    void SelfDelete();
 
-  std::unique_ptr<Ui::Tfrm_end> ui;
-  Removal& removal_;
-  bool finished_ = false;
+    std::unique_ptr<Ui::Tfrm_end> ui;
+    Removal& removal_;
+    bool finished_ = false;
 };
 
 }  // namespace somvara::uninstall

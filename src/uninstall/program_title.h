@@ -7,6 +7,6 @@ namespace somvara::uninstall {
 // set once by the welcome window, which is therefore created first
 inline QString ProgramTitle;
 
-inline QString productTitle() { return QStringLiteral("\"Somvara\""); }
+inline QString ProductTitle() { return QStringLiteral("\"Somvara\""); }
 
 }  // namespace somvara::uninstall

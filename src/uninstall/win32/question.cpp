@@ -9,27 +9,31 @@
 namespace somvara::uninstall {
 namespace {
 
-QuestionAnswerer& answerer() {
-  static QuestionAnswerer current = AskInMessageBox;
-  return current;
+QuestionAnswerer& Answerer()
+{
+    static QuestionAnswerer current = AskInMessageBox;
+    return current;
 }
 
 }  // namespace
 
-void AnswerQuestionsWith(QuestionAnswerer replacement) {
-  answerer() = replacement ? std::move(replacement) : QuestionAnswerer(AskInMessageBox);
+void AnswerQuestionsWith(QuestionAnswerer replacement)
+{
+    Answerer() = replacement ? std::move(replacement) : QuestionAnswerer(AskInMessageBox);
 }
 
-bool AskInMessageBox(HWND owner, const std::string& text) {
-  // the buttons are named in the system's language
-  return MessageBoxW(owner, win32::Wide(text).c_str(), L"Patvirtinimas",
-                     MB_YESNO | MB_ICONQUESTION) == IDYES;
+bool AskInMessageBox(HWND owner, const std::string& text)
+{
+    // the buttons are named in the system's language
+    return MessageBoxW(owner, win32::Wide(text).c_str(), L"Patvirtinimas", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-bool AskCancel(HWND owner, Application& application) {
-  const bool yes = answerer()(owner, "Atšaukti " + ProgramTitle + " pašalinimą?");
-  if (yes) application.Terminate();
-  return yes;
+bool AskCancel(HWND owner, Application& application)
+{
+    const bool yes = Answerer()(owner, "Atšaukti " + ProgramTitle + " pašalinimą?");
+    if (yes)
+        application.Terminate();
+    return yes;
 }
 
 }  // namespace somvara::uninstall

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -100,15 +101,19 @@ std::optional<QString> Tfrm_export_xml::SelectedPayerCode() const
 
 void Tfrm_export_xml::keyPressEvent(QKeyEvent* event)
 {
-    // Esc closes the program, or clears the workbook while a command holds the close button
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (ui->btn_close->isEnabled())
-            ui->btn_close->click();
-        else if (ui->btn_valyti->isEnabled())
-            ui->btn_valyti->click();
+        behaviour_.EscapePressed();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void Tfrm_export_xml::closeEvent(QCloseEvent* event)
+{
+    if (behaviour_.FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
 }
 
 QWidget* Tfrm_export_xml::Widget(Control control) const

@@ -26,7 +26,7 @@ int CurrentYear()
 }  // namespace
 
 MainWindow::MainWindow(std::filesystem::path programFolder, WindowFrontEnd& window)
-    : programFolder_(std::move(programFolder)), window_(window)
+    : programFolder_(std::move(programFolder)), statusLine_(window, idle_), window_(statusLine_)
 {
 }
 
@@ -77,6 +77,22 @@ void MainWindow::ShowError(const std::string& text, const std::string& detail)
 void MainWindow::SetEnabled(Control control, bool enabled) { window_.SetEnabled(control, enabled); }
 
 void MainWindow::btn_closeClick() { window_.CloseWindow(); }
+
+void MainWindow::EscapePressed()
+{
+    if (idle_)
+        btn_closeClick();
+    else
+        btn_valytiClick();
+}
+
+bool MainWindow::FormCloseQuery()
+{
+    // the command would go on writing with no window to show what became of it
+    if (!idle_)
+        statusLine_.ShowCloseRefused();
+    return idle_;
+}
 
 void MainWindow::btn_openClick()
 {

@@ -9,6 +9,7 @@
 #include "declaration/number_format.h"
 #include "declaration/row.h"
 #include "desktop/front_end.h"
+#include "desktop/status_line.h"
 #include "ffdata/header.h"
 
 namespace somvara {
@@ -32,6 +33,11 @@ public:
     void FormCreate();
 
     void btn_closeClick();
+    // Esc presses btn_close, or btn_valyti while a command holds btn_close.
+    void EscapePressed();
+    // Whether the window may close now, by whatever way; during a command it stays open and
+    // the status line says why.
+    bool FormCloseQuery();
     void btn_openClick();
     void btn_valytiClick();
     void btn_formosClick();
@@ -75,6 +81,8 @@ private:
     std::filesystem::path ProgramFile(const char* relativeName) const;
 
     std::filesystem::path programFolder_;
+    StatusLine statusLine_;
+    // the front end, through the status line
     WindowFrontEnd& window_;
 
     std::vector<std::string> years_;

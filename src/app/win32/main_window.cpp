@@ -154,7 +154,7 @@ Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder)
       copyrightHotFont_(L"Arial", 12, true, scale_),
       behaviour_(std::move(programFolder), *this)
 {
-    keys_.escape = [this] { EscapePressed(); };
+    keys_.escape = [this] { behaviour_.EscapePressed(); };
     payerPictures_ = {Picture(SOMVARA_ICON_OK), Picture(SOMVARA_ICON_CLEAR)};
 }
 
@@ -270,9 +270,8 @@ LRESULT Tfrm_export_xml::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_CLOSE:
-        // while a command runs the close button is disabled, and so is closing
-        if (IsWindowEnabled(ControlHandle(Control::btn_close)))
-            behaviour_.btn_closeClick();
+        if (behaviour_.FormCloseQuery())
+            DestroyWindow(window_);
         return 0;
     case WM_DESTROY:
         RemoveWindowSubclass(copyright_, &Tfrm_export_xml::CopyrightProcedure, 0);
@@ -328,15 +327,6 @@ void Tfrm_export_xml::Command(int id, int notification)
     case Control::btn_close: behaviour_.btn_closeClick(); break;
     default: break;
     }
-}
-
-void Tfrm_export_xml::EscapePressed()
-{
-    // Esc closes the program, or clears the workbook while a command holds the close button
-    if (IsWindowEnabled(ControlHandle(Control::btn_close)))
-        behaviour_.btn_closeClick();
-    else if (IsWindowEnabled(ControlHandle(Control::btn_valyti)))
-        behaviour_.btn_valytiClick();
 }
 
 LRESULT CALLBACK Tfrm_export_xml::CopyrightProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

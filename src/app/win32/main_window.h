@@ -35,7 +35,6 @@ private:
     void CreateControls();
     void Command(int id, int notification);
     void Paint();
-    void EscapePressed();
 
     void lb_copyrightMouseMove();
     void lb_copyrightMouseLeave();

@@ -3,15 +3,14 @@
 #include <QCloseEvent>
 
 #include "uninstall/artwork.h"
-#include "uninstall/frm_uninstall.h"
-#include "uninstall/program_title.h"
 #include "uninstall/wizard_window.h"
+#include "uninstall/wizard_windows.h"
 #include "ui_frm_1.h"
 
 namespace somvara::uninstall {
 
-Tfrm_1::Tfrm_1(Removal& removal, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfrm_1>()), removal_(removal)
+Tfrm_1::Tfrm_1(WizardWindows& windows, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tfrm_1>()), windows_(windows)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -23,35 +22,19 @@ Tfrm_1::Tfrm_1(Removal& removal, QWidget* parent)
     ui->btn_next->setIcon(NextGlyph());
     ui->btn_next->setLayoutDirection(Qt::RightToLeft);  // glyph on the right
     ui->btn_cancel->setIcon(CancelGlyph());
-    connect(ui->btn_next, &QPushButton::clicked, this, &Tfrm_1::btn_nextClick);
-    connect(ui->btn_cancel, &QPushButton::clicked, this, &Tfrm_1::btn_cancelClick);
-    FormCreate();
+    Wizard& wizard = windows_.wizard();
+    connect(ui->btn_next, &QPushButton::clicked, this, [&wizard] { wizard.btn_nextClick(); });
+    connect(ui->btn_cancel, &QPushButton::clicked, this, [&wizard] { wizard.btn_cancelClick(Window::frm_1); });
+    windows_.Add(Window::frm_1, *this);
+    wizard.FormCreate(Window::frm_1);
     CenterOnScreen(*this);
 }
 
-Tfrm_1::~Tfrm_1() = default;
-
-void Tfrm_1::FormCreate()
-{
-    ProgramTitle = ProductTitle();
-    setWindowTitle(ProgramTitle + QStringLiteral(" pašalinimas"));
-    ui->lb_1->setText(ProgramTitle);
-    ui->lb_2->setText(ProgramTitle);
-}
-
-void Tfrm_1::btn_nextClick()
-{
-    auto* progress = LookUpWindow<Tfrm_uninstall>(QStringLiteral("frm_uninstall"), removal_, this);
-    hide();
-    progress->show();
-    progress->Instaling(this);
-}
-
-void Tfrm_1::btn_cancelClick() { AskCancel(this); }
+Tfrm_1::~Tfrm_1() { windows_.Remove(*this); }
 
 void Tfrm_1::closeEvent(QCloseEvent* event)
 {
-    if (AskCancel(this))
+    if (windows_.wizard().FormClose(Window::frm_1))
         event->accept();
     else
         event->ignore();

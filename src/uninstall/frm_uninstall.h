@@ -13,18 +13,15 @@ class Tfrm_uninstall;
 
 namespace somvara::uninstall {
 
+class WizardWindows;
+
 // The progress window; the removal reports to it while it runs.
 class Tfrm_uninstall : public QDialog, public RemovalView {
     Q_OBJECT
 
 public:
-    explicit Tfrm_uninstall(Removal& removal, QWidget* parent = nullptr);
+    explicit Tfrm_uninstall(WizardWindows& windows, QWidget* parent = nullptr);
     ~Tfrm_uninstall() override;
-
-    // removes the installation, then shows the final window modally
-    void Instaling(QObject* Sender);
-    bool ApplicationUse(const std::string& fName);
-    void KillProcess(const std::string& Name);
 
     void SetProgressMax(int max) override;
     void AdvanceProgress(int step) override;
@@ -32,18 +29,12 @@ public:
     void ProcessEvents() override;
 
 protected:
-    // the window has no close box and cannot be closed
     void closeEvent(QCloseEvent* event) override;
     void reject() override {}
 
-private slots:
-    void btn_cancelClick();
-
 private:
-    void FormCreate();
-
     std::unique_ptr<Ui::Tfrm_uninstall> ui;
-    Removal& removal_;
+    WizardWindows& windows_;
 };
 
 }  // namespace somvara::uninstall

@@ -5,9 +5,6 @@
 #include <QPalette>
 #include <QScreen>
 
-#include "uninstall/program_title.h"
-#include "uninstall/question.h"
-
 namespace somvara::uninstall {
 
 void CenterOnScreen(QWidget& window)
@@ -28,14 +25,5 @@ void PaintBackground(QWidget& widget, const QColor& colour)
 }
 
 QColor ButtonFace() { return QColor(0xf0, 0xf0, 0xf0); }
-
-bool AskCancel(QWidget* parent)
-{
-    const bool yes = Question::Ask(parent, QStringLiteral("Atšaukti ") + ProgramTitle + QStringLiteral(" pašalinimą?"));
-    // ends every running event loop, the modal ones included, without closing windows
-    if (yes)
-        QCoreApplication::exit(0);
-    return yes;
-}
 
 }  // namespace somvara::uninstall

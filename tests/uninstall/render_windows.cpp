@@ -9,6 +9,7 @@
 #include "uninstall/frm_1.h"
 #include "uninstall/frm_end.h"
 #include "uninstall/frm_uninstall.h"
+#include "uninstall/wizard_windows.h"
 
 int main(int argc, char** argv)
 {
@@ -19,9 +20,10 @@ int main(int argc, char** argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
     testing::FakeSystem system;
     Removal removal(system, PosixNames());
-    Tfrm_1 frm_1(removal);
-    Tfrm_uninstall frm_uninstall(removal);
-    Tfrm_end frm_end(removal);
+    WizardWindows windows(removal);
+    Tfrm_1 frm_1(windows);
+    Tfrm_uninstall frm_uninstall(windows);
+    Tfrm_end frm_end(windows);
     frm_uninstall.findChild<QProgressBar*>("ProgressBar1")->setValue(50);
     frm_uninstall.findChild<QLabel*>("lb_info")->setText(QStringLiteral("Pagrindinių failų šalinimas"));
     bool saved = true;

@@ -3,10 +3,7 @@
 #include <commctrl.h>
 
 #include "uninstall/win32/application.h"
-#include "uninstall/win32/frm_end.h"
 #include "uninstall/win32/pictures.h"
-#include "uninstall/win32/program_title.h"
-#include "uninstall/win32/question.h"
 
 namespace somvara::uninstall {
 namespace {
@@ -16,8 +13,8 @@ constexpr int kPanelTop = 337;
 
 }  // namespace
 
-Tfrm_uninstall::Tfrm_uninstall(Application& application, Removal& removal)
-    : WizardForm(application, removal,
+Tfrm_uninstall::Tfrm_uninstall(Application& application)
+    : WizardForm(application,
                  // no system menu: the caption bar shows no buttons, not even a close box
                  {"frm_uninstall", L"SomvaraUninstallProgress", WS_OVERLAPPED | WS_CAPTION, 584, 382,
                   GetSysColor(COLOR_BTNFACE), 45}),
@@ -27,11 +24,11 @@ Tfrm_uninstall::Tfrm_uninstall(Application& application, Removal& removal)
 
 void Tfrm_uninstall::CreateControls()
 {
-    lb_pav1_ = AddLabel("lb_pav1", "lb_pav1", {16, 10, 552, 17}, pav1Font_.handle());
+    AddLabel("lb_pav1", "lb_pav1", {16, 10, 552, 17}, pav1Font_.handle());
     AddLabel("Label2", "Programos komponentų šalinimas.", {32, 30, 536, 17});
     AddControl("Bevel1", WC_STATICW, SS_ETCHEDHORZ, {0, 58, 584, 2});
     AddPicture("Image2", UNINSTALL_PICTURE_WAIT, {40, 88, 35, 36});
-    lb_pav2_ = AddLabel("lb_pav2", "lb_pav2", {88, 90, 480, 17});
+    AddLabel("lb_pav2", "lb_pav2", {88, 90, 480, 17});
     AddLabel("Label4", "tai gali trukti keletą minučių.", {88, 107, 480, 17});
     AddLabel("Label5", "Būsena:", {88, 164, 64, 17});
     lb_info_ = AddLabel("lb_info", "lb_info", {156, 164, 412, 17});
@@ -40,28 +37,15 @@ void Tfrm_uninstall::CreateControls()
         AddButton("btn_cancel", " &Atšaukti", {472, kPanelTop + 10, 96, 25}, kCancel, false, UNINSTALL_ICON_CANCEL));
 }
 
-void Tfrm_uninstall::FormCreate()
-{
-    SetCaption(ProgramTitle + "  pašalinimas");
-    win32::SetWindowTextUtf8(lb_pav1_, "Programos " + ProgramTitle + " pašalinimas");
-    win32::SetWindowTextUtf8(lb_pav2_, "Palaukite, kol bus pašalinta programa " + ProgramTitle + " -");
-}
+void Tfrm_uninstall::FormCreate() { application_.wizard().FormCreate(Window::frm_uninstall); }
 
 void Tfrm_uninstall::Clicked(int id)
 {
     if (id == kCancel)
-        btn_cancelClick();
+        application_.wizard().btn_cancelClick(Window::frm_uninstall);
 }
 
-void Tfrm_uninstall::Instaling(WizardForm* /*Sender*/)
-{
-    removal_.RemoveInstallation(*this);
-    application_.LookUp<Tfrm_end>("frm_end", removal_).ShowModal(*this);
-}
-
-bool Tfrm_uninstall::ApplicationUse(const std::string& fName) { return removal_.ApplicationUse(fName); }
-
-void Tfrm_uninstall::KillProcess(const std::string& Name) { removal_.KillProcess(Name); }
+void Tfrm_uninstall::Closing() { application_.wizard().FormClose(Window::frm_uninstall); }
 
 void Tfrm_uninstall::SetProgressMax(int max) { SendMessageW(ProgressBar1_, PBM_SETRANGE32, 0, max); }
 
@@ -74,7 +58,5 @@ void Tfrm_uninstall::SetStatus(const std::string& text) { win32::SetWindowTextUt
 
 // a click on "Atšaukti" is handled here, and the removal waits for the question's answer
 void Tfrm_uninstall::ProcessEvents() { win32::ProcessPendingMessages(); }
-
-void Tfrm_uninstall::btn_cancelClick() { AskCancel(handle(), application_); }
 
 }  // namespace somvara::uninstall

@@ -11,12 +11,7 @@ namespace somvara::uninstall {
 // buttons and cannot be closed.
 class Tfrm_uninstall : public WizardForm, public RemovalView {
 public:
-    Tfrm_uninstall(Application& application, Removal& removal);
-
-    // removes the installation, then shows the final window modally
-    void Instaling(WizardForm* Sender);
-    bool ApplicationUse(const std::string& fName);
-    void KillProcess(const std::string& Name);
+    explicit Tfrm_uninstall(Application& application);
 
     void SetProgressMax(int max) override;
     void AdvanceProgress(int step) override;
@@ -27,11 +22,8 @@ private:
     void CreateControls() override;
     void FormCreate() override;
     void Clicked(int id) override;
+    void Closing() override;
 
-    void btn_cancelClick();
-
-    HWND lb_pav1_ = nullptr;
-    HWND lb_pav2_ = nullptr;
     HWND lb_info_ = nullptr;
     HWND ProgressBar1_ = nullptr;
     win32::Font pav1Font_;

@@ -18,13 +18,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     WindowsSystem system;
     Removal removal(system, WindowsNames());
-    Application application;
+    Application application(removal);
     // all three at the start, the welcome window first: it sets the title the others show
-    Tfrm_1 frm_1(application, removal);
+    Tfrm_1 frm_1(application);
     frm_1.Create();
-    Tfrm_uninstall frm_uninstall(application, removal);
+    Tfrm_uninstall frm_uninstall(application);
     frm_uninstall.Create();
-    Tfrm_end frm_end(application, removal);
+    Tfrm_end frm_end(application);
     frm_end.Create();
     frm_1.Show();
     return application.Run();

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "uninstall/win32/application.h"
-#include "uninstall/win32/program_title.h"
 #include "win32/wide_text.h"
 
 namespace somvara::uninstall {
@@ -28,12 +26,6 @@ bool AskInMessageBox(HWND owner, const std::string& text)
     return MessageBoxW(owner, win32::Wide(text).c_str(), L"Patvirtinimas", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-bool AskCancel(HWND owner, Application& application)
-{
-    const bool yes = Answerer()(owner, "Atšaukti " + ProgramTitle + " pašalinimą?");
-    if (yes)
-        application.Terminate();
-    return yes;
-}
+bool AskQuestion(HWND owner, const std::string& text) { return Answerer()(owner, text); }
 
 }  // namespace somvara::uninstall

@@ -32,9 +32,8 @@ HBITMAP PictureOn(int resource, COLORREF background)
 
 }  // namespace
 
-WizardForm::WizardForm(Application& application, Removal& removal, const FormDesign& design)
+WizardForm::WizardForm(Application& application, const FormDesign& design)
     : application_(application),
-      removal_(removal),
       scale_(win32::ScreenScale()),
       // Arial 9 points and, for the headings, 12 points bold
       font_(L"Arial", 12, false, scale_),
@@ -92,8 +91,6 @@ void WizardForm::Show()
 }
 
 void WizardForm::Hide() { ShowWindow(window_, SW_HIDE); }
-
-void WizardForm::SetCaption(const std::string& text) { win32::SetWindowTextUtf8(window_, text); }
 
 HWND WizardForm::AddControl(const char* name, const wchar_t* className, DWORD style, win32::ControlPlace place)
 {

@@ -10,7 +10,6 @@
 namespace somvara::uninstall {
 
 class Application;
-class Removal;
 
 // How a wizard window looks: its caption bar's buttons, client size and colours.
 struct FormDesign {
@@ -27,7 +26,7 @@ struct FormDesign {
 // laid out in design pixels, known to the application by its object name.
 class WizardForm {
 public:
-    WizardForm(Application& application, Removal& removal, const FormDesign& design);
+    WizardForm(Application& application, const FormDesign& design);
     virtual ~WizardForm();
     WizardForm(const WizardForm&) = delete;
     WizardForm& operator=(const WizardForm&) = delete;
@@ -54,10 +53,8 @@ protected:
     HWND AddControl(const char* name, const wchar_t* className, DWORD style, win32::ControlPlace place);
     // the control that has the focus when the window is shown
     void SetFirstFocus(HWND control) { firstFocus_ = control; }
-    void SetCaption(const std::string& text);
 
     Application& application_;
-    Removal& removal_;
     win32::Scale scale_;
     win32::Font font_;
     win32::Font headingFont_;

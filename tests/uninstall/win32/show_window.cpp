@@ -22,12 +22,12 @@ int wmain(int argc, wchar_t** argv)
     InitCommonControlsEx(&controls);
     testing::FakeSystem system;
     Removal removal(system, WindowsNames());
-    Application application;
-    Tfrm_1 frm_1(application, removal);
+    Application application(removal);
+    Tfrm_1 frm_1(application);
     frm_1.Create();
-    Tfrm_uninstall frm_uninstall(application, removal);
+    Tfrm_uninstall frm_uninstall(application);
     frm_uninstall.Create();
-    Tfrm_end frm_end(application, removal);
+    Tfrm_end frm_end(application);
     frm_end.Create();
     if (which == L"welcome") {
         frm_1.Show();

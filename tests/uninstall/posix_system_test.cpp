@@ -3,7 +3,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -56,6 +59,55 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+std::string ProcFile(pid_t pid, const char* name)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// the process and parent ids and the state of a process; nullopt when there is none
+struct ProcessState {
+    pid_t parent = 0;
+    char state = '?';
+};
+std::optional<ProcessState> StateOf(pid_t pid)
+{
+    const std::string stat = ProcFile(pid, "stat");
+    // the command's name, in parentheses, may hold blanks: the fields follow its last ')'
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    ProcessState state;
+    std::istringstream fields(stat.substr(close + 1));
+    long parent = 0;
+    fields >> state.state >> parent;
+    state.parent = static_cast<pid_t>(parent);
+    return state;
+}
+
+// A child of `parent` blocked in a read of its standard input; 0 while there is none.
+pid_t WaitingInterpreter(pid_t parent)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        const auto state = StateOf(pid);
+        // system call 0 is read, its first argument the descriptor
+        if (state && state->parent == parent && ProcFile(pid, "syscall").rfind("0 0x0 ", 0) == 0)
+            return pid;
+    }
+    return 0;
+}
+
+// gone, or ended and not yet reaped by whoever adopted it
+bool Ended(pid_t pid)
+{
+    const auto state = StateOf(pid);
+    return !state || state->state == 'Z' || state->state == 'X';
 }
 
 // ends and reaps the processes a test started, whatever happened to it
@@ -338,20 +390,19 @@ TEST(UninstallPosixSystem, SelfDeletionWaitsForTheUninstallerAndTakesPathsLitera
         ASSERT_GT(probe, 0);
         children.pids.push_back(probe);
 
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // nothing goes while the uninstaller runs: the interpreter waits on what it holds
+        pid_t interpreter = 0;
+        ASSERT_TRUE(Eventually([&] { return (interpreter = WaitingInterpreter(probe)) > 0; }));
         EXPECT_TRUE(children.Running(probe));
-        EXPECT_TRUE(home.Exists(c.folder + "/uninstall"));  // nothing goes while it runs
+        EXPECT_TRUE(home.Exists(c.folder + "/uninstall"));
 
         ::close(control[1]);
         const int status = children.Wait(probe);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_TRUE(Eventually([&] { return !home.Exists(c.folder + "/uninstall"); }));
-        if (c.withSubfolder) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            EXPECT_TRUE(home.Exists(c.folder + "/sablonas/a.xlsx"));
-        } else {
-            EXPECT_TRUE(Eventually([&] { return !home.Exists(c.folder); }));
-        }
+        ASSERT_TRUE(Eventually([&] { return Ended(interpreter); }));
+        EXPECT_FALSE(home.Exists(c.folder + "/uninstall"));
+        EXPECT_EQ(home.Exists(c.folder + "/sablonas/a.xlsx"), c.withSubfolder);
+        EXPECT_EQ(home.Exists(c.folder), c.withSubfolder);
         EXPECT_FALSE(home.Exists("INJECTED"));
         EXPECT_FALSE(fs::exists("INJECTED"));
     }

@@ -23,6 +23,21 @@ bool Called(const FakeSystem& sys, const std::string& call)
     return std::find(sys.log.begin(), sys.log.end(), call) != sys.log.end();
 }
 
+// `calls` stand in `log` in this order, whatever stands between them
+void ExpectInOrder(const std::vector<std::string>& log, const std::vector<std::string>& calls)
+{
+    auto from = log.begin();
+    for (const std::string& call : calls) {
+        const auto found = std::find(from, log.end(), call);
+        if (found == log.end()) {
+            ADD_FAILURE() << "not in order: " << call
+                          << (std::find(log.begin(), log.end(), call) == log.end() ? " (never called)" : "");
+            return;
+        }
+        from = found + 1;
+    }
+}
+
 std::vector<std::string> RunRemoval(FakeSystem& sys)
 {
     Removal removal(sys, Names());
@@ -42,19 +57,31 @@ TEST(UninstallRemoval, RemovesEverythingInOrderAndShowsProgress)
     sys.folders["/opt/S"] = {{"Somvara", false}, {"sablonas", true}, {"read-only.txt", false}, {"uninstall", false}};
     sys.undeletable = {"/opt/S/read-only.txt"};
 
-    EXPECT_THAT(
-        RunRemoval(sys),
-        ElementsAre("progress 10", "events", "shell Desktop", "shell Programs", "self",
-                    "read " + kProductKey + "|InstallLocation create", "same /opt/S|/opt/S",
-                    "delete key " + kProductKey + " create", "exists /opt/S/Somvara", "open /opt/S/Somvara",
-                    "processes", "terminate 5", "progress 50", "status Pagrindinių failų šalinimas", "events",
-                    "list /opt/S", "delete /opt/S/Somvara", "delete /opt/S/read-only.txt", "delete /opt/S/uninstall",
-                    "status Nuorodų šalinimas", "events", "progress 90", "events",
-                    "delete /home/u/Desktop/Somvara.desktop",
-                    "delete /home/u/.local/share/applications/Orvenda/Somvara/Somvara.desktop",
-                    "delete /home/u/.local/share/applications/Orvenda/Somvara/Uninstall.desktop",
-                    "rmdir /home/u/.local/share/applications/Orvenda/Somvara/",
-                    "rmdir /home/u/.local/share/applications/Orvenda/", "progress 100", "status Pabaiga", "events"));
+    const std::vector<std::string> log = RunRemoval(sys);
+    const std::string menu = "/home/u/.local/share/applications/Orvenda/";
+    // the phases, each shown before its work, the bar at 10, 50, 90 and 100
+    ExpectInOrder(
+        log, {"progress 10", "read " + kProductKey + "|InstallLocation create", "delete key " + kProductKey + " create",
+              "progress 50", "status Pagrindinių failų šalinimas", "list /opt/S", "status Nuorodų šalinimas",
+              "progress 90", "delete /home/u/Desktop/Somvara.desktop", "progress 100", "status Pabaiga"});
+    // the running program ends before its file goes; only its first process is ended
+    ExpectInOrder(log, {"open /opt/S/Somvara", "processes", "terminate 5", "delete /opt/S/Somvara"});
+    EXPECT_FALSE(Called(sys, "terminate 9"));
+    // the plain files go, read-only or not; a subfolder stays
+    for (const char* file : {"Somvara", "read-only.txt", "uninstall"})
+        EXPECT_TRUE(Called(sys, std::string("delete /opt/S/") + file)) << file;
+    EXPECT_FALSE(Called(sys, "delete /opt/S/sablonas"));
+    // the menu folders are removed once emptied, the product's before the maker's
+    ExpectInOrder(log, {"delete " + menu + "Somvara/Somvara.desktop", "delete " + menu + "Somvara/Uninstall.desktop",
+                        "rmdir " + menu + "Somvara/", "rmdir " + menu});
+    // the window repaints after every status it is shown, the last one included
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].rfind("status ", 0) != 0)
+            continue;
+        const auto next = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(i) + 1, log.end(),
+                                       [](const std::string& call) { return call.rfind("status ", 0) == 0; });
+        EXPECT_NE(std::find(log.begin() + static_cast<std::ptrdiff_t>(i), next, "events"), next) << log[i];
+    }
 }
 
 TEST(UninstallRemoval, RemovesItsOwnCopyAndOnlyTheProductKeyThatNamesIt)

@@ -11,9 +11,9 @@ namespace somvara::uninstall {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeSystem;
 using testing::FakeWizardFrontEnd;
+using ::testing::IsEmpty;
 
 const std::string kQuestion = "Atšaukti \"Somvara\" pašalinimą?";
 const std::string kMakerMenu = "rmdir /home/u/.local/share/applications/Orvenda/";
@@ -96,9 +96,9 @@ TEST(UninstallWizard, ToliauRemovesInTheProgressWindowThenTheFinalWindowWaits)
     Program p;
     p.front.whileModal = [&] { p.wizard.btn_closeClick(); };
     p.wizard.btn_nextClick();
-    EXPECT_THAT(p.WindowSteps(), ElementsAre("show frm_uninstall", "hide frm_1", "status Pabaiga", "show frm_end",
-                                             "hide frm_uninstall", "modal frm_end", "interpreter", "terminate",
-                                             "modal ended frm_end"));
+    EXPECT_THAT(p.WindowSteps(),
+                ElementsAre("show frm_uninstall", "hide frm_1", "status Pabaiga", "show frm_end", "hide frm_uninstall",
+                            "modal frm_end", "interpreter", "terminate", "modal ended frm_end"));
     EXPECT_EQ(p.system.started.size(), 1u);
     EXPECT_TRUE(p.front.asked.empty());
 }

@@ -12,8 +12,8 @@
 #include "app/paths.h"
 #include "app/user_dialogs.h"
 #include "desktop/system_text.h"
-#include "payers/enter_presses_button.h"
-#include "payers/form_look.h"
+#include "qtforms/enter_presses_button.h"
+#include "qtforms/form_look.h"
 #include "payers/payer_dialog.h"
 #include "ui_main_window.h"
 

@@ -103,9 +103,7 @@ bool Wizard::FormClose(Window window)
     case Window::frm_uninstall:
         // it has no close box: the removal runs to its end
         return false;
-    case Window::frm_end:
-        btn_closeClick();
-        return true;
+    case Window::frm_end: btn_closeClick(); return true;
     }
     return false;
 }

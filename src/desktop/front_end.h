@@ -23,6 +23,10 @@ enum class Control {
     btn_template,
     btn_close,
 };
+inline constexpr int kControlCount = static_cast<int>(Control::btn_close) + 1;
+
+// The control's object name, by which the front ends and the tests find it.
+const char* ObjectName(Control control);
 
 enum class MessageKind { Error, Information, Warning };
 

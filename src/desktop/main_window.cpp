@@ -76,6 +76,29 @@ void MainWindow::ShowError(const std::string& text, const std::string& detail)
 
 void MainWindow::SetEnabled(Control control, bool enabled) { window_.SetEnabled(control, enabled); }
 
+void MainWindow::Clicked(Control control)
+{
+    switch (control) {
+    case Control::btn_new: btn_newClick(); break;
+    case Control::btn_koreguoti: btn_koreguotiClick(); break;
+    case Control::btn_open: btn_openClick(); break;
+    case Control::btn_valyti: btn_valytiClick(); break;
+    case Control::btn_gpm312: btn_gpm312Click(); break;
+    case Control::btn_papildyti: btn_papildytiClick(); break;
+    case Control::btn_formos: btn_formosClick(); break;
+    case Control::btn_template: btn_templateClick(); break;
+    case Control::btn_close: btn_closeClick(); break;
+    default: break;
+    }
+}
+
+void MainWindow::Changed(Control control)
+{
+    // the year's list shares the payer list's handler
+    if (control == Control::cb_asmuo || control == Control::dt_metai)
+        cb_asmuoChange();
+}
+
 void MainWindow::btn_closeClick() { window_.CloseWindow(); }
 
 void MainWindow::EscapePressed()

@@ -32,6 +32,11 @@ public:
     // Fills the year and payer lists and the first state of the controls.
     void FormCreate();
 
+    // What the front ends call for every button and list: a click, or the user's choice in a
+    // list (never the program's own refills). Controls without a handler are passed over.
+    void Clicked(Control control);
+    void Changed(Control control);
+
     void btn_closeClick();
     // Esc presses btn_close, or btn_valyti while a command holds btn_close.
     void EscapePressed();

@@ -1,10 +1,12 @@
-"""Pictures drawn pixel by pixel, written as 32-bit .ico and .bmp files for the Windows programs.
+"""Pictures drawn pixel by pixel, written as 32-bit .ico and .bmp files for the Windows programs
+and as .png files for the Qt ones.
 
 Shared by the draw_pictures.py scripts of the programs; no drawing program needed, and the
 same files on every run.
 """
 import math
 import struct
+import zlib
 
 TRANSPARENT = (0, 0, 0, 0)
 
@@ -56,6 +58,16 @@ class Picture:
         info = struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 32, 0, len(bits), 3780, 3780, 0, 0)
         head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(bits), 0, 0, 14 + len(info))
         return head + info + bits
+
+    def png(self):
+        """A PNG file with alpha, rows top-down."""
+        raw = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in self.pixels)
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
     def ico_image(self):
         """A 32-bit icon image: header, colours bottom-up, then the mask of the transparent pixels."""

@@ -2,7 +2,9 @@
 """Draws the uninstaller's pictures for its Windows windows.
 
 Simple shapes drawn pixel by pixel, so they need no drawing program and come out the same on
-every run: `python3 draw_pictures.py OUTDIR` writes the files kept beside it.
+every run: `python3 draw_pictures.py OUTDIR` writes the files kept beside it, and
+`python3 draw_pictures.py --png OUTDIR` the same pictures as .png files for the Qt windows,
+which the build draws.
 
 - side.bmp: the 181 x 342 picture at the left edge of the welcome and the final window
 - wait.bmp: the 35 x 36 picture beside the progress window's wait message
@@ -122,7 +124,13 @@ def program():
 
 
 if __name__ == "__main__":
-    out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parent)
+    arguments = sys.argv[1:]
+    if arguments[:1] == ["--png"]:
+        out = Path(arguments[1])
+        for name, picture in (("side", side()), ("wait", wait()), ("next", next_arrow()[0]), ("cancel", cancel()[0])):
+            (out / (name + ".png")).write_bytes(picture.png())
+        sys.exit(0)
+    out = Path(arguments[0] if arguments else Path(__file__).parent)
     (out / "side.bmp").write_bytes(side().bmp())
     (out / "wait.bmp").write_bytes(wait().bmp())
     (out / "next.ico").write_bytes(ico(next_arrow()))

@@ -179,11 +179,14 @@ private Q_SLOTS:
         QVERIFY(program.dialogs.messages.empty());
     }
 
-    void escClosesProgram()
+    void escAndTheCloseButtonCloseTheProgram()
     {
         Program program;
         program.Start();
         QTest::keyClick(program.Combo("cb_asmuo"), Qt::Key_Escape);
+        QVERIFY(!program.window->isVisible());
+        program.Start();
+        QTest::mouseClick(program.Button("btn_close"), Qt::LeftButton);
         QVERIFY(!program.window->isVisible());
     }
 

@@ -75,11 +75,12 @@ void PressKey(HWND form, WPARAM key)
 }
 
 // When Esc closes and when closing is refused is the behaviour's rule, tested without a window;
-// here: that Esc and the close box reach it, also once the focused button was disabled.
-TEST(Win32MainWindow, EscAndTheCloseBoxCloseTheWindowAtRest)
+// here: that Esc, the close box and the close button reach it, also once the focused button was
+// disabled.
+TEST(Win32MainWindow, EscTheCloseBoxAndTheCloseButtonCloseTheWindowAtRest)
 {
-    enum class Way { EscOnAList, EscWithoutFocus, CloseBox };
-    for (const Way way : {Way::EscOnAList, Way::EscWithoutFocus, Way::CloseBox}) {
+    enum class Way { EscOnAList, EscWithoutFocus, CloseBox, CloseButton };
+    for (const Way way : {Way::EscOnAList, Way::EscWithoutFocus, Way::CloseBox, Way::CloseButton}) {
         {
             TempDir folder;
             Tfrm_export_xml window(folder.path());
@@ -99,6 +100,8 @@ TEST(Win32MainWindow, EscAndTheCloseBoxCloseTheWindowAtRest)
             }
             if (way == Way::CloseBox)
                 SendMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else if (way == Way::CloseButton)
+                SendMessageW(FindNamedControl(form, "btn_close"), BM_CLICK, 0, 0);
             else
                 PressKey(form, VK_ESCAPE);
             EXPECT_FALSE(IsWindow(form)) << static_cast<int>(way);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,8 +12,8 @@
 #include "app/paths.h"
 #include "app/user_dialogs.h"
 #include "desktop/system_text.h"
-#include "payers/enter_presses_button.h"
-#include "payers/form_look.h"
+#include "qtforms/enter_presses_button.h"
+#include "qtforms/form_look.h"
 #include "payers/payer_dialog.h"
 #include "ui_main_window.h"
 
@@ -64,19 +65,18 @@ Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder, UserDialog
     ui->lb_copyright->adjustSize();
     ui->lb_copyright->installEventFilter(this);
 
-    desktop::MainWindow& window = behaviour_;
-    connect(ui->btn_close, &QPushButton::clicked, this, [&window] { window.btn_closeClick(); });
-    connect(ui->btn_open, &QPushButton::clicked, this, [&window] { window.btn_openClick(); });
-    connect(ui->btn_valyti, &QPushButton::clicked, this, [&window] { window.btn_valytiClick(); });
-    connect(ui->btn_formos, &QPushButton::clicked, this, [&window] { window.btn_formosClick(); });
-    connect(ui->btn_template, &QPushButton::clicked, this, [&window] { window.btn_templateClick(); });
-    connect(ui->btn_new, &QPushButton::clicked, this, [&window] { window.btn_newClick(); });
-    connect(ui->btn_koreguoti, &QPushButton::clicked, this, [&window] { window.btn_koreguotiClick(); });
-    connect(ui->btn_gpm312, &QPushButton::clicked, this, [&window] { window.btn_gpm312Click(); });
-    connect(ui->btn_papildyti, &QPushButton::clicked, this, [&window] { window.btn_papildytiClick(); });
-    // only the user's choice raises the change handler, never the program's own refills
-    connect(ui->cb_asmuo, &QComboBox::activated, this, [&window] { window.cb_asmuoChange(); });
-    connect(ui->dt_metai, &QComboBox::activated, this, [&window] { window.cb_asmuoChange(); });
+    for (int i = 0; i < desktop::kControlCount; ++i) {
+        const auto control = static_cast<Control>(i);
+        // the behaviour's controls are the form's widgets of the same names
+        widgets_[static_cast<std::size_t>(i)] = findChild<QWidget*>(QString::fromLatin1(desktop::ObjectName(control)));
+        if (!Widget(control))
+            qFatal("main_window.ui has no control %s", desktop::ObjectName(control));
+        if (auto* button = qobject_cast<QPushButton*>(Widget(control)))
+            connect(button, &QPushButton::clicked, this, [this, control] { behaviour_.Clicked(control); });
+        // only the user's choice raises the change handler, never the program's own refills
+        if (auto* list = qobject_cast<QComboBox*>(Widget(control)))
+            connect(list, &QComboBox::activated, this, [this, control] { behaviour_.Changed(control); });
+    }
     LetEnterPressFocusedButton(*this);
 
     // payers sort as the user's language has it
@@ -100,36 +100,22 @@ std::optional<QString> Tfrm_export_xml::SelectedPayerCode() const
 
 void Tfrm_export_xml::keyPressEvent(QKeyEvent* event)
 {
-    // Esc closes the program, or clears the workbook while a command holds the close button
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (ui->btn_close->isEnabled())
-            ui->btn_close->click();
-        else if (ui->btn_valyti->isEnabled())
-            ui->btn_valyti->click();
+        behaviour_.EscapePressed();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-QWidget* Tfrm_export_xml::Widget(Control control) const
+void Tfrm_export_xml::closeEvent(QCloseEvent* event)
 {
-    switch (control) {
-    case Control::cb_asmuo: return ui->cb_asmuo;
-    case Control::dt_metai: return ui->dt_metai;
-    case Control::lb_dok_pav: return ui->lb_dok_pav;
-    case Control::lb_action: return ui->lb_action;
-    case Control::btn_new: return ui->btn_new;
-    case Control::btn_koreguoti: return ui->btn_koreguoti;
-    case Control::btn_open: return ui->btn_open;
-    case Control::btn_valyti: return ui->btn_valyti;
-    case Control::btn_gpm312: return ui->btn_gpm312;
-    case Control::btn_papildyti: return ui->btn_papildyti;
-    case Control::btn_formos: return ui->btn_formos;
-    case Control::btn_template: return ui->btn_template;
-    case Control::btn_close: return ui->btn_close;
-    }
-    return nullptr;
+    if (behaviour_.FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
 }
+
+QWidget* Tfrm_export_xml::Widget(Control control) const { return widgets_[static_cast<std::size_t>(control)]; }
 
 void Tfrm_export_xml::SetCaption(Control control, const std::string& text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -63,6 +65,7 @@ private:
     QWidget* Widget(desktop::Control control) const;
 
     std::unique_ptr<Ui::frm_export_xml> ui;
+    std::array<QWidget*, desktop::kControlCount> widgets_ = {};
     UserDialogs& dialogs_;
     DesktopShell& shell_;
     desktop::MainWindow behaviour_;

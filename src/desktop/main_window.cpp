@@ -26,7 +26,7 @@ int CurrentYear()
 }  // namespace
 
 MainWindow::MainWindow(std::filesystem::path programFolder, WindowFrontEnd& window)
-    : programFolder_(std::move(programFolder)), window_(window)
+    : programFolder_(std::move(programFolder)), statusLine_(window, idle_), window_(statusLine_)
 {
 }
 
@@ -76,7 +76,46 @@ void MainWindow::ShowError(const std::string& text, const std::string& detail)
 
 void MainWindow::SetEnabled(Control control, bool enabled) { window_.SetEnabled(control, enabled); }
 
+void MainWindow::Clicked(Control control)
+{
+    switch (control) {
+    case Control::btn_new: btn_newClick(); break;
+    case Control::btn_koreguoti: btn_koreguotiClick(); break;
+    case Control::btn_open: btn_openClick(); break;
+    case Control::btn_valyti: btn_valytiClick(); break;
+    case Control::btn_gpm312: btn_gpm312Click(); break;
+    case Control::btn_papildyti: btn_papildytiClick(); break;
+    case Control::btn_formos: btn_formosClick(); break;
+    case Control::btn_template: btn_templateClick(); break;
+    case Control::btn_close: btn_closeClick(); break;
+    default: break;
+    }
+}
+
+void MainWindow::Changed(Control control)
+{
+    // the year's list shares the payer list's handler
+    if (control == Control::cb_asmuo || control == Control::dt_metai)
+        cb_asmuoChange();
+}
+
 void MainWindow::btn_closeClick() { window_.CloseWindow(); }
+
+void MainWindow::EscapePressed()
+{
+    if (idle_)
+        btn_closeClick();
+    else
+        btn_valytiClick();
+}
+
+bool MainWindow::FormCloseQuery()
+{
+    // the command would go on writing with no window to show what became of it
+    if (!idle_)
+        statusLine_.ShowCloseRefused();
+    return idle_;
+}
 
 void MainWindow::btn_openClick()
 {

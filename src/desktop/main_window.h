@@ -9,6 +9,7 @@
 #include "declaration/number_format.h"
 #include "declaration/row.h"
 #include "desktop/front_end.h"
+#include "desktop/status_line.h"
 #include "ffdata/header.h"
 
 namespace somvara {
@@ -32,7 +33,17 @@ public:
     // Fills the year and payer lists and the first state of the controls.
     void FormCreate();
 
+    // What the front ends call for every button and list: a click, or the user's choice in a
+    // list (never the program's own refills). Controls without a handler are passed over.
+    void Clicked(Control control);
+    void Changed(Control control);
+
     void btn_closeClick();
+    // Esc presses btn_close, or btn_valyti while a command holds btn_close.
+    void EscapePressed();
+    // Whether the window may close now, by whatever way; during a command it stays open and
+    // the status line says why.
+    bool FormCloseQuery();
     void btn_openClick();
     void btn_valytiClick();
     void btn_formosClick();
@@ -76,6 +87,8 @@ private:
     std::filesystem::path ProgramFile(const char* relativeName) const;
 
     std::filesystem::path programFolder_;
+    StatusLine statusLine_;
+    // the front end, through the status line
     WindowFrontEnd& window_;
 
     std::vector<std::string> years_;

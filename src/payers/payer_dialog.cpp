@@ -5,8 +5,8 @@
 #include <QValidator>
 
 #include "desktop/payer_dialog_rules.h"
-#include "payers/enter_presses_button.h"
-#include "payers/form_look.h"
+#include "qtforms/enter_presses_button.h"
+#include "qtforms/form_look.h"
 #include "ui_payer_dialog.h"
 
 namespace somvara {

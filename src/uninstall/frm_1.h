@@ -10,29 +10,24 @@ class Tfrm_1;
 
 namespace somvara::uninstall {
 
-class Removal;
+class WizardWindows;
 
 // The welcome window, the application's main window.
 class Tfrm_1 : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit Tfrm_1(Removal& removal, QWidget* parent = nullptr);
-  ~Tfrm_1() override;
+public:
+    explicit Tfrm_1(WizardWindows& windows, QWidget* parent = nullptr);
+    ~Tfrm_1() override;
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override {}
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Esc does nothing in the wizard
+    void reject() override {}
 
- private slots:
-  void btn_nextClick();
-  void btn_cancelClick();
-
- private:
-  void FormCreate();
-
-  std::unique_ptr<Ui::Tfrm_1> ui;
-  Removal& removal_;
+private:
+    std::unique_ptr<Ui::Tfrm_1> ui;
+    WizardWindows& windows_;
 };
 
 }  // namespace somvara::uninstall

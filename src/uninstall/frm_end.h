@@ -10,30 +10,23 @@ class Tfrm_end;
 
 namespace somvara::uninstall {
 
-class Removal;
+class WizardWindows;
 
 // The final window: closing it in any way deletes the uninstaller and ends the program.
 class Tfrm_end : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit Tfrm_end(Removal& removal, QWidget* parent = nullptr);
-  ~Tfrm_end() override;
+public:
+    explicit Tfrm_end(WizardWindows& windows, QWidget* parent = nullptr);
+    ~Tfrm_end() override;
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override {}
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override {}
 
- private slots:
-  void btn_closeClick();
-
- private:
-  void FormCreate();
-  void SelfDelete();
-
-  std::unique_ptr<Ui::Tfrm_end> ui;
-  Removal& removal_;
-  bool finished_ = false;
+private:
+    std::unique_ptr<Ui::Tfrm_end> ui;
+    WizardWindows& windows_;
 };
 
 }  // namespace somvara::uninstall

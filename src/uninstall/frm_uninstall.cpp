@@ -4,64 +4,44 @@
 #include <QCoreApplication>
 
 #include "uninstall/artwork.h"
-#include "uninstall/frm_end.h"
-#include "uninstall/program_title.h"
 #include "uninstall/wizard_window.h"
+#include "uninstall/wizard_windows.h"
 #include "ui_frm_uninstall.h"
 
 namespace somvara::uninstall {
 
-Tfrm_uninstall::Tfrm_uninstall(Removal& removal, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::Tfrm_uninstall>()), removal_(removal) {
-  ui->setupUi(this);
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setFixedSize(584, 382);
-  paintBackground(*this, buttonFace());
-  ui->Image2->setPixmap(waitIcon());
-  ui->btn_cancel->setIcon(cancelGlyph());
-  connect(ui->btn_cancel, &QPushButton::clicked, this, &Tfrm_uninstall::btn_cancelClick);
-  FormCreate();
-  centerOnScreen(*this);
+Tfrm_uninstall::Tfrm_uninstall(WizardWindows& windows, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::Tfrm_uninstall>()), windows_(windows)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(584, 382);
+    PaintBackground(*this, ButtonFace());
+    ui->Image2->setPixmap(WaitIcon());
+    ui->btn_cancel->setIcon(CancelGlyph());
+    Wizard& wizard = windows_.wizard();
+    connect(ui->btn_cancel, &QPushButton::clicked, this, [&wizard] { wizard.btn_cancelClick(Window::frm_uninstall); });
+    windows_.Add(Window::frm_uninstall, *this);
+    wizard.FormCreate(Window::frm_uninstall);
+    CenterOnScreen(*this);
 }
 
-Tfrm_uninstall::~Tfrm_uninstall() = default;
+Tfrm_uninstall::~Tfrm_uninstall() { windows_.Remove(*this); }
 
-void Tfrm_uninstall::FormCreate() {
-  setWindowTitle(ProgramTitle + QStringLiteral("  pašalinimas"));
-  ui->lb_pav1->setText(QStringLiteral("Programos ") + ProgramTitle +
-                       QStringLiteral(" pašalinimas"));
-  ui->lb_pav2->setText(QStringLiteral("Palaukite, kol bus pašalinta programa ") + ProgramTitle +
-                       QStringLiteral(" -"));
+void Tfrm_uninstall::SetProgressMax(int max) { ui->ProgressBar1->setMaximum(max); }
+
+void Tfrm_uninstall::AdvanceProgress(int step) { ui->ProgressBar1->setValue(ui->ProgressBar1->value() + step); }
+
+void Tfrm_uninstall::SetStatus(const std::string& text) { ui->lb_info->setText(QString::fromStdString(text)); }
+
+void Tfrm_uninstall::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void Tfrm_uninstall::closeEvent(QCloseEvent* event)
+{
+    if (windows_.wizard().FormClose(Window::frm_uninstall))
+        event->accept();
+    else
+        event->ignore();
 }
-
-void Tfrm_uninstall::Instaling(QObject* /*Sender*/) {
-  removal_.Instaling(*this);
-  QWidget* owner = parentWidget() ? parentWidget() : this;
-  auto* final = lookUpWindow<Tfrm_end>(QStringLiteral("frm_end"), removal_, owner);
-  hide();
-  final->exec();
-}
-
-bool Tfrm_uninstall::ApplicationUse(const std::string& fName) {
-  return removal_.ApplicationUse(fName);
-}
-
-void Tfrm_uninstall::KillProcess(const std::string& Name) { removal_.KillProcess(Name); }
-
-void Tfrm_uninstall::setProgressMax(int max) { ui->ProgressBar1->setMaximum(max); }
-
-void Tfrm_uninstall::advanceProgress(int step) {
-  ui->ProgressBar1->setValue(ui->ProgressBar1->value() + step);
-}
-
-void Tfrm_uninstall::setStatus(const std::string& text) {
-  ui->lb_info->setText(QString::fromStdString(text));
-}
-
-void Tfrm_uninstall::processEvents() { QCoreApplication::processEvents(); }
-
-void Tfrm_uninstall::closeEvent(QCloseEvent* event) { event->ignore(); }
-
-void Tfrm_uninstall::btn_cancelClick() { askCancel(this); }
 
 }  // namespace somvara::uninstall

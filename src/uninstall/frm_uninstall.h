@@ -13,37 +13,28 @@ class Tfrm_uninstall;
 
 namespace somvara::uninstall {
 
+class WizardWindows;
+
 // The progress window; the removal reports to it while it runs.
 class Tfrm_uninstall : public QDialog, public RemovalView {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit Tfrm_uninstall(Removal& removal, QWidget* parent = nullptr);
-  ~Tfrm_uninstall() override;
+public:
+    explicit Tfrm_uninstall(WizardWindows& windows, QWidget* parent = nullptr);
+    ~Tfrm_uninstall() override;
 
-  // removes the installation, then shows the final window modally
-  void Instaling(QObject* Sender);
-  bool ApplicationUse(const std::string& fName);
-  void KillProcess(const std::string& Name);
+    void SetProgressMax(int max) override;
+    void AdvanceProgress(int step) override;
+    void SetStatus(const std::string& text) override;
+    void ProcessEvents() override;
 
-  void setProgressMax(int max) override;
-  void advanceProgress(int step) override;
-  void setStatus(const std::string& text) override;
-  void processEvents() override;
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override {}
 
- protected:
-  // the window has no close box and cannot be closed
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override {}
-
- private slots:
-  void btn_cancelClick();
-
- private:
-  void FormCreate();
-
-  std::unique_ptr<Ui::Tfrm_uninstall> ui;
-  Removal& removal_;
+private:
+    std::unique_ptr<Ui::Tfrm_uninstall> ui;
+    WizardWindows& windows_;
 };
 
 }  // namespace somvara::uninstall

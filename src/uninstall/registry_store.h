@@ -11,29 +11,29 @@ namespace somvara::uninstall {
 // names compare without regard to ASCII case. Lines it does not understand are
 // kept as they stand.
 class RegistryStore {
- public:
-  // nullopt when the file exists but cannot be read; a missing file is empty
-  static std::optional<RegistryStore> load(const std::string& path);
+public:
+    // nullopt when the file exists but cannot be read; a missing file is empty
+    static std::optional<RegistryStore> Load(const std::string& path);
 
-  bool hasKey(const std::string& key) const;
-  std::optional<std::string> value(const std::string& key, const std::string& name) const;
-  void createKey(const std::string& key);
-  // removes the key and every key below it; false when there was none
-  bool deleteKeyTree(const std::string& key);
+    bool HasKey(const std::string& key) const;
+    std::optional<std::string> Value(const std::string& key, const std::string& name) const;
+    void CreateKey(const std::string& key);
+    // removes the key and every key below it; false when there was none
+    bool DeleteKeyTree(const std::string& key);
 
-  // written beside the file and renamed over it, so a failure leaves the old file
-  bool save() const;
+    // written beside the file and renamed over it, so a failure leaves the old file
+    bool Save() const;
 
- private:
-  struct Section {
-    std::string name;
-    std::vector<std::string> lines;
-  };
-  const Section* find(const std::string& key) const;
+private:
+    struct Section {
+        std::string name;
+        std::vector<std::string> lines;
+    };
+    const Section* Find(const std::string& key) const;
 
-  std::string path_;
-  std::vector<std::string> prelude_;
-  std::vector<Section> sections_;
+    std::string path_;
+    std::vector<std::string> prelude_;
+    std::vector<Section> sections_;
 };
 
 }  // namespace somvara::uninstall

@@ -6,101 +6,115 @@ namespace somvara::uninstall {
 
 Removal::Removal(System& system, PlatformNames names) : system_(system), names_(std::move(names)) {}
 
-std::string Removal::join(const std::string& folder, const std::string& name) const {
-  return folder + names_.separator + name;
+std::string Removal::Join(const std::string& folder, const std::string& name) const
+{
+    return folder + names_.separator + name;
 }
 
-void Removal::Instaling(RemovalView& view) {
-  view.setProgressMax(100);
-  view.advanceProgress(10);
-  view.processEvents();
+void Removal::RemoveInstallation(RemovalView& view)
+{
+    view.SetProgressMax(100);
+    view.AdvanceProgress(10);
+    view.ProcessEvents();
 
-  const std::string desktop = system_.shellFolder(ShellFolder::Desktop);
-  const std::string programs = system_.shellFolder(ShellFolder::Programs);
-  // the copy removed is the one this uninstaller belongs to; the product key
-  // names the copy installed last, which may be another one
-  installDir_ = ownFolder();
-  const std::string keyFolder =
-      system_.readRegistryText(names_.productKey(), names_.installLocationValue, true);
-  if (keyFolder.empty() || (!installDir_.empty() && system_.sameFolder(keyFolder, installDir_)))
-    system_.deleteRegistryKey(names_.uninstallKey, names_.productSubkey, true);
+    const std::string desktop = system_.ShellFolderPath(ShellFolder::Desktop);
+    const std::string programs = system_.ShellFolderPath(ShellFolder::Programs);
+    // the copy removed is the one this uninstaller belongs to; the product key
+    // names the copy installed last, which may be another one
+    installDir_ = OwnFolder();
+    const std::string keyFolder = system_.ReadRegistryText(names_.ProductKey(), names_.installLocationValue, true);
+    if (keyFolder.empty() || (!installDir_.empty() && system_.SameFolder(keyFolder, installDir_)))
+        system_.DeleteRegistryKey(names_.uninstallKey, names_.productSubkey, true);
 
-  // without any folder every path would start at the root: leave the files alone
-  const bool haveInstallDir = !installDir_.empty();
-  if (haveInstallDir && ApplicationUse(join(installDir_, names_.executable)))
-    KillProcess(names_.imageName);
+    // without any folder every path would start at the root: leave the files alone
+    const bool haveInstallDir = !installDir_.empty();
+    if (haveInstallDir && ApplicationUse(Join(installDir_, names_.executable)))
+        KillProcess(names_.imageName);
 
-  view.advanceProgress(40);
-  view.setStatus("Pagrindinių failų šalinimas");
-  view.processEvents();
-  if (haveInstallDir) deleteInstallFolderFiles();
+    view.AdvanceProgress(40);
+    view.SetStatus("Pagrindinių failų šalinimas");
+    view.ProcessEvents();
+    if (haveInstallDir)
+        DeleteInstallFolderFiles();
 
-  view.setStatus("Nuorodų šalinimas");
-  view.processEvents();
-  view.advanceProgress(40);
-  view.processEvents();
-  deleteShortcuts(desktop, programs);
+    view.SetStatus("Nuorodų šalinimas");
+    view.ProcessEvents();
+    view.AdvanceProgress(40);
+    view.ProcessEvents();
+    DeleteShortcuts(desktop, programs);
 
-  view.advanceProgress(10);
-  view.setStatus("Pabaiga");
-  view.processEvents();
+    view.AdvanceProgress(10);
+    view.SetStatus("Pabaiga");
+    view.ProcessEvents();
 }
 
-std::string Removal::ownFolder() {
-  const std::string self = system_.ownExecutable();
-  const auto cut = self.rfind(names_.separator);
-  return cut == std::string::npos ? std::string() : self.substr(0, cut);
+std::string Removal::OwnFolder()
+{
+    const std::string self = system_.OwnExecutable();
+    const auto cut = self.rfind(names_.separator);
+    return cut == std::string::npos ? std::string() : self.substr(0, cut);
 }
 
-void Removal::deleteInstallFolderFiles() {
-  const auto entries = system_.listFolder(installDir_);
-  if (!entries) return;
-  for (const FolderEntry& entry : *entries)
-    if (!entry.isFolder) system_.deleteFile(join(installDir_, entry.name));
+void Removal::DeleteInstallFolderFiles()
+{
+    const auto entries = system_.ListFolder(installDir_);
+    if (!entries)
+        return;
+    for (const FolderEntry& entry : *entries)
+        if (!entry.isFolder)
+            system_.RemoveFile(Join(installDir_, entry.name));
 }
 
-void Removal::deleteShortcuts(const std::string& desktop, const std::string& programs) {
-  // an unknown folder skips what is built on it rather than reaching for the root
-  if (!desktop.empty()) system_.deleteFile(join(desktop, names_.desktopShortcut));
-  if (programs.empty()) return;
-  const std::string maker = join(programs, names_.makerMenuFolder);
-  const std::string product = join(maker, names_.productMenuFolder);
-  system_.deleteFile(join(product, names_.programShortcut));
-  system_.deleteFile(join(product, names_.uninstallShortcut));
-  system_.removeFolder(product + names_.separator);
-  system_.removeFolder(maker + names_.separator);
+void Removal::DeleteShortcuts(const std::string& desktop, const std::string& programs)
+{
+    // an unknown folder skips what is built on it rather than reaching for the root
+    if (!desktop.empty())
+        system_.RemoveFile(Join(desktop, names_.desktopShortcut));
+    if (programs.empty())
+        return;
+    const std::string maker = Join(programs, names_.makerMenuFolder);
+    const std::string product = Join(maker, names_.productMenuFolder);
+    system_.RemoveFile(Join(product, names_.programShortcut));
+    system_.RemoveFile(Join(product, names_.uninstallShortcut));
+    system_.RemoveFolder(product + names_.separator);
+    system_.RemoveFolder(maker + names_.separator);
 }
 
-bool Removal::ApplicationUse(const std::string& fName) {
-  if (!system_.fileExists(fName)) return false;
-  return !system_.openExclusive(fName);
+bool Removal::ApplicationUse(const std::string& fName)
+{
+    if (!system_.FileExists(fName))
+        return false;
+    return !system_.OpenExclusive(fName);
 }
 
-void Removal::KillProcess(const std::string& Name) {
-  const auto processes = system_.processes();
-  if (!processes) return;
-  for (const ProcessEntry& process : *processes) {
-    const auto cut = process.executable.rfind(names_.separator);
-    const std::string fileName = cut == std::string::npos
-                                     ? process.executable
-                                     : process.executable.substr(cut + names_.separator.size());
-    // another user's program of the same name is never ours to end
-    if (fileName == Name && process.ownedByCurrentUser) {
-      system_.terminateProcess(process.id);
-      return;
+void Removal::KillProcess(const std::string& Name)
+{
+    const auto processes = system_.Processes();
+    if (!processes)
+        return;
+    for (const ProcessEntry& process : *processes) {
+        const auto cut = process.executable.rfind(names_.separator);
+        const std::string fileName =
+            cut == std::string::npos ? process.executable : process.executable.substr(cut + names_.separator.size());
+        // another user's program of the same name is never ours to end
+        if (fileName == Name && process.ownedByCurrentUser) {
+            system_.EndProcess(process.id);
+            return;
+        }
     }
-  }
 }
 
-void Removal::SelfDelete() {
-  const std::string self = system_.ownExecutable();
-  const auto cut = self.rfind(names_.separator);
-  if (self.empty() || cut == std::string::npos) return;
-  const std::string folder = self.substr(0, cut + names_.separator.size());
-  SelfDeletion plan;
-  plan.files = {self, folder + names_.uninstaller};
-  plan.folder = folder;
-  system_.startCommandInterpreter(plan);
+void Removal::SelfDelete()
+{
+    const std::string self = system_.OwnExecutable();
+    const auto cut = self.rfind(names_.separator);
+    if (self.empty() || cut == std::string::npos)
+        return;
+    const std::string folder = self.substr(0, cut + names_.separator.size());
+    SelfDeletion plan;
+    plan.files = {self, folder + names_.uninstaller};
+    plan.folder = folder;
+    system_.StartCommandInterpreter(plan);
 }
 
 }  // namespace somvara::uninstall

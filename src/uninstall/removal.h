@@ -9,37 +9,37 @@ namespace somvara::uninstall {
 
 // Where the removal shows how far it is.
 class RemovalView {
- public:
-  virtual ~RemovalView() = default;
-  virtual void setProgressMax(int max) = 0;
-  virtual void advanceProgress(int step) = 0;
-  virtual void setStatus(const std::string& text) = 0;
-  virtual void processEvents() = 0;
+public:
+    virtual ~RemovalView() = default;
+    virtual void SetProgressMax(int max) = 0;
+    virtual void AdvanceProgress(int step) = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void ProcessEvents() = 0;
 };
 
 // Removes the installation: product key, running main program, plain files of
 // the install folder, shortcuts and menu folders, and at the end the
 // uninstaller itself. Every step is tried once; a failing step is passed over.
 class Removal {
- public:
-  Removal(System& system, PlatformNames names);
+public:
+    Removal(System& system, PlatformNames names);
 
-  void Instaling(RemovalView& view);
-  bool ApplicationUse(const std::string& fName);
-  void KillProcess(const std::string& Name);
-  void SelfDelete();
+    void RemoveInstallation(RemovalView& view);
+    bool ApplicationUse(const std::string& fName);
+    void KillProcess(const std::string& Name);
+    void SelfDelete();
 
-  const std::string& InstallDir() const { return installDir_; }
+    const std::string& InstallDir() const { return installDir_; }
 
- private:
-  std::string ownFolder();
-  void deleteInstallFolderFiles();
-  void deleteShortcuts(const std::string& desktop, const std::string& programs);
-  std::string join(const std::string& folder, const std::string& name) const;
+private:
+    std::string OwnFolder();
+    void DeleteInstallFolderFiles();
+    void DeleteShortcuts(const std::string& desktop, const std::string& programs);
+    std::string Join(const std::string& folder, const std::string& name) const;
 
-  System& system_;
-  PlatformNames names_;
-  std::string installDir_;
+    System& system_;
+    PlatformNames names_;
+    std::string installDir_;
 };
 
 }  // namespace somvara::uninstall

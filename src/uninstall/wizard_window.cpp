@@ -5,33 +5,25 @@
 #include <QPalette>
 #include <QScreen>
 
-#include "uninstall/program_title.h"
-#include "uninstall/question.h"
-
 namespace somvara::uninstall {
 
-void centerOnScreen(QWidget& window) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+void CenterOnScreen(QWidget& window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
 }
 
-void paintBackground(QWidget& widget, const QColor& colour) {
-  QPalette palette = widget.palette();
-  palette.setColor(QPalette::Window, colour);
-  widget.setPalette(palette);
-  widget.setAutoFillBackground(true);
+void PaintBackground(QWidget& widget, const QColor& colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, colour);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
 }
 
-QColor buttonFace() { return QColor(0xf0, 0xf0, 0xf0); }
-
-bool askCancel(QWidget* parent) {
-  const bool yes = Question::ask(
-      parent, QStringLiteral("Atšaukti ") + ProgramTitle + QStringLiteral(" pašalinimą?"));
-  // ends every running event loop, the modal ones included, without closing windows
-  if (yes) QCoreApplication::exit(0);
-  return yes;
-}
+QColor ButtonFace() { return QColor(0xf0, 0xf0, 0xf0); }
 
 }  // namespace somvara::uninstall

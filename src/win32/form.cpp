@@ -34,10 +34,18 @@ bool IsOpenDropDown(HWND window)
     return IsClass(window, WC_COMBOBOXW) && SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
+// With no control focused (the focused button was disabled) a key comes to the active window
+// as WM_SYSKEYDOWN, without the Alt key's flag.
+bool IsKeyWithoutAlt(const MSG& message)
+{
+    constexpr LPARAM kAltHeld = LPARAM{1} << 29;
+    return message.message == WM_KEYDOWN || (message.message == WM_SYSKEYDOWN && (message.lParam & kAltHeld) == 0);
+}
+
 // Enter and Esc of a form; true when taken.
 bool TakeFormKey(HWND form, const FormKeys& keys, const MSG& message)
 {
-    if (message.message != WM_KEYDOWN || (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE))
+    if (!IsKeyWithoutAlt(message) || (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE))
         return false;
     const HWND focus = GetFocus();
     if (IsOpenDropDown(focus))

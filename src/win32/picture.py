@@ -1,5 +1,5 @@
 """Pictures drawn pixel by pixel, written as 32-bit .ico and .bmp files for the Windows programs
-and as .png files for the Linux desktop's icons.
+and as .png files for the Linux desktop's icons and the Qt windows.
 
 Shared by the draw_pictures.py scripts of the programs; no drawing program needed, and the
 same files on every run.

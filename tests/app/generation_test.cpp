@@ -433,7 +433,7 @@ private Q_SLOTS:
         ExpectIdle(program, true);
     }
 
-    void workbookClearedDuringCommand()
+    void closeRefusedAndWorkbookClearedDuringCommand()
     {
         Program program;
         const QString workbook = program.Path("mokejimai.xlsx");
@@ -444,13 +444,19 @@ private Q_SLOTS:
         const QString earlier = program.Path("senas.ffdata");
         QVERIFY(QFile::rename(program.Path(kDeclaration), earlier));
 
-        // Esc while the declaration is being chosen clears the workbook (close is locked)
+        // while the declaration is being chosen the window refuses to close and Esc clears the workbook
+        bool closed = true;
+        QString statusWhileRefused;
         program.dialogs.fileAnswers.push_back([&]() -> std::optional<QString> {
+            closed = program.window->close();
+            statusWhileRefused = program.Text("lb_action");
             QTest::keyClick(program.window.get(), Qt::Key_Escape);
             return earlier;
         });
         QTest::mouseClick(program.Button("btn_papildyti"), Qt::LeftButton);
 
+        QVERIFY(!closed);
+        QCOMPARE(statusWhileRefused, QStringLiteral("Programos negalima uždaryti, kol formuojama deklaracija"));
         QVERIFY(program.window->isVisible());
         QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
         QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Error);

@@ -62,15 +62,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("selected");
         QTest::addColumn<QString>("code");  // "-": no code held
         const QByteArray three = "UAB Alfa;111\r\nUAB Beta\r\nUAB Gama;333\r\n";
+        // which index start-up chooses is the behaviour's, tested without a toolkit; these show that
+        // the list, its selection and the payer's code reach the widgets
         QTest::newRow("nothing at all") << QByteArray() << QByteArray() << -1 << "-";
-        QTest::newRow("no settings: first payer") << QByteArray() << three << 0 << "111";
         QTest::newRow("stored index") << QByteArray("[NUSTATYMAI]\r\nasmuo=2\r\n") << three << 2 << "333";
-        QTest::newRow("payer without code") << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << three << 1 << "-";
-        QTest::newRow("not a number: first payer") << QByteArray("[NUSTATYMAI]\nasmuo=abc\n") << three << 0 << "111";
         QTest::newRow("minus one selects nothing") << QByteArray("[NUSTATYMAI]\nasmuo=-1\n") << three << -1 << "-";
-        QTest::newRow("beyond the list selects nothing") << QByteArray("[NUSTATYMAI]\nasmuo=3\n") << three << -1 << "-";
-        QTest::newRow("stored index, no payer file")
-            << QByteArray("[NUSTATYMAI]\nasmuo=1\n") << QByteArray() << -1 << "-";
     }
     void startUp()
     {
@@ -183,24 +179,15 @@ private Q_SLOTS:
         QVERIFY(program.dialogs.messages.empty());
     }
 
-    void escClosesProgram()
+    void escAndTheCloseButtonCloseTheProgram()
     {
         Program program;
         program.Start();
         QTest::keyClick(program.Combo("cb_asmuo"), Qt::Key_Escape);
         QVERIFY(!program.window->isVisible());
-    }
-
-    void escClearsWorkbookWhileCloseIsLocked()
-    {
-        Program program;
         program.Start();
-        program.dialogs.AnswerFile(program.Path("a.xlsx"));
-        QTest::mouseClick(program.Button("btn_open"), Qt::LeftButton);
-        program.Button("btn_close")->setEnabled(false);  // as during a command
-        QTest::keyClick(program.window.get(), Qt::Key_Escape);
-        QVERIFY(program.window->isVisible());
-        QVERIFY(!program.window->ChosenWorkbook());
+        QTest::mouseClick(program.Button("btn_close"), Qt::LeftButton);
+        QVERIFY(!program.window->isVisible());
     }
 
     void foldersAreOpened()

@@ -228,34 +228,21 @@ private Q_SLOTS:
         QCOMPARE(program.Button("btn_koreguoti")->isEnabled(), selected >= 0);
     }
 
-    // the list was read while the file was sound; it is gone or unreadable by the time of the command
-    void payerFileFailuresAreReported_data()
+    // the list was read while the file was sound and is unreadable by the time of the command; which
+    // failures are reported, and that nothing is lost, the behaviour's tests show
+    void payerFileFailureReachesTheMessageBox()
     {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("unreadable");  // false: deleted
-        QTest::newRow("add, unreadable") << "btn_new" << true;
-        QTest::newRow("edit, unreadable") << "btn_koreguoti" << true;
-        QTest::newRow("edit, deleted") << "btn_koreguoti" << false;
-    }
-    void payerFileFailuresAreReported()
-    {
-        QFETCH(QString, button);
-        QFETCH(bool, unreadable);
         Program program;
         program.WriteFile("asmenys.txt", "A;1\r\n");
         program.Start();
         QVERIFY(QFile::remove(program.Path("asmenys.txt")));
-        if (unreadable)
-            QVERIFY(QDir(program.folder.path()).mkdir("asmenys.txt"));  // not readable as a file
+        QVERIFY(QDir(program.folder.path()).mkdir("asmenys.txt"));  // not readable as a file
         program.dialogs.answerDialog = Enter("UAB Alfa", "1");
-        QTest::mouseClick(program.Button(qPrintable(button)), Qt::LeftButton);
+        QTest::mouseClick(program.Button("btn_new"), Qt::LeftButton);
         QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
         QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Error);
         QVERIFY2(program.dialogs.messages[0].text.contains(program.Path("asmenys.txt")),
                  qPrintable(program.dialogs.messages[0].text));
-        QCOMPARE(QFileInfo(program.Path("asmenys.txt")).isDir(), unreadable);
-        QVERIFY(unreadable || !QFile::exists(program.Path("asmenys.txt")));
-        QVERIFY(!QFile::exists(program.Path("_nustatymai.ini")));
     }
 };
 

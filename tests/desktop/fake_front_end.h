@@ -25,6 +25,8 @@ public:
     int progress = 0;
     int busyDepth = 0;
     int pendingEventRuns = 0;
+    // what the user does while a command lets the window take input
+    std::function<void()> whilePending;
     bool closed = false;
 
     std::vector<Message> messages;
@@ -63,7 +65,12 @@ public:
     void SetProgressRange(int maximum) override { progressMaximum = maximum; }
     void SetProgress(int value) override { progress = value; }
     void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
-    void ProcessPendingEvents() override { ++pendingEventRuns; }
+    void ProcessPendingEvents() override
+    {
+        ++pendingEventRuns;
+        if (whilePending)
+            whilePending();
+    }
     std::optional<std::filesystem::path> AskFile(const FileQuestion& question) override
     {
         fileQuestions.push_back(question);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -175,6 +176,72 @@ TEST(MainWindowShell, FoldersAndTheMakersPageOpen)
     EXPECT_FALSE(program.front.closed);
     window.btn_closeClick();
     EXPECT_TRUE(program.front.closed);
+}
+
+TEST(MainWindowKeys, EscAndClosingAtRestAndDuringACommand)
+{
+    const std::filesystem::path example = SOMVARA_PROGRAM_DIR "/examples/pavyzdys.xlsx";
+    const std::string refused = "Programos negalima uždaryti, kol formuojama deklaracija";
+    struct Case {
+        const char* what;
+        bool duringCommand;
+        bool esc;  // false: the window is asked to close
+    };
+    for (const Case c : {Case{"Esc at rest", false, true}, Case{"close at rest", false, false},
+                         Case{"Esc during a command", true, true}, Case{"close during a command", true, false}}) {
+        Program program;
+        MainWindow& window = program.Start();
+        FakeFrontEnd& front = program.front;
+        front.fileAnswers.push_back(example);
+        window.btn_openClick();
+        bool mayClose = true;
+        std::string statusAfterRefusal;
+        const auto act = [&] {
+            if (c.esc)
+                window.EscapePressed();
+            else
+                mayClose = window.FormCloseQuery();
+        };
+        if (c.duringCommand) {
+            bool acted = false;
+            front.whilePending = [&] {
+                if (!acted) {
+                    acted = true;
+                    act();
+                } else if (statusAfterRefusal.empty()) {
+                    statusAfterRefusal = front.captions[Control::lb_action];
+                }
+            };
+            window.btn_gpm312Click();
+        } else {
+            act();
+        }
+
+        // at rest Esc closes and so may the window; a command keeps it, and Esc clears the workbook
+        EXPECT_EQ(front.closed, c.esc && !c.duringCommand) << c.what;
+        EXPECT_EQ(mayClose, c.esc || !c.duringCommand) << c.what;
+        EXPECT_EQ(window.ChosenWorkbook().has_value(), !(c.esc && c.duringCommand)) << c.what;
+        if (!c.duringCommand)
+            continue;
+        // the command runs to its end and writes the declaration all the same
+        EXPECT_TRUE(std::filesystem::exists(program.folder / "formos" / "GPM312.ffdata")) << c.what;
+        const std::string outcome = front.captions[Control::lb_action];
+        EXPECT_EQ(outcome.rfind("Deklaracija įrašyta: ", 0), 0u) << outcome;
+        EXPECT_EQ(outcome.find(refused), std::string::npos) << outcome;
+        if (c.esc)
+            continue;
+        // the reason stays beside the command's own texts, which go on changing
+        const auto& shown = front.actionCaptions;
+        const auto first = std::find_if(shown.begin(), shown.end(), [&](const std::string& text) {
+            return text.find(refused) != std::string::npos;
+        });
+        ASSERT_NE(first, shown.end());
+        EXPECT_NE(statusAfterRefusal.find(refused), std::string::npos) << statusAfterRefusal;
+        const auto later = std::find_if(first + 1, shown.end() - 1, [&](const std::string& text) {
+            return text != *first && text.find(refused) != std::string::npos;
+        });
+        EXPECT_NE(later, shown.end() - 1) << "only one text carried the reason";
+    }
 }
 
 TEST(MainWindowPayers, AddingWritesSortsAndSelectsTheNewPayer)

@@ -9,27 +9,30 @@
 #include "uninstall/frm_1.h"
 #include "uninstall/frm_end.h"
 #include "uninstall/frm_uninstall.h"
+#include "uninstall/wizard_windows.h"
 
-int main(int argc, char** argv) {
-  using namespace somvara::uninstall;
-  QApplication app(argc, argv);
-  if (argc < 2) return 2;
-  const QDir out(QString::fromLocal8Bit(argv[1]));
-  testing::FakeSystem system;
-  Removal removal(system, posixNames());
-  Tfrm_1 frm_1(removal);
-  Tfrm_uninstall frm_uninstall(removal);
-  Tfrm_end frm_end(removal);
-  frm_uninstall.findChild<QProgressBar*>("ProgressBar1")->setValue(50);
-  frm_uninstall.findChild<QLabel*>("lb_info")->setText(
-      QStringLiteral("Pagrindinių failų šalinimas"));
-  bool saved = true;
-  for (QWidget* w : {static_cast<QWidget*>(&frm_1), static_cast<QWidget*>(&frm_uninstall),
-                     static_cast<QWidget*>(&frm_end)}) {
-    w->show();
-    QApplication::processEvents();
-    saved = w->grab().save(out.filePath(w->objectName() + QStringLiteral(".png"))) && saved;
-    w->hide();
-  }
-  return saved ? 0 : 1;
+int main(int argc, char** argv)
+{
+    using namespace somvara::uninstall;
+    QApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    testing::FakeSystem system;
+    Removal removal(system, PosixNames());
+    WizardWindows windows(removal);
+    Tfrm_1 frm_1(windows);
+    Tfrm_uninstall frm_uninstall(windows);
+    Tfrm_end frm_end(windows);
+    frm_uninstall.findChild<QProgressBar*>("ProgressBar1")->setValue(50);
+    frm_uninstall.findChild<QLabel*>("lb_info")->setText(QStringLiteral("Pagrindinių failų šalinimas"));
+    bool saved = true;
+    for (QWidget* w :
+         {static_cast<QWidget*>(&frm_1), static_cast<QWidget*>(&frm_uninstall), static_cast<QWidget*>(&frm_end)}) {
+        w->show();
+        QApplication::processEvents();
+        saved = w->grab().save(out.filePath(w->objectName() + QStringLiteral(".png"))) && saved;
+        w->hide();
+    }
+    return saved ? 0 : 1;
 }

@@ -10,19 +10,22 @@
 #include "uninstall/removal.h"
 #include "uninstall/windows_system.h"
 
-int main(int argc, char** argv) {
-  using namespace somvara::uninstall;
-  if (argc < 2) return 2;
-  if (std::strcmp(argv[1], "hold") == 0) {
-    Sleep(INFINITE);
+int main(int argc, char** argv)
+{
+    using namespace somvara::uninstall;
+    if (argc < 2)
+        return 2;
+    if (std::strcmp(argv[1], "hold") == 0) {
+        Sleep(INFINITE);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "self-delete") != 0)
+        return 2;
+    WindowsSystem system;
+    Removal removal(system, WindowsNames());
+    removal.SelfDelete();
+    // longer than the interpreter's pause before its second try: it must wait
+    // for this process rather than trust priorities
+    Sleep(6000);
     return 0;
-  }
-  if (std::strcmp(argv[1], "self-delete") != 0) return 2;
-  WindowsSystem system;
-  Removal removal(system, windowsNames());
-  removal.SelfDelete();
-  // longer than the interpreter's pause before its second try: it must wait
-  // for this process rather than trust priorities
-  Sleep(6000);
-  return 0;
 }

@@ -33,7 +33,6 @@ constexpr int kCopyrightId = 200;
 
 struct ControlDesign {
     Control control;
-    const char* name;
     const wchar_t* className;
     const char* text;
     DWORD style;
@@ -49,79 +48,39 @@ constexpr int kDroppedHeight = 24 + 20 * 16;
 
 // In tab order; places are in the window's client area: a band's top plus the place in the band.
 const ControlDesign kControls[] = {
-    {Control::cb_asmuo, "cb_asmuo", WC_COMBOBOXW, "", kList, {198, kPanel2Top + 21, 251, kDroppedHeight}, 0},
-    {Control::btn_new,
-     "btn_new",
-     WC_BUTTONW,
-     "Įvesti naują",
-     kButton,
-     {456, kPanel2Top + 16, 117, 35},
-     SOMVARA_ICON_ADD},
-    {Control::btn_koreguoti,
-     "btn_koreguoti",
-     WC_BUTTONW,
-     "Koreguoti",
-     kButton,
-     {578, kPanel2Top + 16, 117, 35},
-     SOMVARA_ICON_EDIT},
-    {Control::dt_metai, "dt_metai", WC_COMBOBOXW, "", kList, {198, kPanel2Top + 86, 59, kDroppedHeight}, 0},
-    {Control::btn_template,
-     "btn_template",
-     WC_BUTTONW,
-     "Atidaryti šabloną",
-     kButton,
-     {509, kPanel2Top + 152, 186, 33},
-     0},
+    {Control::cb_asmuo, WC_COMBOBOXW, "", kList, {198, kPanel2Top + 21, 251, kDroppedHeight}, 0},
+    {Control::btn_new, WC_BUTTONW, "Įvesti naują", kButton, {456, kPanel2Top + 16, 117, 35}, SOMVARA_ICON_ADD},
+    {Control::btn_koreguoti, WC_BUTTONW, "Koreguoti", kButton, {578, kPanel2Top + 16, 117, 35}, SOMVARA_ICON_EDIT},
+    {Control::dt_metai, WC_COMBOBOXW, "", kList, {198, kPanel2Top + 86, 59, kDroppedHeight}, 0},
+    {Control::btn_template, WC_BUTTONW, "Atidaryti šabloną", kButton, {509, kPanel2Top + 152, 186, 33}, 0},
     {Control::btn_open,
-     "btn_open",
      WC_BUTTONW,
      "Pasirinkti dokumentą",
      kButton,
      {28, kPanel2Top + 201, 186, 33},
      SOMVARA_ICON_OPEN},
     {Control::lb_dok_pav,
-     "lb_dok_pav",
      WC_STATICW,
      "Dokumentas nepasirinktas",
      kLabel | SS_ENDELLIPSIS | SS_NOTIFY,
      {286, kPanel2Top + 209, 215, 16},
      0},
-    {Control::btn_valyti,
-     "btn_valyti",
-     WC_BUTTONW,
-     "Išvalyti",
-     kButton,
-     {509, kPanel2Top + 201, 186, 33},
-     SOMVARA_ICON_CLEAR},
-    {Control::lb_action, "lb_action", WC_STATICW, "VEIKSMAS", kLabel | SS_NOTIFY, {28, kPanel2Top + 255, 667, 16}, 0},
+    {Control::btn_valyti, WC_BUTTONW, "Išvalyti", kButton, {509, kPanel2Top + 201, 186, 33}, SOMVARA_ICON_CLEAR},
+    {Control::lb_action, WC_STATICW, "VEIKSMAS", kLabel | SS_NOTIFY, {28, kPanel2Top + 255, 667, 16}, 0},
     {Control::btn_gpm312,
-     "btn_gpm312",
      WC_BUTTONW,
      "Formuoti formą  (GPM312.ffdata)",
      kButton | WS_DISABLED,
      {28, kPanel1Top + 22, 310, 43},
      SOMVARA_ICON_DECLARATION},
-    {Control::btn_formos,
-     "btn_formos",
-     WC_BUTTONW,
-     "Suformuotų formų saugojimo vieta",
-     kButton,
-     {385, kPanel1Top + 22, 310, 43},
-     0},
+    {Control::btn_formos, WC_BUTTONW, "Suformuotų formų saugojimo vieta", kButton, {385, kPanel1Top + 22, 310, 43}, 0},
     {Control::btn_papildyti,
-     "btn_papildyti",
      WC_BUTTONW,
      "Papildyti formą  (*.ffdata)",
      kButton | WS_DISABLED,
      {28, kPanel1Top + 86, 310, 43},
      SOMVARA_ICON_SUPPLEMENT},
-    {Control::btn_close,
-     "btn_close",
-     WC_BUTTONW,
-     "Uždaryti programą",
-     kButton,
-     {385, kPanel1Top + 86, 310, 43},
-     SOMVARA_ICON_CLOSE},
+    {Control::btn_close, WC_BUTTONW, "Uždaryti programą", kButton, {385, kPanel1Top + 86, 310, 43}, SOMVARA_ICON_CLOSE},
 };
 
 struct LabelDesign {
@@ -154,7 +113,7 @@ Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder)
       copyrightHotFont_(L"Arial", 12, true, scale_),
       behaviour_(std::move(programFolder), *this)
 {
-    keys_.escape = [this] { EscapePressed(); };
+    keys_.escape = [this] { behaviour_.EscapePressed(); };
     payerPictures_ = {Picture(SOMVARA_ICON_OK), Picture(SOMVARA_ICON_CLEAR)};
 }
 
@@ -208,8 +167,8 @@ void Tfrm_export_xml::CreateControls()
     for (const LabelDesign& label : kLabels)
         CreateControl(window_, label.name, WC_STATICW, label.text, kLabel, label.place, 0, scale_, font);
     for (const ControlDesign& design : kControls) {
-        const HWND control = CreateControl(window_, design.name, design.className, design.text, design.style,
-                                           design.place, IdOf(design.control), scale_, font);
+        const HWND control = CreateControl(window_, desktop::ObjectName(design.control), design.className, design.text,
+                                           design.style, design.place, IdOf(design.control), scale_, font);
         controls_[static_cast<std::size_t>(design.control)] = control;
         if (design.picture != 0)
             pictureLists_.push_back(SetButtonPicture(control, Picture(design.picture), scale_(16)));
@@ -270,9 +229,8 @@ LRESULT Tfrm_export_xml::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_CLOSE:
-        // while a command runs the close button is disabled, and so is closing
-        if (IsWindowEnabled(ControlHandle(Control::btn_close)))
-            behaviour_.btn_closeClick();
+        if (behaviour_.FormCloseQuery())
+            DestroyWindow(window_);
         return 0;
     case WM_DESTROY:
         RemoveWindowSubclass(copyright_, &Tfrm_export_xml::CopyrightProcedure, 0);
@@ -309,34 +267,14 @@ void Tfrm_export_xml::Command(int id, int notification)
             behaviour_.lb_copyrightClick();
         return;
     }
-    if (notification == CBN_SELCHANGE && (id == IdOf(Control::cb_asmuo) || id == IdOf(Control::dt_metai))) {
-        // only the user's choice raises it, never the program's own refills
-        behaviour_.cb_asmuoChange();
+    if (id < IdOf(Control::cb_asmuo) || id >= IdOf(Control::cb_asmuo) + desktop::kControlCount)
         return;
-    }
-    if (notification != BN_CLICKED)
-        return;
-    switch (static_cast<Control>(id - 100)) {
-    case Control::btn_new: behaviour_.btn_newClick(); break;
-    case Control::btn_koreguoti: behaviour_.btn_koreguotiClick(); break;
-    case Control::btn_template: behaviour_.btn_templateClick(); break;
-    case Control::btn_open: behaviour_.btn_openClick(); break;
-    case Control::btn_valyti: behaviour_.btn_valytiClick(); break;
-    case Control::btn_gpm312: behaviour_.btn_gpm312Click(); break;
-    case Control::btn_formos: behaviour_.btn_formosClick(); break;
-    case Control::btn_papildyti: behaviour_.btn_papildytiClick(); break;
-    case Control::btn_close: behaviour_.btn_closeClick(); break;
-    default: break;
-    }
-}
-
-void Tfrm_export_xml::EscapePressed()
-{
-    // Esc closes the program, or clears the workbook while a command holds the close button
-    if (IsWindowEnabled(ControlHandle(Control::btn_close)))
-        behaviour_.btn_closeClick();
-    else if (IsWindowEnabled(ControlHandle(Control::btn_valyti)))
-        behaviour_.btn_valytiClick();
+    const auto control = static_cast<Control>(id - IdOf(Control::cb_asmuo));
+    // only the user's choice in a list raises its change handler, never the program's own refills
+    if (notification == CBN_SELCHANGE)
+        behaviour_.Changed(control);
+    else if (notification == BN_CLICKED)
+        behaviour_.Clicked(control);
 }
 
 LRESULT CALLBACK Tfrm_export_xml::CopyrightProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

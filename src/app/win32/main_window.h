@@ -35,7 +35,6 @@ private:
     void CreateControls();
     void Command(int id, int notification);
     void Paint();
-    void EscapePressed();
 
     void lb_copyrightMouseMove();
     void lb_copyrightMouseLeave();
@@ -68,7 +67,7 @@ private:
     Font copyrightHotFont_;
     FormKeys keys_;
     HWND window_ = nullptr;
-    std::array<HWND, 13> controls_ = {};
+    std::array<HWND, desktop::kControlCount> controls_ = {};
     HWND progressBar_ = nullptr;
     HWND copyright_ = nullptr;
     HWND toolTips_ = nullptr;

@@ -4,46 +4,46 @@
 #include <string>
 #include <vector>
 
+#include "uninstall/wizard.h"
+
 namespace somvara::uninstall {
 
-class Removal;
 class WizardForm;
 
-// What the uninstaller's windows share: the list of its windows, by which a window finds
-// another by name, and the request to end the program.
-class Application {
- public:
-  Application() = default;
-  Application(const Application&) = delete;
-  Application& operator=(const Application&) = delete;
-  ~Application();
+// The uninstaller's windows as native Windows windows: the list of them, by which one is found
+// by its name and a missing one is made, and the flow's requests carried to them.
+class Application final : public WizardFrontEnd {
+public:
+    explicit Application(Removal& removal);
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    ~Application() override;
 
-  void Add(WizardForm& form);
-  void Remove(WizardForm& form);
-  WizardForm* Find(const std::string& objectName) const;
+    Wizard& wizard() { return wizard_; }
+    void Add(WizardForm& form);
+    void Remove(WizardForm& form);
+    WizardForm* Find(const std::string& objectName) const;
 
-  // the window named `objectName`; created (hidden, owned here) when there is none
-  template <class Form>
-  Form& LookUp(const std::string& objectName, Removal& removal) {
-    if (auto* found = dynamic_cast<Form*>(Find(objectName))) return *found;
-    auto created = std::make_unique<Form>(*this, removal);
-    created->Create();
-    Form& form = *created;
-    created_.push_back(std::move(created));
-    return form;
-  }
+    // Runs the messages of every window until the program is told to end; its exit code.
+    int Run();
 
-  // Stops the message loops, the modal ones included, without closing any window.
-  void Terminate();
-  bool Terminated() const { return terminated_; }
+    void SetCaption(Window window, const std::string& text) override;
+    void SetText(Label label, const std::string& text) override;
+    void Show(Window window) override;
+    void Hide(Window window) override;
+    void RunModal(Window window) override;
+    RemovalView& Progress() override;
+    bool Ask(Window owner, const std::string& text) override;
+    void Terminate() override;
 
-  // Runs the messages of every window until the program is told to end; its exit code.
-  int Run();
+private:
+    // the window, created (hidden, owned here) when there is none
+    WizardForm& Form(Window window);
 
- private:
-  std::vector<WizardForm*> forms_;
-  std::vector<std::unique_ptr<WizardForm>> created_;
-  bool terminated_ = false;
+    Wizard wizard_;
+    std::vector<WizardForm*> forms_;
+    std::vector<std::unique_ptr<WizardForm>> created_;
+    bool terminated_ = false;
 };
 
 }  // namespace somvara::uninstall

@@ -10,31 +10,23 @@ namespace somvara::uninstall {
 // The progress window; the removal reports to it while it runs. It has no caption bar
 // buttons and cannot be closed.
 class Tfrm_uninstall : public WizardForm, public RemovalView {
- public:
-  Tfrm_uninstall(Application& application, Removal& removal);
+public:
+    explicit Tfrm_uninstall(Application& application);
 
-  // removes the installation, then shows the final window modally
-  void Instaling(WizardForm* Sender);
-  bool ApplicationUse(const std::string& fName);
-  void KillProcess(const std::string& Name);
+    void SetProgressMax(int max) override;
+    void AdvanceProgress(int step) override;
+    void SetStatus(const std::string& text) override;
+    void ProcessEvents() override;
 
-  void setProgressMax(int max) override;
-  void advanceProgress(int step) override;
-  void setStatus(const std::string& text) override;
-  void processEvents() override;
+private:
+    void CreateControls() override;
+    void FormCreate() override;
+    void Clicked(int id) override;
+    void Closing() override;
 
- private:
-  void CreateControls() override;
-  void FormCreate() override;
-  void Clicked(int id) override;
-
-  void btn_cancelClick();
-
-  HWND lb_pav1_ = nullptr;
-  HWND lb_pav2_ = nullptr;
-  HWND lb_info_ = nullptr;
-  HWND ProgressBar1_ = nullptr;
-  win32::Font pav1Font_;
+    HWND lb_info_ = nullptr;
+    HWND ProgressBar1_ = nullptr;
+    win32::Font pav1Font_;
 };
 
 }  // namespace somvara::uninstall

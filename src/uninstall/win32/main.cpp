@@ -10,22 +10,22 @@
 #include "uninstall/win32/frm_uninstall.h"
 #include "uninstall/windows_system.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  using namespace somvara::uninstall;
-  const INITCOMMONCONTROLSEX controls = {sizeof controls,
-                                         ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&controls);
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    using namespace somvara::uninstall;
+    const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
 
-  WindowsSystem system;
-  Removal removal(system, windowsNames());
-  Application application;
-  // all three at the start, the welcome window first: it sets the title the others show
-  Tfrm_1 frm_1(application, removal);
-  frm_1.Create();
-  Tfrm_uninstall frm_uninstall(application, removal);
-  frm_uninstall.Create();
-  Tfrm_end frm_end(application, removal);
-  frm_end.Create();
-  frm_1.Show();
-  return application.Run();
+    WindowsSystem system;
+    Removal removal(system, WindowsNames());
+    Application application(removal);
+    // all three at the start, the welcome window first: it sets the title the others show
+    Tfrm_1 frm_1(application);
+    frm_1.Create();
+    Tfrm_uninstall frm_uninstall(application);
+    frm_uninstall.Create();
+    Tfrm_end frm_end(application);
+    frm_end.Create();
+    frm_1.Show();
+    return application.Run();
 }

@@ -2,34 +2,30 @@
 
 #include <utility>
 
-#include "uninstall/win32/application.h"
-#include "uninstall/win32/program_title.h"
 #include "win32/wide_text.h"
 
 namespace somvara::uninstall {
 namespace {
 
-QuestionAnswerer& answerer() {
-  static QuestionAnswerer current = AskInMessageBox;
-  return current;
+QuestionAnswerer& Answerer()
+{
+    static QuestionAnswerer current = AskInMessageBox;
+    return current;
 }
 
 }  // namespace
 
-void AnswerQuestionsWith(QuestionAnswerer replacement) {
-  answerer() = replacement ? std::move(replacement) : QuestionAnswerer(AskInMessageBox);
+void AnswerQuestionsWith(QuestionAnswerer replacement)
+{
+    Answerer() = replacement ? std::move(replacement) : QuestionAnswerer(AskInMessageBox);
 }
 
-bool AskInMessageBox(HWND owner, const std::string& text) {
-  // the buttons are named in the system's language
-  return MessageBoxW(owner, win32::Wide(text).c_str(), L"Patvirtinimas",
-                     MB_YESNO | MB_ICONQUESTION) == IDYES;
+bool AskInMessageBox(HWND owner, const std::string& text)
+{
+    // the buttons are named in the system's language
+    return MessageBoxW(owner, win32::Wide(text).c_str(), L"Patvirtinimas", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-bool AskCancel(HWND owner, Application& application) {
-  const bool yes = answerer()(owner, "Atšaukti " + ProgramTitle + " pašalinimą?");
-  if (yes) application.Terminate();
-  return yes;
-}
+bool AskQuestion(HWND owner, const std::string& text) { return Answerer()(owner, text); }
 
 }  // namespace somvara::uninstall

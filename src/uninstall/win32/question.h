@@ -7,8 +7,6 @@
 
 namespace somvara::uninstall {
 
-class Application;
-
 // Who answers the Yes/No question: the system's message box, unless a test answers
 // instead (so that no box waits for a person). True for Yes.
 using QuestionAnswerer = std::function<bool(HWND owner, const std::string& text)>;
@@ -17,7 +15,7 @@ void AnswerQuestionsWith(QuestionAnswerer answerer);
 // The system's Yes/No box with the question icon.
 bool AskInMessageBox(HWND owner, const std::string& text);
 
-// Asks whether to cancel the removal; Yes tells the application to terminate.
-bool AskCancel(HWND owner, Application& application);
+// Asks whoever answers now.
+bool AskQuestion(HWND owner, const std::string& text);
 
 }  // namespace somvara::uninstall

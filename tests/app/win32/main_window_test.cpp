@@ -64,30 +64,47 @@ TEST(Win32MainWindow, ControlsStandAtTheirDesignPlaces)
     EXPECT_EQ(ClientPlace(window.handle(), statusBar).bottom, client.bottom);
 }
 
-// Sends a key to the focused control as the message loop would get it.
+// Sends a key as the message loop would get it: to the focused control, or with no control
+// focused to the active window as a system key.
 void PressKey(HWND form, WPARAM key)
 {
-    MSG message = {GetFocus() ? GetFocus() : form, WM_KEYDOWN, key, 1, 0, {0, 0}};
+    const HWND focus = GetFocus();
+    const UINT kind = focus ? WM_KEYDOWN : WM_SYSKEYDOWN;
+    MSG message = {focus ? focus : form, kind, key, 1, 0, {0, 0}};
     DispatchWithFormKeys(message);
 }
 
-TEST(Win32MainWindow, EscClosesTheProgramUnlessACommandHoldsTheCloseButton)
+// When Esc closes and when closing is refused is the behaviour's rule, tested without a window;
+// here: that Esc, the close box and the close button reach it, also once the focused button was
+// disabled.
+TEST(Win32MainWindow, EscTheCloseBoxAndTheCloseButtonCloseTheWindowAtRest)
 {
-    for (const bool commandRunning : {false, true}) {
+    enum class Way { EscOnAList, EscWithoutFocus, CloseBox, CloseButton };
+    for (const Way way : {Way::EscOnAList, Way::EscWithoutFocus, Way::CloseBox, Way::CloseButton}) {
         {
             TempDir folder;
             Tfrm_export_xml window(folder.path());
             window.Create();
             window.Show(SW_SHOWNORMAL);
             const HWND form = window.handle();
-            if (commandRunning)
-                EnableWindow(FindNamedControl(form, "btn_close"), FALSE);
             // Enter on a list does nothing; it closes nothing either
             SetFocus(FindNamedControl(form, "dt_metai"));
             PressKey(form, VK_RETURN);
             ASSERT_TRUE(IsWindow(form));
-            PressKey(form, VK_ESCAPE);
-            EXPECT_EQ(IsWindow(form) != FALSE, commandRunning) << commandRunning;
+            if (way == Way::EscWithoutFocus) {
+                // as a command greys the button that was clicked
+                const HWND open = FindNamedControl(form, "btn_open");
+                SetFocus(open);
+                EnableWindow(open, FALSE);
+                ASSERT_EQ(GetFocus(), nullptr);
+            }
+            if (way == Way::CloseBox)
+                SendMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else if (way == Way::CloseButton)
+                SendMessageW(FindNamedControl(form, "btn_close"), BM_CLICK, 0, 0);
+            else
+                PressKey(form, VK_ESCAPE);
+            EXPECT_FALSE(IsWindow(form)) << static_cast<int>(way);
         }
         // what the closed window left, its quit request included, so the next case starts clean
         MSG message;

@@ -2,8 +2,9 @@
 """Draws the uninstaller's pictures for its Windows windows.
 
 Simple shapes drawn pixel by pixel, so they need no drawing program and come out the same on
-every run: `python3 draw_pictures.py OUTDIR [NAME...]` writes the named files, all by default.
-The build draws side.bmp, the large one; the small ones are kept beside this script.
+every run: `python3 draw_pictures.py OUTDIR [NAME...]` writes the named files, all by default,
+and `python3 draw_pictures.py --png OUTDIR` the same pictures as .png files for the Qt windows.
+The build draws side.bmp, the large one, and the .png files; the small ones are kept beside this script.
 
 - side.bmp: the 181 x 342 picture at the left edge of the welcome and the final window
 - wait.bmp: the 35 x 36 picture beside the progress window's wait message
@@ -131,8 +132,14 @@ PICTURES = {
 }
 
 if __name__ == "__main__":
-    out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parent)
-    names = sys.argv[2:] or list(PICTURES)
+    arguments = sys.argv[1:]
+    if arguments[:1] == ["--png"]:
+        out = Path(arguments[1])
+        for name, picture in (("side", side()), ("wait", wait()), ("next", next_arrow()[0]), ("cancel", cancel()[0])):
+            (out / (name + ".png")).write_bytes(picture.png())
+        sys.exit(0)
+    out = Path(arguments[0] if arguments else Path(__file__).parent)
+    names = arguments[1:] or list(PICTURES)
     unknown = [name for name in names if name not in PICTURES]
     if unknown:
         sys.exit(f"draw_pictures.py: no picture named {', '.join(unknown)}; there are {', '.join(PICTURES)}")

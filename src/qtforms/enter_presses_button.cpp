@@ -1,4 +1,4 @@
-#include "payers/enter_presses_button.h"
+#include "qtforms/enter_presses_button.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

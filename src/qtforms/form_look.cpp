@@ -1,4 +1,4 @@
-#include "payers/form_look.h"
+#include "qtforms/form_look.h"
 
 #include <QFontDatabase>
 #include <QWidget>

@@ -6,8 +6,8 @@
 #include "declaration/amount.h"
 #include "declaration/text.h"
 #include "workbook/amount_diagnosis.h"
+#include "workbook/cell_name.h"
 #include "workbook/personal_code.h"
-#include "workbook/xlsx/sheet.h"
 
 namespace somvara {
 namespace {
@@ -64,8 +64,6 @@ std::string_view LineCheck::Cell(std::span<const std::string> cells, int column)
 {
     return Trim(cells[static_cast<std::size_t>(column - columns_.name)]);
 }
-
-std::string LineCheck::CellName(int row, int column) const { return ColumnName(column) + std::to_string(row); }
 
 // the text is made only for a finding that is kept: a sheet of slips costs a count each
 template <typename MakeText>

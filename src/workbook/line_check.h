@@ -36,7 +36,6 @@ public:
 
 private:
     std::string_view Cell(std::span<const std::string> cells, int column) const;
-    std::string CellName(int row, int column) const;
     template <typename MakeText>
     void Report(FindingKind kind, int row, int column, MakeText makeText);
 

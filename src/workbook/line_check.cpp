@@ -8,6 +8,7 @@
 #include "workbook/amount_diagnosis.h"
 #include "workbook/cell_name.h"
 #include "workbook/personal_code.h"
+#include "workbook/type_code.h"
 
 namespace somvara {
 namespace {
@@ -17,22 +18,6 @@ constexpr int kAmountCases = 4;
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
-
-// The code as the declaration gets it: one character gets a leading "0", three are cut to two.
-std::string CodeAfterRule(std::string_view cell)
-{
-    std::string code(cell);
-    if (Utf8Length(code) == 1)
-        code.insert(0, "0");
-    if (Utf8Length(code) == 3) {
-        std::size_t cut = 0;
-        for (int seen = 0; cut < code.size(); ++cut)
-            if ((static_cast<unsigned char>(code[cut]) & 0xC0) != 0x80 && seen++ == 2)
-                break;
-        code.resize(cut);
-    }
-    return code;
-}
 
 std::string NotANumberText(std::string_view text, NumberFormat format)
 {
@@ -172,7 +157,7 @@ void LineCheck::CheckTypeCode(int row, int column, std::string_view code)
         Report(FindingKind::Warning, row, column, [] { return std::string("Nenurodytas pajamų rūšies kodas."); });
         return;
     }
-    const std::string written = CodeAfterRule(code);
+    const std::string written = DeclaredTypeCode(code).code;
     if (written.size() == 2 && IsAsciiDigit(written[0]) && IsAsciiDigit(written[1]))
         return;
     Report(FindingKind::Warning, row, column, [&] {

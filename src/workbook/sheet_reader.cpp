@@ -11,6 +11,7 @@
 #include "declaration/text.h"
 #include "workbook/line_check.h"
 #include "workbook/sheet_lines.h"
+#include "workbook/type_code.h"
 
 namespace somvara {
 namespace {
@@ -39,32 +40,6 @@ struct AmountCase {
 };
 constexpr std::array<AmountCase, 4> kCases{{{"A", ""}, {"B", ""}, {"A", "N"}, {"B", "N"}}};
 
-// Bytes taken by the first `count` characters of a UTF-8 text.
-std::size_t Utf8Prefix(std::string_view text, std::size_t count)
-{
-    std::size_t i = 0;
-    for (std::size_t seen = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count)
-            break;
-    }
-    return i;
-}
-
-// One character gets a leading "0"; three characters are cut to two and marked "D".
-void ApplyCodeRule(std::string_view cell, std::string& code, std::string& dMark)
-{
-    code.assign(cell);
-    if (Utf8Length(code) == 1)
-        code.insert(0, "0");
-    dMark.clear();
-    if (Utf8Length(code) == 3) {
-        code.resize(Utf8Prefix(code, 2));
-        // "1 2" cut to "1 ": a document cannot carry the blank back, so it goes now
-        code.resize(Trim(code).size());
-        dMark = "D";
-    }
-}
-
 void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list, NumberFormat format,
                    const LineProgress& progress, CheckReport* report)
 {
@@ -77,8 +52,6 @@ void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, 
             format, list, *report);
     // every column is read for every line, so an error cell never goes unnoticed
     SheetLines lines(excel, kNameColumn, layout.secondAmountColumn, check ? kRowsCheckedBelowTheEnd : 0);
-    std::string code;
-    std::string dMark;
     int r = 0;
     std::span<const std::string> cells;
     std::vector<std::string> cleaned;
@@ -115,11 +88,11 @@ void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, 
             const double amount = CellAmount(cell(amountColumn), format);
             if (!(amount > 0))
                 continue;
-            ApplyCodeRule(cell(amountColumn + 1), code, dMark);
+            const TypeCode code = DeclaredTypeCode(cell(amountColumn + 1));
             row.slot(4) = kCases[k].classLetter;
-            row.slot(5) = EscapeForDocument(code);
+            row.slot(5) = EscapeForDocument(code.code);
             row.slot(6) = kCases[k].nMark;
-            row.slot(7) = dMark;
+            row.slot(7) = code.dMark ? "D" : "";
             row.slot(8) = FormatAmount(amount, format);
             const std::string_view slot9 = cell(layout.slot9Column);
             row.slot(9) = slot9.empty() ? std::string("0") : EscapeForDocument(slot9);

@@ -33,14 +33,17 @@ std::string NotANumberText(std::string_view text, NumberFormat format)
 
 }  // namespace
 
-LineCheck::LineCheck(std::string sheet, CheckedColumns columns, NumberFormat format, const TEilutes& list,
+CheckedColumns::CheckedColumns(const Annex& annex)
+    : name(annex.NameColumn()),
+      identifier(annex.ColumnsOf(FromSheet::FirstFilled)),
+      amountFirst(annex.ColumnsOf(FromSheet::ChosenAmount).first),
+      secondAmount(annex.ColumnsOf(FromSheet::AmountBesideChosen).first)
+{
+}
+
+LineCheck::LineCheck(std::string sheet, const Annex& annex, NumberFormat format, const TEilutes& list,
                      CheckReport& report)
-    : sheet_(std::move(sheet)),
-      columns_(columns),
-      format_(format),
-      list_(list),
-      report_(report),
-      rowsBefore_(list.size())
+    : sheet_(std::move(sheet)), columns_(annex), format_(format), list_(list), report_(report), rowsBefore_(list.size())
 {
     report_.BeginSheet();
 }
@@ -66,8 +69,8 @@ void LineCheck::NamelessLine(int row, std::span<const std::string> cells)
     if (firstRow_ == 0)
         firstRow_ = row;
     bool anything = false;
-    for (int i = 0; i < columns_.idCount && !anything; ++i)
-        anything = !Cell(cells, columns_.idFirst + i).empty();
+    for (int column = columns_.identifier.first; column <= columns_.identifier.last && !anything; ++column)
+        anything = !Cell(cells, column).empty();
     // an amount counts unless it is empty or zero, as formulas of an unfilled template give
     for (int k = 0; k <= kAmountCases && !anything; ++k) {
         const int column = k < kAmountCases ? columns_.amountFirst + 2 * k : columns_.secondAmount;
@@ -97,8 +100,7 @@ void LineCheck::NamedLine(int row, std::span<const std::string> cells, const TEi
 
 void LineCheck::CheckIdentifier(int row, std::span<const std::string> cells)
 {
-    for (int i = 0; i < columns_.idCount; ++i) {
-        const int column = columns_.idFirst + i;
+    for (int column = columns_.identifier.first; column <= columns_.identifier.last; ++column) {
         const std::string_view id = Cell(cells, column);
         if (id.empty())
             continue;
@@ -107,7 +109,7 @@ void LineCheck::CheckIdentifier(int row, std::span<const std::string> cells)
                 Report(FindingKind::Warning, row, column, [&] { return *std::move(problem); });
         return;
     }
-    Report(FindingKind::Warning, row, columns_.idFirst,
+    Report(FindingKind::Warning, row, columns_.identifier.first,
            [] { return std::string("Nenurodytas gavėjo kodas (identifikatorius)."); });
 }
 

@@ -10,8 +10,8 @@ namespace somvara {
 
 // How the sheet reader fills a slot from its sheet columns.
 enum class FromSheet {
-    Name,              // one column: trimmed, the letters a to z upper-cased
-    FirstFilled,       // the first non-empty cell of the columns
+    Name,                // one column: trimmed, the letters a to z upper-cased
+    FirstFilled,         // the first non-empty cell of the columns
     PlaceOfFirstFilled,  // that cell's place among the columns, "1" for the first
     // the columns hold four amount and code pairs, and the first positive amount counts
     ChosenClass,   // "A", "B", "A", "B" after the pair

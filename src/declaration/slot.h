@@ -64,7 +64,8 @@ constexpr auto SlotsOf()
     constexpr std::size_t count = [] {
         std::size_t n = 0;
         for (std::size_t i = 1; i <= kSlotCount; ++i)
-            n += MergeRole(static_cast<Slot>(i)) == role ? 1 : 0;
+            if (MergeRole(static_cast<Slot>(i)) == role)
+                ++n;
         return n;
     }();
     std::array<Slot, count> slots{};

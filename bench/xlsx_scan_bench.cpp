@@ -85,7 +85,7 @@ int Bare(const char* path)
 
 int Reader(const char* path, bool inflateAhead)
 {
-    somvara::XlsxLimits limits;
+    somvara::PackageLimits limits;
     if (!inflateAhead)
         limits.inflateAheadBytes = UINT64_MAX;
     auto book = somvara::OpenXlsxWorkbookFile(path, somvara::NumberFormat{','}, limits);

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string input(reinterpret_cast<const char*>(data), size);
     if (input.rfind("PK", 0) != 0 && !encrypted)
         input = Package(input);
-    somvara::XlsxLimits limits;
+    somvara::PackageLimits limits;
     limits.sheetPartBytes = limits.sharedStringsBytes = limits.otherPartBytes = std::uint64_t{8} << 20;
     // one input in four reads its sheets through the second inflating thread
     if (size % 4 == 0)

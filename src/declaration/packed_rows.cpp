@@ -28,7 +28,7 @@ void Encode(const PackedRows::Texts& texts, std::string& out)
 // the texts of a packed row, and the bytes it takes
 std::size_t Decode(const char* at, PackedRows::Texts& texts)
 {
-    std::array<std::size_t, 14> lengths{};
+    std::array<std::size_t, kSlotCount> lengths{};
     const char* p = at;
     for (std::size_t& length : lengths) {
         int shift = 0;

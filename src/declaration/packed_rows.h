@@ -8,14 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "declaration/slot.h"
+
 namespace somvara {
 
-// Rows of 14 texts packed one after another into large blocks: a row costs its
+// Rows of slot texts packed one after another into large blocks: a row costs its
 // texts, one length byte a text and one pointer, so that a long list of short rows
 // stays small. Blocks are never moved, so growing the list copies nothing.
 class PackedRows {
 public:
-    using Texts = std::array<std::string_view, 14>;
+    using Texts = std::array<std::string_view, kSlotCount>;
 
     PackedRows() = default;
     PackedRows(const PackedRows& other);  // packs the rows anew, leaving out unused bytes

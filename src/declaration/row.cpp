@@ -4,14 +4,13 @@
 #include <string_view>
 
 #include "declaration/amount.h"
+#include "declaration/annex.h"
 #include "declaration/error.h"
 
 namespace somvara {
 namespace {
 
-constexpr int kKeySlots[] = {1, 3, 4, 5, 6, 7};
-
-std::string_view Slot(const PackedRows::Texts& texts, int n) { return texts[static_cast<std::size_t>(n - 1)]; }
+std::string_view TextOf(const PackedRows::Texts& texts, Slot slot) { return texts[SlotIndex(slot)]; }
 
 PackedRows::Texts ViewsOf(const TEilute& row)
 {
@@ -24,8 +23,8 @@ PackedRows::Texts ViewsOf(const TEilute& row)
 std::uint64_t KeyHash(const PackedRows::Texts& row)
 {
     std::uint64_t hash = 0;
-    for (int n : kKeySlots) {
-        const std::uint64_t h = std::hash<std::string_view>{}(Slot(row, n));
+    for (const Slot slot : kKeySlots) {
+        const std::uint64_t h = std::hash<std::string_view>{}(TextOf(row, slot));
         hash ^= h + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
     }
     return hash;
@@ -33,8 +32,8 @@ std::uint64_t KeyHash(const PackedRows::Texts& row)
 
 bool EqualByKey(const PackedRows::Texts& a, const PackedRows::Texts& b)
 {
-    for (int n : kKeySlots)
-        if (Slot(a, n) != Slot(b, n))
+    for (const Slot slot : kKeySlots)
+        if (TextOf(a, slot) != TextOf(b, slot))
             return false;
     return true;
 }
@@ -44,11 +43,11 @@ std::string SumOf(std::string_view a, std::string_view b, NumberFormat format)
     return FormatAmount(ParseSlotAmount(a, format) + ParseSlotAmount(b, format), format);
 }
 
-void AppendSlots(TEilutes& list, const TEilute& row, int lastSlot)
+void AppendSlots(TEilutes& list, const TEilute& row, const Annex& annex)
 {
     TEilute copy;
-    for (int n = 1; n <= lastSlot; ++n)
-        copy.slot(n) = row.slot(n);
+    for (const SlotField& field : annex.slots)
+        copy.slot(field.slot) = row.slot(field.slot);
     list.push_back(copy);
 }
 
@@ -89,11 +88,12 @@ bool TEilutes::SumIntoFirstEqualRow(const TEilute& row, NumberFormat format)
     if (!at)
         return false;
     PackedRows::Texts equal = rows_.Get(*at);
-    // both sums are worked out first, so a failing one leaves the row unchanged
-    const std::string amount = SumOf(Slot(equal, 8), row.slot(8), format);
-    const std::string second = SumOf(Slot(equal, 10), row.slot(10), format);
-    equal[7] = amount;
-    equal[9] = second;
+    // all sums are worked out first, so a failing one leaves the row unchanged
+    std::array<std::string, kAmountSlots.size()> sums;
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        sums[i] = SumOf(TextOf(equal, kAmountSlots[i]), row.slot(kAmountSlots[i]), format);
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        equal[SlotIndex(kAmountSlots[i])] = sums[i];
     rows_.Replace(*at, equal);
     return true;
 }
@@ -118,8 +118,8 @@ bool MergeRowU(TEilutes& EilutesU, const TEilute& row, NumberFormat format)
     return EilutesU.SumIntoFirstEqualRow(row, format);
 }
 
-void AppendRowL(TEilutes& EilutesL, const TEilute& row) { AppendSlots(EilutesL, row, 10); }
+void AppendRowL(TEilutes& EilutesL, const TEilute& row) { AppendSlots(EilutesL, row, kAnnexL); }
 
-void AppendRowU(TEilutes& EilutesU, const TEilute& row) { AppendSlots(EilutesU, row, 14); }
+void AppendRowU(TEilutes& EilutesU, const TEilute& row) { AppendSlots(EilutesU, row, kAnnexU); }
 
 }  // namespace somvara

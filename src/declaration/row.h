@@ -9,20 +9,23 @@
 #include "declaration/key_index.h"
 #include "declaration/number_format.h"
 #include "declaration/packed_rows.h"
+#include "declaration/slot.h"
 
 namespace somvara {
 
-// One declaration row: 14 text slots numbered 1 to 14.
+// One declaration row: 14 text slots numbered 1 to 14, named by Slot.
 struct TEilute {
-    std::array<std::string, 14> slots;
+    std::array<std::string, kSlotCount> slots;
 
+    std::string& slot(Slot s) { return slots[SlotIndex(s)]; }
+    const std::string& slot(Slot s) const { return slots[SlotIndex(s)]; }
     std::string& slot(int n) { return slots[static_cast<std::size_t>(n - 1)]; }
     const std::string& slot(int n) const { return slots[static_cast<std::size_t>(n - 1)]; }
     bool operator==(const TEilute&) const = default;
 };
 
 // Ordered list of rows. The rows are held packed, and read out as copies; an index of
-// the key slots (1, 3, 4, 5, 6, 7) finds the first equal row without scanning the list.
+// the key slots finds the first equal row without scanning the list.
 class TEilutes {
 public:
     class const_iterator {
@@ -66,7 +69,7 @@ public:
     void push_back(const TEilute& row);
     void clear();
 
-    // Adds the amounts (slots 8 and 10) of `row` into the first row equal to it by key.
+    // Adds the amounts of `row` into the first row equal to it by key.
     bool SumIntoFirstEqualRow(const TEilute& row, NumberFormat format);
     // Index of the first row equal to `row` by key.
     std::optional<std::size_t> FirstEqualRow(const TEilute& row) const;
@@ -86,7 +89,7 @@ struct RowLists {
 bool MergeRowL(TEilutes& EilutesL, const TEilute& row, NumberFormat format);
 bool MergeRowU(TEilutes& EilutesU, const TEilute& row, NumberFormat format);
 
-// Appends a copy of slots 1 to 10 (L) or 1 to 14 (U); the other slots stay empty.
+// Appends a copy of the slots its annex has; the other slots stay empty.
 void AppendRowL(TEilutes& EilutesL, const TEilute& row);
 void AppendRowU(TEilutes& EilutesU, const TEilute& row);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "declaration/annex.h"
 #include "declaration/error.h"
 #include "declaration/system_error_text.h"
 #include "declaration/text.h"
@@ -18,44 +19,41 @@ namespace {
 enum class Target { MmId, MmPavad, MlMetai, L, U };
 
 struct Marker {
-    std::string_view text;
+    std::string text;
     std::size_t k;  // characters removed after the marker's first one
     Target target;
-    int field;  // L1..L10 or U1..U15
+    Slot slot = Slot::Identifier;  // of an L or U row
+    bool completesRow = false;     // the row's last field: the row is done
 };
 
 constexpr std::string_view kNameStart = "Name=\"";
+// a row marker is cut nine characters on from its start: past "Name=\"L1-", before the
+// hyphen of "Name=\"L10-"
+constexpr std::size_t kRowMarkerK = 8;
+
+void AddRowMarkers(std::vector<Marker>& markers, const Annex& annex, Target target)
+{
+    for (int field = 1; field <= annex.fieldsPerRow; ++field)
+        if (const SlotField* carried = annex.CarriedBy(field))
+            markers.push_back({std::string(kNameStart) + annex.fieldPrefix + std::to_string(field) + "-", kRowMarkerK,
+                               target, carried->slot, field == annex.LastCarriedField()});
+}
 
 // tested in this order; the first one found in a line decides
-constexpr Marker kMarkers[] = {
-    {"Name=\"B_MM_ID\"", 12, Target::MmId, 0},
-    {"Name=\"B_MM_Pavad\"", 15, Target::MmPavad, 0},
-    {"Name=\"B_ML_Metai\"", 15, Target::MlMetai, 0},
-    {"Name=\"L1-", 8, Target::L, 1},
-    {"Name=\"L2-", 8, Target::L, 2},
-    {"Name=\"L3-", 8, Target::L, 3},
-    {"Name=\"L4-", 8, Target::L, 4},
-    {"Name=\"L5-", 8, Target::L, 5},
-    {"Name=\"L6-", 8, Target::L, 6},
-    {"Name=\"L7-", 8, Target::L, 7},
-    {"Name=\"L8-", 8, Target::L, 8},
-    {"Name=\"L9-", 8, Target::L, 9},
-    {"Name=\"L10-", 8, Target::L, 10},
-    {"Name=\"U1-", 8, Target::U, 1},
-    {"Name=\"U2-", 8, Target::U, 2},
-    {"Name=\"U3-", 8, Target::U, 3},
-    {"Name=\"U4-", 8, Target::U, 4},
-    {"Name=\"U5-", 8, Target::U, 5},
-    {"Name=\"U6-", 8, Target::U, 6},
-    {"Name=\"U7-", 8, Target::U, 7},
-    {"Name=\"U8-", 8, Target::U, 8},
-    {"Name=\"U9-", 8, Target::U, 9},
-    {"Name=\"U10-", 8, Target::U, 10},
-    {"Name=\"U12-", 8, Target::U, 12},
-    {"Name=\"U13-", 8, Target::U, 13},
-    {"Name=\"U14-", 8, Target::U, 14},
-    {"Name=\"U15-", 8, Target::U, 15},
-};
+const std::vector<Marker>& Markers()
+{
+    static const std::vector<Marker> markers = [] {
+        std::vector<Marker> all{
+            {"Name=\"B_MM_ID\"", 12, Target::MmId},
+            {"Name=\"B_MM_Pavad\"", 15, Target::MmPavad},
+            {"Name=\"B_ML_Metai\"", 15, Target::MlMetai},
+        };
+        AddRowMarkers(all, kAnnexL, Target::L);
+        AddRowMarkers(all, kAnnexU, Target::U);
+        return all;
+    }();
+    return markers;
+}
 
 // The element text after the marker at `position`: past the first ">", up to the first "</".
 std::string_view CutValue(std::string_view line, std::size_t position, std::size_t k)
@@ -87,7 +85,7 @@ public:
             starts_.push_back(at);
         if (starts_.empty())
             return;
-        for (const Marker& marker : kMarkers) {
+        for (const Marker& marker : markers_) {
             for (std::size_t position : starts_) {
                 if (line.substr(position).starts_with(marker.text)) {
                     Store(marker, StoredValue(CutValue(line, position, marker.k)));
@@ -105,14 +103,13 @@ private:
         case Target::MmPavad: header_.mmPavad = std::move(value); break;
         case Target::MlMetai: header_.mmMetai = std::move(value); break;
         case Target::L:
-            rowL_.slot(marker.field) = std::move(value);
-            if (marker.field == 10)
+            rowL_.slot(marker.slot) = std::move(value);
+            if (marker.completesRow)
                 CompleteRow(lists_.EilutesL, rowL_);
             break;
         case Target::U:
-            // U12..U15 are held in slots 11..14
-            rowU_.slot(marker.field <= 10 ? marker.field : marker.field - 1) = std::move(value);
-            if (marker.field == 15)
+            rowU_.slot(marker.slot) = std::move(value);
+            if (marker.completesRow)
                 CompleteRow(lists_.EilutesU, rowU_);
             break;
         }
@@ -122,13 +119,14 @@ private:
     // empty, so a field missing from it never takes another row's value
     static void CompleteRow(TEilutes& list, TEilute& row)
     {
-        if (!row.slot(3).empty())
+        if (!row.slot(Slot::Name).empty())
             list.push_back(row);
         row = TEilute{};
     }
 
     RowLists& lists_;
     DocumentHeader& header_;
+    const std::vector<Marker>& markers_ = Markers();
     TEilute rowL_;
     TEilute rowU_;
     std::vector<std::size_t> starts_;

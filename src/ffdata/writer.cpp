@@ -1,17 +1,24 @@
 #include "ffdata/writer.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "declaration/annex.h"
 #include "declaration/text.h"
 #include "ffdata/atomic_file.h"
 
 namespace somvara {
 namespace {
 
-constexpr std::size_t kRowsPerLPage = 10;
-constexpr std::size_t kRowsPerUPage = 5;
 constexpr std::string_view kEol = "\r\n";
+
+// The fields of the header page, the first three with a value, the rest always empty.
+constexpr std::string_view kHeaderFields[] = {"B_MM_ID", "B_MM_Pavad", "B_ML_Metai", "G4",         "G5",
+                                              "G6",      "G7",         "B_FormNr",   "B_FormVerNr"};
+// The fields that close every annex page, after its rows.
+constexpr std::string_view kPageFields[] = {"B_MM_ID", "B_ML_Metai", "B_FormNr", "B_FormVerNr", "LapoNr"};
 
 std::size_t Pages(std::size_t rows, std::size_t perPage) { return (rows + perPage - 1) / perPage; }
 
@@ -81,59 +88,44 @@ HeaderValues HeaderPageValues(const PayerSelection& selection, const DocumentHea
             EscapeForDocument(UpperAscii(Trim(CleanText(selection.payerName)))), WindowText(selection.year)};
 }
 
-struct Annex {
-    const TEilutes& rows;
-    std::string_view pageName;
-    std::string_view fieldsCount;
-    std::size_t rowsPerPage;
-    char prefix;
-    std::size_t columns;
-};
-
-// slot written into column c of an annex row, 0 for a column that is always empty
-std::size_t SlotOfColumn(char prefix, std::size_t column)
+void WriteAnnexPages(DocumentStream& doc, const Annex& annex, const TEilutes& rows, std::size_t& pageNumber,
+                     const HeaderValues& window, const ExportProgress& progress)
 {
-    if (column <= 10)
-        return column;
-    if (prefix == 'U' && column >= 12)
-        return column - 1;
-    return 0;
-}
-
-void WriteAnnexPages(DocumentStream& doc, const Annex& annex, std::size_t& pageNumber, const HeaderValues& window,
-                     const ExportProgress& progress)
-{
+    const std::size_t fieldsCount =
+        annex.rowsPerPage * static_cast<std::size_t>(annex.fieldsPerRow) + std::size(kPageFields);
+    std::vector<const SlotField*> carried(static_cast<std::size_t>(annex.fieldsPerRow) + 1);
+    for (int field = 1; field <= annex.fieldsPerRow; ++field)
+        carried[static_cast<std::size_t>(field)] = annex.CarriedBy(field);
     std::size_t r = 0;
-    std::size_t pages = Pages(annex.rows.size(), annex.rowsPerPage);
+    std::size_t pages = Pages(rows.size(), annex.rowsPerPage);
     for (std::size_t page = 0; page < pages; ++page) {
         ++pageNumber;
         doc.Line(4, "<Page PageDefName=\"" + std::string(annex.pageName) + "\" PageNumber=\"" +
                         std::to_string(pageNumber) + "\">");
-        doc.Line(6, "<Fields Count=\"" + std::string(annex.fieldsCount) + "\">");
+        doc.Line(6, "<Fields Count=\"" + std::to_string(fieldsCount) + "\">");
         for (std::size_t n = 1; n <= annex.rowsPerPage; ++n) {
-            const bool dataRow = r < annex.rows.size();
-            const PackedRows::Texts row = dataRow ? annex.rows.Slots(r) : PackedRows::Texts{};
+            const bool dataRow = r < rows.size();
+            const PackedRows::Texts row = dataRow ? rows.Slots(r) : PackedRows::Texts{};
             if (dataRow) {
                 ++r;
                 if (progress.rowWritten)
                     progress.rowWritten(r);
             }
-            for (std::size_t column = 1; column <= annex.columns; ++column) {
-                std::string name = annex.prefix + std::to_string(column) + "-" + std::to_string(n);
-                const std::size_t slot = SlotOfColumn(annex.prefix, column);
-                if (!dataRow || slot == 0)
+            for (int field = 1; field <= annex.fieldsPerRow; ++field) {
+                std::string name = annex.fieldPrefix + std::to_string(field) + "-" + std::to_string(n);
+                const SlotField* slot = carried[static_cast<std::size_t>(field)];
+                if (!dataRow || slot == nullptr)
                     doc.Field(8, name, "");
-                else if (slot == 8 || slot == 10)
-                    doc.Field(8, name, WithDecimalComma(std::string(row[slot - 1])));
+                else if (IsAmount(slot->slot))
+                    doc.Field(8, name, WithDecimalComma(std::string(row[SlotIndex(slot->slot)])));
                 else
-                    doc.Field(8, name, row[slot - 1]);
+                    doc.Field(8, name, row[SlotIndex(slot->slot)]);
             }
         }
-        doc.Field(8, "B_MM_ID", window.id);
-        doc.Field(8, "B_ML_Metai", window.year);
-        doc.Field(8, "B_FormNr", "");
-        doc.Field(8, "B_FormVerNr", "");
-        doc.Field(8, "LapoNr", std::to_string(pageNumber - 1));
+        const std::string values[] = {window.id, window.year, "", "", std::to_string(pageNumber - 1)};
+        static_assert(std::size(values) == std::size(kPageFields));
+        for (std::size_t i = 0; i < std::size(kPageFields); ++i)
+            doc.Field(8, kPageFields[i], values[i]);
         doc.Line(6, "</Fields>");
         doc.Line(4, "</Page>");
     }
@@ -148,8 +140,8 @@ void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelec
     const std::size_t rowsU = lists.EilutesU.size();
     if (progress.started)
         progress.started(rowsL + rowsU);
-    const std::size_t pagesL = Pages(rowsL, kRowsPerLPage);
-    const std::size_t pagesU = Pages(rowsU, kRowsPerUPage);
+    const std::size_t pagesL = Pages(rowsL, kAnnexL.rowsPerPage);
+    const std::size_t pagesU = Pages(rowsU, kAnnexU.rowsPerPage);
     const HeaderValues header = HeaderPageValues(selection, document);
     // the closing fields of the annex pages always take the current selection
     const HeaderValues window{WindowText(selection.payerCode.value_or("")), {}, WindowText(selection.year)};
@@ -165,26 +157,24 @@ void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelec
     doc.Line(6, "<ListPage>GPM312</ListPage>");
     doc.Line(4, "</ListPages>");
     for (std::size_t i = 0; i < pagesL; ++i)
-        doc.Group("Priedas_GPM312L", "GPM312L");
+        doc.Group(kAnnexL.groupName, kAnnexL.pageName);
     for (std::size_t i = 0; i < pagesU; ++i)
-        doc.Group("Priedas_GPM312U", "GPM312U");
+        doc.Group(kAnnexU.groupName, kAnnexU.pageName);
     doc.Line(2, "</Group>");
     doc.Line(0, "</DocumentPages>");
     doc.Line(0, "<Pages Count=\"" + std::to_string(1 + pagesL + pagesU) + "\">");
 
     doc.Line(2, R"(<Page PageDefName="GPM312" PageNumber="1">)");
-    doc.Line(4, R"(<Fields Count="9">)");
-    doc.Field(4, "B_MM_ID", header.id);
-    doc.Field(4, "B_MM_Pavad", header.name);
-    doc.Field(4, "B_ML_Metai", header.year);
-    for (std::string_view empty : {"G4", "G5", "G6", "G7", "B_FormNr", "B_FormVerNr"})
-        doc.Field(4, empty, "");
+    doc.Line(4, "<Fields Count=\"" + std::to_string(std::size(kHeaderFields)) + "\">");
+    const std::string headerValues[] = {header.id, header.name, header.year};
+    for (std::size_t i = 0; i < std::size(kHeaderFields); ++i)
+        doc.Field(4, kHeaderFields[i], i < std::size(headerValues) ? std::string_view(headerValues[i]) : "");
     doc.Line(4, "</Fields>");
     doc.Line(2, "</Page>");
 
     std::size_t pageNumber = 1;
-    WriteAnnexPages(doc, {lists.EilutesL, "GPM312L", "135", kRowsPerLPage, 'L', 13}, pageNumber, window, progress);
-    WriteAnnexPages(doc, {lists.EilutesU, "GPM312U", "80", kRowsPerUPage, 'U', 15}, pageNumber, window, progress);
+    WriteAnnexPages(doc, kAnnexL, lists.EilutesL, pageNumber, window, progress);
+    WriteAnnexPages(doc, kAnnexU, lists.EilutesU, pageNumber, window, progress);
 
     doc.Line(0, "</Pages>");
     doc.Line(0, "</Form>");

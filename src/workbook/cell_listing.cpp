@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "workbook/xlsx/sheet.h"
+#include "workbook/cell_name.h"
 
 namespace somvara {
 namespace {
@@ -40,7 +40,7 @@ void ListSheet(Workbook& workbook, const std::string& sheet, const std::function
 
 }  // namespace
 
-std::string CellReference(const ListedCell& cell) { return ColumnName(cell.column) + std::to_string(cell.row); }
+std::string CellReference(const ListedCell& cell) { return CellName(cell.row, cell.column); }
 
 void ListCells(Workbook& workbook, const std::optional<std::string>& onlySheet,
                const std::function<void(const ListedCell&)>& onCell)

@@ -22,7 +22,7 @@ ReadError CompoundDamage(const cfb::CompoundFileError& error, const ErrorPlace& 
 }
 
 std::unique_ptr<Workbook> OpenEncryptedPackage(const cfb::CompoundFile& file, const std::string& fileName,
-                                               NumberFormat format, XlsxLimits limits)
+                                               NumberFormat format, PackageLimits limits)
 {
     const ErrorPlace place{fileName, {}, {}};
     std::string package;
@@ -56,7 +56,7 @@ std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path
 }
 
 std::unique_ptr<Workbook> OpenEncryptedXlsxFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,
-                                                      NumberFormat format, XlsxLimits limits)
+                                                      NumberFormat format, PackageLimits limits)
 {
     std::optional<cfb::CompoundFile> file;
     try {

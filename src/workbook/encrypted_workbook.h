@@ -8,7 +8,7 @@
 #include <string>
 
 #include "workbook/workbook.h"
-#include "workbook/xlsx/package.h"
+#include "workbook/package/zip_package.h"
 
 namespace somvara {
 
@@ -20,6 +20,6 @@ std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path
 // An encrypted .xlsx held in memory; `fileName` names it in errors. The package is
 // decrypted with the default password into memory and read from there.
 std::unique_ptr<Workbook> OpenEncryptedXlsxFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,
-                                                      NumberFormat format, XlsxLimits limits = {});
+                                                      NumberFormat format, PackageLimits limits = {});
 
 }  // namespace somvara

@@ -6,8 +6,9 @@
 #include "declaration/amount.h"
 #include "declaration/text.h"
 #include "workbook/amount_diagnosis.h"
+#include "workbook/cell_name.h"
 #include "workbook/personal_code.h"
-#include "workbook/xlsx/sheet.h"
+#include "workbook/type_code.h"
 
 namespace somvara {
 namespace {
@@ -17,22 +18,6 @@ constexpr int kAmountCases = 4;
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
-
-// The code as the declaration gets it: one character gets a leading "0", three are cut to two.
-std::string CodeAfterRule(std::string_view cell)
-{
-    std::string code(cell);
-    if (Utf8Length(code) == 1)
-        code.insert(0, "0");
-    if (Utf8Length(code) == 3) {
-        std::size_t cut = 0;
-        for (int seen = 0; cut < code.size(); ++cut)
-            if ((static_cast<unsigned char>(code[cut]) & 0xC0) != 0x80 && seen++ == 2)
-                break;
-        code.resize(cut);
-    }
-    return code;
-}
 
 std::string NotANumberText(std::string_view text, NumberFormat format)
 {
@@ -48,14 +33,17 @@ std::string NotANumberText(std::string_view text, NumberFormat format)
 
 }  // namespace
 
-LineCheck::LineCheck(std::string sheet, CheckedColumns columns, NumberFormat format, const TEilutes& list,
+CheckedColumns::CheckedColumns(const Annex& annex)
+    : name(annex.NameColumn()),
+      identifier(annex.ColumnsOf(FromSheet::FirstFilled)),
+      amountFirst(annex.ColumnsOf(FromSheet::ChosenAmount).first),
+      secondAmount(annex.ColumnsOf(FromSheet::AmountBesideChosen).first)
+{
+}
+
+LineCheck::LineCheck(std::string sheet, const Annex& annex, NumberFormat format, const TEilutes& list,
                      CheckReport& report)
-    : sheet_(std::move(sheet)),
-      columns_(columns),
-      format_(format),
-      list_(list),
-      report_(report),
-      rowsBefore_(list.size())
+    : sheet_(std::move(sheet)), columns_(annex), format_(format), list_(list), report_(report), rowsBefore_(list.size())
 {
     report_.BeginSheet();
 }
@@ -64,8 +52,6 @@ std::string_view LineCheck::Cell(std::span<const std::string> cells, int column)
 {
     return Trim(cells[static_cast<std::size_t>(column - columns_.name)]);
 }
-
-std::string LineCheck::CellName(int row, int column) const { return ColumnName(column) + std::to_string(row); }
 
 // the text is made only for a finding that is kept: a sheet of slips costs a count each
 template <typename MakeText>
@@ -83,8 +69,8 @@ void LineCheck::NamelessLine(int row, std::span<const std::string> cells)
     if (firstRow_ == 0)
         firstRow_ = row;
     bool anything = false;
-    for (int i = 0; i < columns_.idCount && !anything; ++i)
-        anything = !Cell(cells, columns_.idFirst + i).empty();
+    for (int column = columns_.identifier.first; column <= columns_.identifier.last && !anything; ++column)
+        anything = !Cell(cells, column).empty();
     // an amount counts unless it is empty or zero, as formulas of an unfilled template give
     for (int k = 0; k <= kAmountCases && !anything; ++k) {
         const int column = k < kAmountCases ? columns_.amountFirst + 2 * k : columns_.secondAmount;
@@ -114,8 +100,7 @@ void LineCheck::NamedLine(int row, std::span<const std::string> cells, const TEi
 
 void LineCheck::CheckIdentifier(int row, std::span<const std::string> cells)
 {
-    for (int i = 0; i < columns_.idCount; ++i) {
-        const int column = columns_.idFirst + i;
+    for (int column = columns_.identifier.first; column <= columns_.identifier.last; ++column) {
         const std::string_view id = Cell(cells, column);
         if (id.empty())
             continue;
@@ -124,7 +109,7 @@ void LineCheck::CheckIdentifier(int row, std::span<const std::string> cells)
                 Report(FindingKind::Warning, row, column, [&] { return *std::move(problem); });
         return;
     }
-    Report(FindingKind::Warning, row, columns_.idFirst,
+    Report(FindingKind::Warning, row, columns_.identifier.first,
            [] { return std::string("Nenurodytas gavėjo kodas (identifikatorius)."); });
 }
 
@@ -174,7 +159,7 @@ void LineCheck::CheckTypeCode(int row, int column, std::string_view code)
         Report(FindingKind::Warning, row, column, [] { return std::string("Nenurodytas pajamų rūšies kodas."); });
         return;
     }
-    const std::string written = CodeAfterRule(code);
+    const std::string written = DeclaredTypeCode(code).code;
     if (written.size() == 2 && IsAsciiDigit(written[0]) && IsAsciiDigit(written[1]))
         return;
     Report(FindingKind::Warning, row, column, [&] {

@@ -4,17 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "declaration/annex.h"
 #include "declaration/row.h"
 #include "workbook/check_report.h"
 #include "workbook/sheet_lines.h"
 
 namespace somvara {
 
-// Where a sheet keeps the cells the check looks at.
+// Where a sheet keeps the cells the check looks at, after its annex table.
 struct CheckedColumns {
-    int name;     // the first cell of a line
-    int idFirst;  // identifier group
-    int idCount;
+    explicit CheckedColumns(const Annex& annex);
+
+    int name;  // the first cell of a line
+    ColumnRange identifier;
     int amountFirst;  // four amount/code column pairs, cases 1 to 4
     int secondAmount;
 };
@@ -24,8 +26,7 @@ struct CheckedColumns {
 // rows the reader builds do not depend on it.
 class LineCheck {
 public:
-    LineCheck(std::string sheet, CheckedColumns columns, NumberFormat format, const TEilutes& list,
-              CheckReport& report);
+    LineCheck(std::string sheet, const Annex& annex, NumberFormat format, const TEilutes& list, CheckReport& report);
 
     // `cells` are the line's untrimmed texts from the name column on.
     void NamelessLine(int row, std::span<const std::string> cells);
@@ -36,7 +37,6 @@ public:
 
 private:
     std::string_view Cell(std::span<const std::string> cells, int column) const;
-    std::string CellName(int row, int column) const;
     template <typename MakeText>
     void Report(FindingKind kind, int row, int column, MakeText makeText);
 

@@ -8,77 +8,119 @@
 #include <vector>
 
 #include "declaration/amount.h"
+#include "declaration/annex.h"
 #include "declaration/text.h"
 #include "workbook/line_check.h"
 #include "workbook/sheet_lines.h"
+#include "workbook/type_code.h"
 
 namespace somvara {
 namespace {
 
-// Where the two sheets keep their columns; everything else is read the same way.
+// The annex a sheet fills and the list rules it is summed by.
 struct SheetLayout {
-    int extraFirst;  // first column of the texts that go to slots 11..14
-    int extraCount;  // 0 or 4
-    int idFirst;     // identifier group: the first non-empty cell wins, its place is the kind
-    int idCount;
-    int amountFirst;  // four amount/code column pairs, cases 1 to 4
-    int slot9Column;
-    int secondAmountColumn;
+    const Annex& annex;
     bool (*merge)(TEilutes&, const TEilute&, NumberFormat);
     void (*append)(TEilutes&, const TEilute&);
 };
 
-constexpr SheetLayout kLayoutL{0, 0, 3, 5, 8, 16, 17, MergeRowL, AppendRowL};
-constexpr SheetLayout kLayoutU{3, 4, 7, 6, 13, 21, 22, MergeRowU, AppendRowU};
+const SheetLayout kLayoutL{kAnnexL, MergeRowL, AppendRowL};
+const SheetLayout kLayoutU{kAnnexU, MergeRowU, AppendRowU};
 
-constexpr int kNameColumn = 2;
-
+// The four amount and code column pairs, in the order they are tried.
 struct AmountCase {
     const char* classLetter;
     const char* nMark;
 };
 constexpr std::array<AmountCase, 4> kCases{{{"A", ""}, {"B", ""}, {"A", "N"}, {"B", "N"}}};
 
-// Bytes taken by the first `count` characters of a UTF-8 text.
-std::size_t Utf8Prefix(std::string_view text, std::size_t count)
+// The amount that counts: the first positive one of the four pairs.
+struct ChosenAmount {
+    const AmountCase* amountCase;
+    double amount;
+    TypeCode code;
+};
+
+template <typename Cell>
+std::optional<ChosenAmount> ChooseAmount(ColumnRange pairs, const Cell& cell, NumberFormat format)
 {
-    std::size_t i = 0;
-    for (std::size_t seen = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count)
-            break;
+    for (std::size_t k = 0; k < kCases.size(); ++k) {
+        const int amountColumn = pairs.first + 2 * static_cast<int>(k);
+        const double amount = CellAmount(cell(amountColumn), format);
+        if (amount > 0)
+            return ChosenAmount{&kCases[k], amount, DeclaredTypeCode(cell(amountColumn + 1))};
     }
-    return i;
+    return std::nullopt;
 }
 
-// One character gets a leading "0"; three characters are cut to two and marked "D".
-void ApplyCodeRule(std::string_view cell, std::string& code, std::string& dMark)
+// The first non-empty cell of a group and its place in it, from 1; 0 when all are empty.
+template <typename Cell>
+int FirstFilled(ColumnRange group, const Cell& cell)
 {
-    code.assign(cell);
-    if (Utf8Length(code) == 1)
-        code.insert(0, "0");
-    dMark.clear();
-    if (Utf8Length(code) == 3) {
-        code.resize(Utf8Prefix(code, 2));
-        // "1 2" cut to "1 ": a document cannot carry the blank back, so it goes now
-        code.resize(Trim(code).size());
-        dMark = "D";
+    for (int column = group.first; column <= group.last; ++column)
+        if (!cell(column).empty())
+            return column - group.first + 1;
+    return 0;
+}
+
+// Fills one slot of a named line's row as the annex table says.
+template <typename Cell>
+void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std::string& name, int filledPlace,
+          const std::optional<ChosenAmount>& chosen, NumberFormat format)
+{
+    switch (field.from) {
+    case FromSheet::Name: slot = EscapeForDocument(name); break;
+    case FromSheet::FirstFilled:
+        if (filledPlace != 0)
+            slot = EscapeForDocument(cell(field.firstColumn + filledPlace - 1));
+        break;
+    case FromSheet::PlaceOfFirstFilled:
+        if (filledPlace != 0)
+            slot = std::to_string(filledPlace);
+        break;
+    case FromSheet::ChosenClass:
+        if (chosen)
+            slot = chosen->amountCase->classLetter;
+        break;
+    case FromSheet::ChosenCode:
+        if (chosen)
+            slot = EscapeForDocument(chosen->code.code);
+        break;
+    case FromSheet::ChosenNMark:
+        if (chosen)
+            slot = chosen->amountCase->nMark;
+        break;
+    case FromSheet::ChosenDMark:
+        if (chosen)
+            slot = chosen->code.dMark ? "D" : "";
+        break;
+    case FromSheet::ChosenAmount: slot = chosen ? FormatAmount(chosen->amount, format) : std::string("0"); break;
+    case FromSheet::TextOrZero:
+        if (chosen) {
+            const std::string_view text = cell(field.firstColumn);
+            slot = text.empty() ? std::string("0") : EscapeForDocument(text);
+        }
+        break;
+    case FromSheet::AmountBesideChosen:
+        slot = chosen ? FormatAmount(CellAmount(cell(field.firstColumn), format), format) : std::string("0");
+        break;
+    case FromSheet::Text: slot = EscapeForDocument(cell(field.firstColumn)); break;
     }
 }
 
 void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list, NumberFormat format,
                    const LineProgress& progress, CheckReport* report)
 {
+    const Annex& annex = layout.annex;
+    const int nameColumn = annex.NameColumn();
+    const ColumnRange idGroup = annex.ColumnsOf(FromSheet::FirstFilled);
+    const ColumnRange pairs = annex.ColumnsOf(FromSheet::ChosenAmount);
     excel.SelectSheet(sheetNumber);
     std::optional<LineCheck> check;
     if (report)
-        check.emplace(
-            SheetNames(sheetNumber),
-            CheckedColumns{kNameColumn, layout.idFirst, layout.idCount, layout.amountFirst, layout.secondAmountColumn},
-            format, list, *report);
+        check.emplace(SheetNames(sheetNumber), annex, format, list, *report);
     // every column is read for every line, so an error cell never goes unnoticed
-    SheetLines lines(excel, kNameColumn, layout.secondAmountColumn, check ? kRowsCheckedBelowTheEnd : 0);
-    std::string code;
-    std::string dMark;
+    SheetLines lines(excel, nameColumn, annex.LastColumn(), check ? kRowsCheckedBelowTheEnd : 0);
     int r = 0;
     std::span<const std::string> cells;
     std::vector<std::string> cleaned;
@@ -89,9 +131,9 @@ void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, 
         cleaned.resize(cells.size());
         for (std::size_t i = 0; i < cells.size(); ++i)
             cleaned[i] = CleanText(cells[i]);
-        auto cell = [&](int c) { return Trim(cleaned[static_cast<std::size_t>(c - kNameColumn)]); };
+        auto cell = [&](int c) { return Trim(cleaned[static_cast<std::size_t>(c - nameColumn)]); };
 
-        const std::string name = UpperAscii(cell(kNameColumn));
+        const std::string name = UpperAscii(cell(nameColumn));
         if (name.empty()) {
             if (check)
                 check->NamelessLine(r, cells);
@@ -99,35 +141,10 @@ void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, 
         }
 
         TEilute row;
-        row.slot(3) = EscapeForDocument(name);
-        for (int i = 0; i < layout.idCount; ++i) {
-            const std::string_view id = cell(layout.idFirst + i);
-            if (!id.empty()) {
-                row.slot(1) = EscapeForDocument(id);
-                row.slot(2) = std::to_string(i + 1);
-                break;
-            }
-        }
-        row.slot(8) = "0";
-        row.slot(10) = "0";
-        for (std::size_t k = 0; k < kCases.size(); ++k) {
-            const int amountColumn = layout.amountFirst + 2 * static_cast<int>(k);
-            const double amount = CellAmount(cell(amountColumn), format);
-            if (!(amount > 0))
-                continue;
-            ApplyCodeRule(cell(amountColumn + 1), code, dMark);
-            row.slot(4) = kCases[k].classLetter;
-            row.slot(5) = EscapeForDocument(code);
-            row.slot(6) = kCases[k].nMark;
-            row.slot(7) = dMark;
-            row.slot(8) = FormatAmount(amount, format);
-            const std::string_view slot9 = cell(layout.slot9Column);
-            row.slot(9) = slot9.empty() ? std::string("0") : EscapeForDocument(slot9);
-            row.slot(10) = FormatAmount(CellAmount(cell(layout.secondAmountColumn), format), format);
-            break;
-        }
-        for (int i = 0; i < layout.extraCount; ++i)
-            row.slot(11 + i) = EscapeForDocument(cell(layout.extraFirst + i));
+        const int filledPlace = FirstFilled(idGroup, cell);
+        const std::optional<ChosenAmount> chosen = ChooseAmount(pairs, cell, format);
+        for (const SlotField& field : annex.slots)
+            Fill(row.slot(field.slot), field, cell, name, filledPlace, chosen, format);
 
         const bool summed = layout.merge(list, row, format);
         if (!summed)

@@ -1,6 +1,6 @@
 #include "workbook/ods/content.h"
 
-#include "workbook/xlsx/xml.h"
+#include "workbook/package/xml.h"
 
 namespace somvara {
 

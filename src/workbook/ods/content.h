@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "workbook/xlsx/package.h"
+#include "workbook/package/zip_package.h"
 
 namespace somvara {
 

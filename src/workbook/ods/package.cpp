@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "workbook/ods/content.h"
-#include "workbook/xlsx/xml.h"
+#include "workbook/package/xml.h"
 
 namespace somvara {
 namespace {
@@ -14,7 +14,7 @@ constexpr const char* kMimetypePart = "mimetype";
 constexpr const char* kManifestPart = "META-INF/manifest.xml";
 constexpr std::uint64_t kMaxMimetypeBytes = 256;
 
-std::string ReadMimetype(const XlsxPackage& package)
+std::string ReadMimetype(const ZipPackage& package)
 {
     PartStream stream(package, kMimetypePart, kMaxMimetypeBytes);
     std::string text(kMaxMimetypeBytes, '\0');
@@ -83,7 +83,7 @@ private:
 bool IsOdsPackageFile(const std::filesystem::path& path)
 {
     try {
-        const XlsxPackage package(path.string(), XlsxLimits{});
+        const ZipPackage package(path.string(), PackageLimits{});
         if (package.HasPart(kMimetypePart))
             return IsSpreadsheetType(ReadMimetype(package));
         return package.HasPart(kOdsContentPart) && !package.HasPart("[Content_Types].xml");
@@ -92,7 +92,7 @@ bool IsOdsPackageFile(const std::filesystem::path& path)
     }
 }
 
-void CheckOdsPackage(const XlsxPackage& package)
+void CheckOdsPackage(const ZipPackage& package)
 {
     if (package.HasPart(kMimetypePart)) {
         const std::string type = ReadMimetype(package);
@@ -109,7 +109,7 @@ void CheckOdsPackage(const XlsxPackage& package)
     }
 }
 
-std::vector<std::string> ReadOdsSheetNames(const XlsxPackage& package)
+std::vector<std::string> ReadOdsSheetNames(const ZipPackage& package)
 {
     SheetNamesReader reader;
     ParseWholePart(package, kOdsContentPart, package.limits().sheetPartBytes, reader);

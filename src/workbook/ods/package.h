@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/xlsx/package.h"
+#include "workbook/package/zip_package.h"
 
 namespace somvara {
 
@@ -14,9 +14,9 @@ bool IsOdsPackageFile(const std::filesystem::path& path);
 
 // Refuses, before any sheet is read, a package whose mimetype names another kind of
 // document, that has no content.xml, or whose content is encrypted.
-void CheckOdsPackage(const XlsxPackage& package);
+void CheckOdsPackage(const ZipPackage& package);
 
 // The names of the sheets in workbook order: one pass over content.xml.
-std::vector<std::string> ReadOdsSheetNames(const XlsxPackage& package);
+std::vector<std::string> ReadOdsSheetNames(const ZipPackage& package);
 
 }  // namespace somvara

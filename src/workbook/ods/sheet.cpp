@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "workbook/cell_name.h"
 #include "workbook/workbook.h"
-#include "workbook/xlsx/inflate_ahead.h"
-#include "workbook/xlsx/sheet.h"
+#include "workbook/package/inflate_ahead.h"
 
 namespace somvara {
 namespace {
@@ -47,7 +47,7 @@ std::string Shown(const char* text) { return std::string(text).substr(0, 32); }
 
 }  // namespace
 
-OdsSheetRows::OdsSheetRows(const XlsxPackage& package, std::string_view sheetName) : package_(package)
+OdsSheetRows::OdsSheetRows(const ZipPackage& package, std::string_view sheetName) : package_(package)
 {
     SetMaxTokenBytes(package_.limits().maxTokenBytes);
     seeking_ = sheetName;
@@ -386,8 +386,8 @@ void OdsSheetRows::AppendText(std::string_view text)
 bool OdsSheetRows::CellTextFits(std::size_t more)
 {
     if (text_.size() - cell_.offset + more > kMaxCellBytes) {
-        Abort("cell " + ColumnName(static_cast<int>(std::min<long long>(cell_.column, kMaxSheetColumns))) +
-              std::to_string(nextRow_) + " holds too long a text");
+        Abort("cell " + CellName(nextRow_, static_cast<int>(std::min<long long>(cell_.column, kMaxSheetColumns))) +
+              " holds too long a text");
         return false;
     }
     if (text_.size() + more > kMaxRowBytes) {

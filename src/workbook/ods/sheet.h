@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "workbook/ods/content.h"
-#include "workbook/xlsx/xml.h"
+#include "workbook/package/xml.h"
 
 namespace somvara {
 
@@ -32,7 +32,7 @@ class OdsSheetRows : private XmlHandler {
 public:
     // Finds the sheet by name; found() tells whether the spreadsheet has it.
     // Throws ReadError (without a file in its place) for a malformed part.
-    OdsSheetRows(const XlsxPackage& package, std::string_view sheetName);
+    OdsSheetRows(const ZipPackage& package, std::string_view sheetName);
 
     bool found() const { return sheetIndex_ >= 0; }
     // The name as the workbook spells it.
@@ -68,7 +68,7 @@ private:
     void AppendText(std::string_view text);
     bool CellTextFits(std::size_t more);
 
-    const XlsxPackage& package_;
+    const ZipPackage& package_;
     std::unique_ptr<PartSource> stream_;
     std::string sheetName_;
     int sheetIndex_ = -1;  // among the sheets of the spreadsheet body

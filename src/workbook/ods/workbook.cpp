@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <optional>
 
+#include "workbook/cell_name.h"
 #include "workbook/formats.h"
 #include "workbook/ods/cell_text.h"
 #include "workbook/ods/package.h"
 #include "workbook/ods/sheet.h"
-#include "workbook/xlsx/sheet.h"
 
 namespace somvara {
 namespace {
 
 class OdsWorkbook final : public Workbook {
 public:
-    OdsWorkbook(std::string data, std::string displayName, NumberFormat format, XlsxLimits limits)
+    OdsWorkbook(std::string data, std::string displayName, NumberFormat format, PackageLimits limits)
         : data_(std::move(data)),
           package_(std::string_view(data_), std::move(displayName), limits),
           format_(format),
@@ -22,7 +22,7 @@ public:
     {
         CheckOdsPackage(package_);
     }
-    OdsWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits, std::stop_token stop)
+    OdsWorkbook(const std::string& path, NumberFormat format, PackageLimits limits, std::stop_token stop)
         : package_(path, limits, std::move(stop)), format_(format), limits_(limits), path_(path)
     {
         CheckOdsPackage(package_);
@@ -34,8 +34,8 @@ public:
         if (!names_) {
             // a package of its own: the selected sheet may be inflating on a second thread
             const auto package =
-                path_.empty() ? std::make_unique<XlsxPackage>(std::string_view(data_), package_.fileName(), limits_)
-                              : std::make_unique<XlsxPackage>(path_, limits_);
+                path_.empty() ? std::make_unique<ZipPackage>(std::string_view(data_), package_.fileName(), limits_)
+                              : std::make_unique<ZipPackage>(path_, limits_);
             try {
                 names_ = ReadOdsSheetNames(*package);
             } catch (const ReadError& error) {
@@ -123,8 +123,6 @@ private:
         return *rows_;
     }
 
-    static std::string CellName(int row, int column) { return ColumnName(column) + std::to_string(row); }
-
     ErrorPlace Place(std::string cell = {}) const
     {
         return ErrorPlace{package_.fileName(), sheetName_, std::move(cell)};
@@ -136,9 +134,9 @@ private:
     }
 
     std::string data_;
-    XlsxPackage package_;
+    ZipPackage package_;
     NumberFormat format_;
-    XlsxLimits limits_;
+    PackageLimits limits_;
     std::string path_;  // empty for a workbook in memory
     mutable std::optional<std::vector<std::string>> names_;
     std::string sheetName_;
@@ -147,20 +145,20 @@ private:
 
 }  // namespace
 
-XlsxLimits OdsLimits()
+PackageLimits OdsLimits()
 {
-    XlsxLimits limits;
+    PackageLimits limits;
     limits.workbookRatio = 64;
     return limits;
 }
 
 std::unique_ptr<Workbook> OpenOdsWorkbookFromMemory(std::string data, std::string displayName, NumberFormat format,
-                                                    XlsxLimits limits)
+                                                    PackageLimits limits)
 {
     return std::make_unique<OdsWorkbook>(std::move(data), std::move(displayName), format, limits);
 }
 
-std::unique_ptr<Workbook> OpenOdsWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits,
+std::unique_ptr<Workbook> OpenOdsWorkbookFile(const std::string& path, NumberFormat format, PackageLimits limits,
                                               std::stop_token stop)
 {
     return std::make_unique<OdsWorkbook>(path, format, limits, std::move(stop));

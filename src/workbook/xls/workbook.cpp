@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "workbook/cell_name.h"
 #include "workbook/cell_value.h"
 #include "workbook/formats.h"
 #include "workbook/read_cancelled.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int kMaxRows = 65536;
 constexpr int kMaxColumns = 256;
-
-std::string CellName(int row, int column)
-{
-    std::string letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters + std::to_string(row);
-}
 
 std::string ErrorValueText(std::uint8_t code)
 {

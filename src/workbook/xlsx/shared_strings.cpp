@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "workbook/xlsx/text.h"
-#include "workbook/xlsx/xml.h"
+#include "workbook/package/xml.h"
 
 namespace somvara {
 
@@ -55,7 +55,7 @@ private:
     bool inText_ = false;
 };
 
-void XlsxSharedStrings::Load(const XlsxPackage& package, const std::string& part)
+void XlsxSharedStrings::Load(const ZipPackage& package, const std::string& part)
 {
     pool_.clear();
     ends_.clear();

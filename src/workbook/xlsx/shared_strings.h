@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/xlsx/package.h"
+#include "workbook/package/zip_package.h"
 
 namespace somvara {
 
@@ -13,7 +13,7 @@ namespace somvara {
 // phonetic runs left out.
 class XlsxSharedStrings {
 public:
-    void Load(const XlsxPackage& package, const std::string& part);
+    void Load(const ZipPackage& package, const std::string& part);
 
     std::size_t size() const { return ends_.size(); }
     std::string_view operator[](std::size_t index) const

@@ -4,8 +4,9 @@
 #include <climits>
 #include <cstring>
 
+#include "workbook/cell_name.h"
 #include "workbook/workbook.h"
-#include "workbook/xlsx/inflate_ahead.h"
+#include "workbook/package/inflate_ahead.h"
 #include "workbook/xlsx/sorted_sheet.h"
 #include "workbook/xlsx/text.h"
 
@@ -37,16 +38,7 @@ bool ParseCount(const char* text, long long limit, long long& value)
 
 }  // namespace
 
-std::string ColumnName(int column)
-{
-    std::string name;
-    for (; column > 0; column = (column - 1) / 26)
-        name.insert(name.begin(), static_cast<char>('A' + (column - 1) % 26));
-    return name;
-}
-
-XlsxSheetRows::XlsxSheetRows(const XlsxPackage& package, std::string part,
-                             std::shared_ptr<const XlsxSortedSheet> sorted)
+XlsxSheetRows::XlsxSheetRows(const ZipPackage& package, std::string part, std::shared_ptr<const XlsxSortedSheet> sorted)
     : package_(package), part_(std::move(part)), sorted_(std::move(sorted))
 {
     SetMaxTokenBytes(package_.limits().maxTokenBytes);
@@ -282,8 +274,7 @@ void XlsxSheetRows::OnText(const char* text, int length)
         return;
     const auto size = static_cast<std::size_t>(length);
     if (text_.size() - cell_.offset + size > kMaxCellBytes) {
-        Abort("cell " + ColumnName(static_cast<int>(cell_.column)) + std::to_string(parsingRow_) +
-                  " holds too long a value",
+        Abort("cell " + CellName(parsingRow_, static_cast<int>(cell_.column)) + " holds too long a value",
               ReadErrorKind::TooLarge);
         return;
     }
@@ -368,7 +359,7 @@ void XlsxSheetRows::StartCell(const char** attributes)
     }
     if (column <= lastColumn_ && !gathering_) {
         steppedBack_ = true;
-        Abort("cell " + ColumnName(static_cast<int>(column)) + std::to_string(parsingRow_) + " is out of order");
+        Abort("cell " + CellName(parsingRow_, static_cast<int>(column)) + " is out of order");
         return;
     }
 
@@ -392,7 +383,7 @@ void XlsxSheetRows::StartCell(const char** attributes)
     long long styleIndex = 0;
     // an empty style attribute is the default style
     if (style != nullptr && *style != '\0' && !ParseCount(style, UINT32_MAX, styleIndex)) {
-        Abort("bad style index in cell " + ColumnName(static_cast<int>(column)) + std::to_string(parsingRow_));
+        Abort("bad style index in cell " + CellName(parsingRow_, static_cast<int>(column)));
         return;
     }
 

@@ -7,12 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/xlsx/xml.h"
+#include "workbook/cell_name.h"
+#include "workbook/package/xml.h"
 
 namespace somvara {
-
-constexpr int kMaxSheetRows = 1048576;
-constexpr int kMaxSheetColumns = 16384;
 
 // What a stored cell value is, from the cell's "t" attribute.
 enum class XlsxCellKind : std::uint8_t { Number, SharedString, Text, Boolean, ErrorValue, IsoDate };
@@ -35,8 +33,7 @@ class XlsxSortedSheet;
 class XlsxSheetRows : private XmlHandler {
 public:
     // With `sorted` the part is known to be out of order and is served from it.
-    XlsxSheetRows(const XlsxPackage& package, std::string part,
-                  std::shared_ptr<const XlsxSortedSheet> sorted = nullptr);
+    XlsxSheetRows(const ZipPackage& package, std::string part, std::shared_ptr<const XlsxSortedSheet> sorted = nullptr);
     ~XlsxSheetRows() override;
 
     // The cell of the given row and column, or nullptr when it holds nothing.
@@ -72,7 +69,7 @@ private:
     void StartCell(const char** attributes);
     void EndCell();
 
-    const XlsxPackage& package_;
+    const ZipPackage& package_;
     std::string part_;
     std::unique_ptr<PartSource> stream_;
 
@@ -108,8 +105,5 @@ private:
     int nextRow_ = 0;            // a row whose start tag was parsed ahead
     bool nextRowEnded_ = false;  // ...and whose end came with it: an empty <row/>
 };
-
-// "A" for 1, "XFD" for 16384.
-std::string ColumnName(int column);
 
 }  // namespace somvara

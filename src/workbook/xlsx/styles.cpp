@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "workbook/cell_value.h"
-#include "workbook/xlsx/xml.h"
+#include "workbook/package/xml.h"
 
 namespace somvara {
 
@@ -56,7 +56,7 @@ private:
     bool inCellFormats_ = false;
 };
 
-void XlsxStyles::Load(const XlsxPackage& package, const std::string& part)
+void XlsxStyles::Load(const ZipPackage& package, const std::string& part)
 {
     dateFormats_.clear();
     StylesHandler handler(*this);

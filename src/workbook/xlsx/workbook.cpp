@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "workbook/cell_name.h"
 #include "workbook/cell_value.h"
 #include "workbook/formats.h"
 #include "workbook/stored_value.h"
@@ -20,12 +21,12 @@ namespace {
 
 class XlsxWorkbook final : public Workbook {
 public:
-    XlsxWorkbook(std::string data, std::string displayName, NumberFormat format, XlsxLimits limits)
+    XlsxWorkbook(std::string data, std::string displayName, NumberFormat format, PackageLimits limits)
         : data_(std::move(data)), package_(std::string_view(data_), std::move(displayName), limits), format_(format)
     {
         Load();
     }
-    XlsxWorkbook(const std::string& path, NumberFormat format, XlsxLimits limits, std::stop_token stop)
+    XlsxWorkbook(const std::string& path, NumberFormat format, PackageLimits limits, std::stop_token stop)
         : package_(path, limits, std::move(stop)), format_(format)
     {
         Load();
@@ -142,7 +143,7 @@ private:
 
     [[noreturn]] void Fail(const std::string& reason, int row, int column) const
     {
-        throw ReadError(ReadErrorKind::BadRecord, reason, Place(ColumnName(column) + std::to_string(row)));
+        throw ReadError(ReadErrorKind::BadRecord, reason, Place(CellName(row, column)));
     }
 
     std::string NumberText(double value, std::uint32_t style, int row, int column) const
@@ -188,8 +189,7 @@ private:
             Fail("not a boolean: \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
         case XlsxCellKind::ErrorValue:
             // an error value is the workbook's content, not damage to the file
-            throw CellErrorValue(std::string(raw.substr(0, 64)),
-                                 ErrorPlace{{}, sheetName_, ColumnName(column) + std::to_string(row)});
+            throw CellErrorValue(std::string(raw.substr(0, 64)), ErrorPlace{{}, sheetName_, CellName(row, column)});
         case XlsxCellKind::IsoDate: {
             double serial = 0;
             if (!ParseIsoDate(raw, info_.date1904, serial))
@@ -201,7 +201,7 @@ private:
     }
 
     std::string data_;
-    XlsxPackage package_;
+    ZipPackage package_;
     NumberFormat format_;
     XlsxWorkbookInfo info_;
     XlsxSharedStrings strings_;
@@ -214,12 +214,12 @@ private:
 }  // namespace
 
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::string data, std::string displayName, NumberFormat format,
-                                                     XlsxLimits limits)
+                                                     PackageLimits limits)
 {
     return std::make_unique<XlsxWorkbook>(std::move(data), std::move(displayName), format, limits);
 }
 
-std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits,
+std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, PackageLimits limits,
                                                std::stop_token stop)
 {
     return std::make_unique<XlsxWorkbook>(path, format, limits, std::move(stop));
@@ -227,7 +227,7 @@ std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFo
 
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
-    return OpenXlsxWorkbookFile(path.string(), format, XlsxLimits{}, std::move(stop));
+    return OpenXlsxWorkbookFile(path.string(), format, PackageLimits{}, std::move(stop));
 }
 
 }  // namespace somvara

@@ -5,19 +5,19 @@
 #include <string>
 
 #include "workbook/workbook.h"
-#include "workbook/xlsx/package.h"
+#include "workbook/package/zip_package.h"
 
 namespace somvara {
 
 // Opens an .xlsx/.xlsm held in memory (the fuzzer's and the tests' way in);
 // `displayName` stands for the file in error places.
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::string data, std::string displayName, NumberFormat format,
-                                                     XlsxLimits limits = {});
+                                                     PackageLimits limits = {});
 
 // Opens an .xlsx/.xlsm file with chosen limits.
 // Opens an .xlsx/.xlsm file with chosen limits; once `stop` is requested, opening and
 // reading throw ReadCancelled.
-std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, XlsxLimits limits,
+std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, PackageLimits limits,
                                                std::stop_token stop = {});
 
 }  // namespace somvara

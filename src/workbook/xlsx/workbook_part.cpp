@@ -3,7 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "workbook/xlsx/xml.h"
+#include "workbook/package/xml.h"
 
 namespace somvara {
 namespace {
@@ -80,14 +80,14 @@ protected:
     void OnText(const char*, int) override {}
 };
 
-std::vector<Relationship> ReadRelationships(const XlsxPackage& package, const std::string& part)
+std::vector<Relationship> ReadRelationships(const ZipPackage& package, const std::string& part)
 {
     RelationshipsHandler handler;
     ParseWholePart(package, part, package.limits().otherPartBytes, handler);
     return std::move(handler.relationships);
 }
 
-std::string FindWorkbookPart(const XlsxPackage& package)
+std::string FindWorkbookPart(const ZipPackage& package)
 {
     static constexpr const char* kFallback = "xl/workbook.xml";
     if (!package.HasPart("_rels/.rels"))
@@ -100,7 +100,7 @@ std::string FindWorkbookPart(const XlsxPackage& package)
 
 }  // namespace
 
-XlsxWorkbookInfo ReadWorkbookInfo(const XlsxPackage& package)
+XlsxWorkbookInfo ReadWorkbookInfo(const ZipPackage& package)
 {
     const std::string workbookPart = FindWorkbookPart(package);
     WorkbookHandler workbook;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/xlsx/package.h"
+#include "workbook/package/zip_package.h"
 
 namespace somvara {
 
@@ -21,6 +21,6 @@ struct XlsxWorkbookInfo {
     std::string stylesPart;
 };
 
-XlsxWorkbookInfo ReadWorkbookInfo(const XlsxPackage& package);
+XlsxWorkbookInfo ReadWorkbookInfo(const ZipPackage& package);
 
 }  // namespace somvara

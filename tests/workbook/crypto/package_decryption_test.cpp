@@ -39,7 +39,7 @@ const std::string& Clear()
     return clear;
 }
 
-std::unique_ptr<Workbook> OpenEncrypted(const Bytes& file, XlsxLimits limits = {})
+std::unique_ptr<Workbook> OpenEncrypted(const Bytes& file, PackageLimits limits = {})
 {
     return OpenEncryptedXlsxFromMemory(file, "x.xlsx", NumberFormat{','}, limits);
 }
@@ -132,7 +132,7 @@ struct DamageCase {
     PackageCipher cipher;
     std::function<void(EncryptedStreams&)> damage;
     const char* reason;
-    XlsxLimits limits = {};
+    PackageLimits limits = {};
 };
 
 // EncryptionInfo of standard encryption: version, flags, header size, then the
@@ -182,7 +182,7 @@ TEST(XlsxDecryption, DamagedEncryptionGivesClearErrors)
         {"document type with entities", PackageCipher::AgileSha512,
          xml("<encryption ", "<!DOCTYPE e [<!ENTITY a \"aaaa\">]><encryption "), "is not well-formed XML"},
         {"package inflating beyond the budget", PackageCipher::Standard128, [](EncryptedStreams&) {},
-         "too much for a file of its size", XlsxLimits{.workbookRatio = 0, .workbookFloorBytes = 1000}},
+         "too much for a file of its size", PackageLimits{.workbookRatio = 0, .workbookFloorBytes = 1000}},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,7 @@ using test::ReplacePart;
 
 // Opens the package and reads the first rows of "GPM312 L" as the sheet reader does;
 // gives the error that stopped it, or nothing.
-std::string ReadError(const std::string& bytes, XlsxLimits limits = {})
+std::string ReadError(const std::string& bytes, PackageLimits limits = {})
 {
     try {
         auto book = OpenOdsWorkbookFromMemory(bytes, "blogas.ods", NumberFormat{','}, limits);
@@ -163,7 +163,7 @@ TEST(OdsBadInput, IsRefusedWithAClearReason)
 TEST(OdsBadInput, InflatingIsBounded)
 {
     // a part that inflates far beyond its compressed size
-    XlsxLimits bomb;
+    PackageLimits bomb;
     bomb.ratioFloorBytes = 1 << 20;
     EXPECT_NE(ReadError(Sheet(std::string(4 << 20, ' ')), bomb).find("zip bomb"), std::string::npos);
 
@@ -171,7 +171,7 @@ TEST(OdsBadInput, InflatingIsBounded)
     const std::string bytes = Sheet(std::string(1 << 20, ' ') +
                                     R"(<table:table-row><table:table-cell office:value-type="float" office:value="1"/>)"
                                     R"(</table:table-row><table:table-row/><table:table-row/>)");
-    XlsxLimits budget;
+    PackageLimits budget;
     budget.workbookFloorBytes = 5 << 20;
     budget.workbookRatio = 1;
     auto book = OpenOdsWorkbookFromMemory(bytes, "blogas.ods", NumberFormat{','}, budget);
@@ -190,7 +190,7 @@ TEST(OdsBadInput, InflatingIsBounded)
 
 TEST(OdsBadInput, ATooLongTokenIsRefused)
 {
-    XlsxLimits limits;
+    PackageLimits limits;
     limits.maxTokenBytes = 64 << 10;
     const std::string bytes =
         OneCell(R"(office:value-type="string" office:string-value=")" + std::string(600 << 10, 'a') + "\"");

@@ -17,7 +17,7 @@ using test::ReplacePart;
 constexpr NumberFormat kComma{','};
 
 // Opens the bytes and reads every cell of rows 1 to 3 of every sheet.
-void ReadEverything(const std::string& bytes, XlsxLimits limits = {})
+void ReadEverything(const std::string& bytes, PackageLimits limits = {})
 {
     auto book = OpenXlsxWorkbookFromMemory(bytes, "bad.xlsx", kComma, limits);
     for (const auto& name : book->SheetNames()) {
@@ -35,7 +35,7 @@ struct BadCase {
     const char* part;   // the error's part of the package, when known
     const char* sheet;  // its sheet
     const char* cell;   // and its cell
-    XlsxLimits limits{};
+    PackageLimits limits{};
 };
 
 constexpr auto kDamaged = ReadErrorKind::DamagedPackage;
@@ -80,9 +80,9 @@ std::string TwoSheetsOnOnePart(const std::string& rows)
     return test::MakeZip(parts);
 }
 
-XlsxLimits SmallLimits()
+PackageLimits SmallLimits()
 {
-    XlsxLimits limits;
+    PackageLimits limits;
     limits.ratioFloorBytes = 4096;
     limits.maxRatio = 20;
     return limits;
@@ -169,7 +169,7 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
          "xl/worksheets/sheet1.xml", "GPM312 L", "", SmallLimits()},
         {"a tag longer than a token may be",
          [] { return Sheet("<row r=\"1\"><c r=\"A1\" x=\"" + std::string(3'000'000, 'x') + "\"/></row>"); }, kTooLarge,
-         "xl/worksheets/sheet1.xml", "GPM312 L", "", XlsxLimits{.maxTokenBytes = 1'000'000}},
+         "xl/worksheets/sheet1.xml", "GPM312 L", "", PackageLimits{.maxTokenBytes = 1'000'000}},
         {"elements nested too deep in the sheet",
          [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + Nested(1000) + "</row>"); }, kTooLarge,
          "xl/worksheets/sheet1.xml", "GPM312 L", ""},
@@ -177,12 +177,12 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
          [] { return test::MakeZip(MinimalParts("<row/>", "<si>" + Nested(300) + "</si>")); }, kTooLarge,
          "xl/sharedStrings.xml", "", ""},
         {"workbook inflating beyond its budget", [spaces] { return Sheet("<row r=\"1\"/>" + spaces); }, kTooLarge,
-         "xl/worksheets/sheet1.xml", "GPM312 L", "", XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 100'000}},
+         "xl/worksheets/sheet1.xml", "GPM312 L", "", PackageLimits{.workbookRatio = 2, .workbookFloorBytes = 100'000}},
         {"one part read twice beyond the budget", [spaces] { return TwoSheetsOnOnePart("<row r=\"1\"/>" + spaces); },
          kTooLarge, "xl/worksheets/sheet1.xml", "GPM312 U", "",
-         XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 300'000}},
+         PackageLimits{.workbookRatio = 2, .workbookFloorBytes = 300'000}},
         {"part beyond the cap", [] { return Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"); }, kTooLarge,
-         "xl/worksheets/sheet1.xml", "GPM312 L", "", XlsxLimits{.sheetPartBytes = 100}},
+         "xl/worksheets/sheet1.xml", "GPM312 L", "", PackageLimits{.sheetPartBytes = 100}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +217,7 @@ TEST(XlsxBadInput, BoundsLeaveOrdinaryWorkbooksAlone)
     const std::string rows = "<row r=\"1\"><c r=\"A1\"><v>1</v></c>" + Nested(100) + "</row>";
     const std::string padded = rows + std::string(100'000, ' ');
     auto book = OpenXlsxWorkbookFromMemory(TwoSheetsOnOnePart(padded), "good.xlsx", kComma,
-                                           XlsxLimits{.workbookRatio = 2, .workbookFloorBytes = 300'000});
+                                           PackageLimits{.workbookRatio = 2, .workbookFloorBytes = 300'000});
     for (const char* sheet : {"GPM312 L", "GPM312 U"}) {
         book->SelectSheet(sheet);
         EXPECT_EQ(book->CellText(1, 1), "1");

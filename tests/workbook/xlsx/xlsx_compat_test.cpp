@@ -151,7 +151,7 @@ TEST(XlsxRealWorkbooks, CellsGiveTheTextsListedWithTheirSource)
     for (const RealCell& c : cells) {
         SCOPED_TRACE(std::string(c.file) + " " + c.cell);
         try {
-            auto book = OpenXlsxWorkbookFile(kDataDir + c.file, kPoint, XlsxLimits{});
+            auto book = OpenXlsxWorkbookFile(kDataDir + c.file, kPoint, PackageLimits{});
             book->SelectSheet(c.sheet);
             const auto [row, column] = test::ParseCellName(c.cell);
             EXPECT_EQ(book->CellText(row, column), c.text);

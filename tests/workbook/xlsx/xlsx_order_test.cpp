@@ -185,12 +185,12 @@ TEST(XlsxCellOrder, SortingBeyondItsMemoryIsAClearError)
                 "</v></c></row>";
     const std::string bytes = test::MakeZip(MinimalParts(rows));
 
-    auto roomy = OpenXlsxWorkbookFromMemory(bytes, "big.xlsx", kComma, XlsxLimits{.sortedSheetBytes = 100'000});
+    auto roomy = OpenXlsxWorkbookFromMemory(bytes, "big.xlsx", kComma, PackageLimits{.sortedSheetBytes = 100'000});
     roomy->SelectSheet("GPM312 L");
     EXPECT_EQ(roomy->CellText(1, 2), "1");
     EXPECT_EQ(roomy->CellText(2000, 2), "2000");
 
-    auto tight = OpenXlsxWorkbookFromMemory(bytes, "big.xlsx", kComma, XlsxLimits{.sortedSheetBytes = 10'000});
+    auto tight = OpenXlsxWorkbookFromMemory(bytes, "big.xlsx", kComma, PackageLimits{.sortedSheetBytes = 10'000});
     tight->SelectSheet("GPM312 L");
     try {
         tight->CellText(1, 2);

@@ -252,9 +252,9 @@ TEST(XlsxReader, ReadsWhatOtherWritersProduce)
 class XlsxStreamingTest : public ::testing::TestWithParam<bool> {
 protected:
     // inflating on a second thread, or on the reading one
-    XlsxLimits Limits() const
+    PackageLimits Limits() const
     {
-        XlsxLimits limits;
+        PackageLimits limits;
         limits.inflateAheadBytes = GetParam() ? 0 : UINT64_MAX;
         return limits;
     }

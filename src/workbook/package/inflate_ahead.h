@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "workbook/bounded_queue.h"
-#include "workbook/xlsx/package.h"
+#include "workbook/package/zip_package.h"
 
 namespace somvara {
 

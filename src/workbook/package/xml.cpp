@@ -1,4 +1,4 @@
-#include "workbook/xlsx/xml.h"
+#include "workbook/package/xml.h"
 
 #include <algorithm>
 #include <new>
@@ -130,7 +130,7 @@ bool XmlHandler::Feed(PartSource& stream)
     }
 }
 
-void ParseWholePart(const XlsxPackage& package, const std::string& part, std::uint64_t maxBytes, XmlHandler& handler)
+void ParseWholePart(const ZipPackage& package, const std::string& part, std::uint64_t maxBytes, XmlHandler& handler)
 {
     PartStream stream(package, part, maxBytes);
     handler.SetMaxTokenBytes(package.limits().maxTokenBytes);

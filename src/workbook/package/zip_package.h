@@ -16,7 +16,7 @@ struct zip_file;
 namespace somvara {
 
 // Bounds on what a package may make us inflate; parts beyond them are refused.
-struct XlsxLimits {
+struct PackageLimits {
     std::uint64_t sheetPartBytes = std::uint64_t{4} << 30;
     std::uint64_t sharedStringsBytes = std::uint64_t{64} << 20;
     std::uint64_t otherPartBytes = std::uint64_t{64} << 20;
@@ -36,7 +36,7 @@ struct XlsxLimits {
     std::uint64_t inflateAheadBytes = std::uint64_t{1} << 20;
 };
 
-class XlsxPackage;
+class ZipPackage;
 
 // Bytes of one part, read forward.
 class PartSource {
@@ -53,7 +53,7 @@ public:
 // bytes actually produced, not only on the sizes the zip directory claims.
 class PartStream final : public PartSource {
 public:
-    PartStream(const XlsxPackage& package, std::string name, std::uint64_t maxBytes);
+    PartStream(const ZipPackage& package, std::string name, std::uint64_t maxBytes);
     ~PartStream() override;
     PartStream(const PartStream&) = delete;
     PartStream& operator=(const PartStream&) = delete;
@@ -63,7 +63,7 @@ public:
     std::uint64_t size() const override { return expected_; }
 
 private:
-    const XlsxPackage& package_;
+    const ZipPackage& package_;
     std::string name_;
     zip_file* file_ = nullptr;
     std::uint64_t expected_ = 0;
@@ -72,17 +72,17 @@ private:
 };
 
 // A zip package opened from a file or from bytes in memory.
-class XlsxPackage {
+class ZipPackage {
 public:
     // Once `stop` is requested every read of a part throws ReadCancelled.
-    XlsxPackage(const std::string& path, XlsxLimits limits, std::stop_token stop = {});
+    ZipPackage(const std::string& path, PackageLimits limits, std::stop_token stop = {});
     // `data` must outlive the package; `displayName` goes into error places.
-    XlsxPackage(std::string_view data, std::string displayName, XlsxLimits limits, std::stop_token stop = {});
-    XlsxPackage(const XlsxPackage&) = delete;
-    XlsxPackage& operator=(const XlsxPackage&) = delete;
+    ZipPackage(std::string_view data, std::string displayName, PackageLimits limits, std::stop_token stop = {});
+    ZipPackage(const ZipPackage&) = delete;
+    ZipPackage& operator=(const ZipPackage&) = delete;
 
     bool HasPart(std::string_view name) const;
-    const XlsxLimits& limits() const { return limits_; }
+    const PackageLimits& limits() const { return limits_; }
     const std::string& fileName() const { return fileName_; }
 
     // Throws a read error placed in this package's file and, when given, the part.
@@ -102,7 +102,7 @@ private:
     };
     std::unique_ptr<zip, Discard> archive_;
     std::string fileName_;
-    XlsxLimits limits_;
+    PackageLimits limits_;
     std::stop_token stop_;
     std::uint64_t budget_ = 0;
     // inflating may run on a second thread (InflateAhead)

@@ -1,4 +1,4 @@
-#include "workbook/xlsx/inflate_ahead.h"
+#include "workbook/package/inflate_ahead.h"
 
 #include <gtest/gtest.h>
 

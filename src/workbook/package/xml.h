@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/xlsx/package.h"
+#include "workbook/package/zip_package.h"
 
 namespace somvara {
 
@@ -78,6 +78,6 @@ private:
 };
 
 // Parses a whole part with a handler that never suspends.
-void ParseWholePart(const XlsxPackage& package, const std::string& part, std::uint64_t maxBytes, XmlHandler& handler);
+void ParseWholePart(const ZipPackage& package, const std::string& part, std::uint64_t maxBytes, XmlHandler& handler);
 
 }  // namespace somvara

@@ -1,4 +1,4 @@
-#include "workbook/xlsx/package.h"
+#include "workbook/package/zip_package.h"
 
 #include <zip.h>
 
@@ -11,7 +11,7 @@
 namespace somvara {
 namespace {
 
-std::uint64_t InflateBudget(const XlsxLimits& limits, std::uint64_t fileBytes)
+std::uint64_t InflateBudget(const PackageLimits& limits, std::uint64_t fileBytes)
 {
     const std::uint64_t scaled = fileBytes > UINT64_MAX / std::max<std::uint64_t>(limits.workbookRatio, 1)
                                      ? UINT64_MAX
@@ -30,7 +30,7 @@ ReadError ZipError(zip_error_t* error)
 
 }  // namespace
 
-XlsxPackage::XlsxPackage(const std::string& path, XlsxLimits limits, std::stop_token stop)
+ZipPackage::ZipPackage(const std::string& path, PackageLimits limits, std::stop_token stop)
     : fileName_(path), limits_(limits), stop_(std::move(stop))
 {
     int code = 0;
@@ -48,7 +48,7 @@ XlsxPackage::XlsxPackage(const std::string& path, XlsxLimits limits, std::stop_t
     CheckNotEmpty();
 }
 
-XlsxPackage::XlsxPackage(std::string_view data, std::string displayName, XlsxLimits limits, std::stop_token stop)
+ZipPackage::ZipPackage(std::string_view data, std::string displayName, PackageLimits limits, std::stop_token stop)
     : fileName_(std::move(displayName)), limits_(limits), stop_(std::move(stop))
 {
     zip_error_t error;
@@ -69,22 +69,22 @@ XlsxPackage::XlsxPackage(std::string_view data, std::string displayName, XlsxLim
     CheckNotEmpty();
 }
 
-void XlsxPackage::CheckNotEmpty() const
+void ZipPackage::CheckNotEmpty() const
 {
     if (zip_get_num_entries(archive_.get(), 0) <= 0)
         Fail(ReadError(FileFormat::Zip, "the zip package is empty"));
 }
 
-void XlsxPackage::Discard::operator()(zip* archive) const { zip_discard(archive); }
+void ZipPackage::Discard::operator()(zip* archive) const { zip_discard(archive); }
 
-void XlsxPackage::Fail(ReadErrorKind kind, const std::string& detail, const std::string& part) const
+void ZipPackage::Fail(ReadErrorKind kind, const std::string& detail, const std::string& part) const
 {
     Fail(ReadError(kind, detail, ErrorPlace{{}, {}, {}, part}));
 }
 
-void XlsxPackage::Fail(const ReadError& error) const { throw error.At(ErrorPlace{fileName_, {}, {}}); }
+void ZipPackage::Fail(const ReadError& error) const { throw error.At(ErrorPlace{fileName_, {}, {}}); }
 
-std::int64_t XlsxPackage::Locate(std::string_view name) const
+std::int64_t ZipPackage::Locate(std::string_view name) const
 {
     const std::string key(name);
     // part names are case-insensitive; the exact spelling is the common, fast case
@@ -100,13 +100,13 @@ std::int64_t XlsxPackage::Locate(std::string_view name) const
     return index;
 }
 
-void XlsxPackage::Spend(const std::string& part, std::uint64_t bytes) const
+void ZipPackage::Spend(const std::string& part, std::uint64_t bytes) const
 {
     if (spent_.fetch_add(bytes, std::memory_order_relaxed) + bytes > budget_)
         FailOverBudget(part);
 }
 
-void XlsxPackage::FailOverBudget(const std::string& part) const
+void ZipPackage::FailOverBudget(const std::string& part) const
 {
     Fail(ReadErrorKind::TooLarge,
          "the workbook inflates to more than " + std::to_string(budget_ >> 20) +
@@ -114,9 +114,9 @@ void XlsxPackage::FailOverBudget(const std::string& part) const
          part);
 }
 
-bool XlsxPackage::HasPart(std::string_view name) const { return Locate(name) >= 0; }
+bool ZipPackage::HasPart(std::string_view name) const { return Locate(name) >= 0; }
 
-PartStream::PartStream(const XlsxPackage& package, std::string name, std::uint64_t maxBytes)
+PartStream::PartStream(const ZipPackage& package, std::string name, std::uint64_t maxBytes)
     : package_(package), name_(std::move(name))
 {
     const zip_int64_t index = package_.Locate(name_);
@@ -132,7 +132,7 @@ PartStream::PartStream(const XlsxPackage& package, std::string name, std::uint64
     if ((stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_SIZE) == 0)
         package_.Fail(ReadErrorKind::DamagedPackage, "no size recorded", name_);
 
-    const XlsxLimits& limits = package_.limits();
+    const PackageLimits& limits = package_.limits();
     expected_ = stat.size;
     allowed_ = std::min<std::uint64_t>(maxBytes, std::max(limits.ratioFloorBytes, stat.comp_size * limits.maxRatio));
     if (expected_ > maxBytes)

@@ -1,0 +1,36 @@
+#include "workbook/type_code.h"
+
+#include "declaration/text.h"
+
+namespace somvara {
+namespace {
+
+// Bytes taken by the first `count` characters of a UTF-8 text.
+std::size_t Utf8Prefix(std::string_view text, std::size_t count)
+{
+    std::size_t i = 0;
+    for (std::size_t seen = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count)
+            break;
+    }
+    return i;
+}
+
+}  // namespace
+
+TypeCode DeclaredTypeCode(std::string_view cell)
+{
+    TypeCode declared{std::string(cell)};
+    std::string& code = declared.code;
+    if (Utf8Length(code) == 1)
+        code.insert(0, "0");
+    if (Utf8Length(code) == 3) {
+        code.resize(Utf8Prefix(code, 2));
+        // "1 2" cut to "1 ": a document cannot carry the blank back, so it goes now
+        code.resize(Trim(code).size());
+        declared.dMark = true;
+    }
+    return declared;
+}
+
+}  // namespace somvara

@@ -386,7 +386,9 @@ void OdsSheetRows::AppendText(std::string_view text)
 bool OdsSheetRows::CellTextFits(std::size_t more)
 {
     if (text_.size() - cell_.offset + more > kMaxCellBytes) {
-        Abort("cell " + CellName(nextRow_, static_cast<int>(std::min<long long>(cell_.column, kMaxSheetColumns))) +
+        Abort("cell " +
+              CellName(static_cast<int>(std::min<long long>(nextRow_, kMaxSheetRows)),
+                       static_cast<int>(std::min<long long>(cell_.column, kMaxSheetColumns))) +
               " holds too long a text");
         return false;
     }

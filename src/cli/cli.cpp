@@ -55,13 +55,10 @@ NumberFormat FormatOf(const GenerateOptions& options)
 void ReadWorkbook(const GenerateOptions& options, NumberFormat format, RowLists& lists, TerminalProgress& progress,
                   CheckReport& report)
 {
-    ExcelApp excel(format);
-    excel.CreateApplication();
-    excel.OpenWorkbook(options.workbook);
+    OpenedWorkbook workbook(options.workbook, format);
     ReadWorkbookSheets(
-        excel, lists, !options.supplement, format,
+        workbook, lists, !options.supplement, format,
         [&](int line) { progress.Show("Patikriname įrašus: ", static_cast<std::size_t>(line), ""); }, &report);
-    excel.QuitApplication();
 }
 
 int Check(const GenerateOptions& options, std::ostream& out, std::ostream& err, bool showProgress)

@@ -6,7 +6,6 @@
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
 #include "workbook/check_report.h"
-#include "workbook/excel_app.h"
 #include "workbook/import.h"
 
 namespace somvara::desktop {
@@ -49,13 +48,6 @@ void MainWindow::RunCommand(bool supplement)
     window_.SetToolTip(Control::lb_action, writtenStatus_);
     window_.SetProgress(0);
     window_.SetBusy(false);
-    if (excelApp_) {
-        try {
-            excelApp_->QuitApplication();
-        } catch (const std::exception&) {
-            // the workbook may never have been opened; nothing is left to close then
-        }
-    }
 }
 
 void MainWindow::LockCommandButtons(bool locked)
@@ -98,14 +90,12 @@ void MainWindow::GenerateFromWorkbook(bool emptyListsFirst)
     try {
         window_.SetCaption(Control::lb_action, "Atidarome failą");
         const NumberFormat format = numberFormat_;
-        excelApp_ = std::make_unique<ExcelApp>(format);
-        excelApp_->CreateApplication();
-        excelApp_->OpenWorkbook(*lb_dok_link);
+        OpenedWorkbook workbook(*lb_dok_link, format);
         feedback.Show("Patikrinimas");
 
         ReadWorkbookSheets(
-            *excelApp_, Eilutes, emptyListsFirst, format,
-            [&feedback](int lineNumber) { feedback.LineRead(lineNumber); }, &check);
+            workbook, Eilutes, emptyListsFirst, format, [&feedback](int lineNumber) { feedback.LineRead(lineNumber); },
+            &check);
         feedback.Flush();
 
         if (!Eilutes.EilutesL.empty() || !Eilutes.EilutesU.empty())

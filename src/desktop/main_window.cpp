@@ -9,7 +9,6 @@
 #include "desktop/program_folder.h"
 #include "desktop/settings_file.h"
 #include "ffdata/atomic_file.h"
-#include "workbook/excel_app.h"
 
 namespace somvara::desktop {
 

@@ -13,7 +13,6 @@
 
 namespace somvara {
 class CheckReport;
-class ExcelApp;
 }  // namespace somvara
 
 namespace somvara::desktop {
@@ -98,7 +97,6 @@ private:
     std::string writtenStatus_;
 
     RowLists Eilutes;
-    std::unique_ptr<ExcelApp> excelApp_;
     // the user's locale's, read once when the window opens
     const NumberFormat numberFormat_ = LocaleNumberFormat();
 };

@@ -65,10 +65,10 @@ void ApplyCodeRule(std::string_view cell, std::string& code, std::string& dMark)
     }
 }
 
-void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list, NumberFormat format,
-                   const LineProgress& progress, CheckReport* report)
+void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
+                   NumberFormat format, const LineProgress& progress, CheckReport* report)
 {
-    excel.SelectSheet(sheetNumber);
+    workbook.SelectSheet(sheetNumber);
     std::optional<LineCheck> check;
     if (report)
         check.emplace(
@@ -76,7 +76,7 @@ void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, 
             CheckedColumns{kNameColumn, layout.idFirst, layout.idCount, layout.amountFirst, layout.secondAmountColumn},
             format, list, *report);
     // every column is read for every line, so an error cell never goes unnoticed
-    SheetLines lines(excel, kNameColumn, layout.secondAmountColumn, check ? kRowsCheckedBelowTheEnd : 0);
+    SheetLines lines(workbook, kNameColumn, layout.secondAmountColumn, check ? kRowsCheckedBelowTheEnd : 0);
     std::string code;
     std::string dMark;
     int r = 0;
@@ -139,34 +139,34 @@ void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, 
         check->SheetEnd(lines.Below());
 }
 
-void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list, NumberFormat format,
-               const LineProgress& progress, CheckReport* report)
+void ReadSheet(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
+               NumberFormat format, const LineProgress& progress, CheckReport* report)
 {
     // a sheet found stored out of order below lines already summed is read once more, in order
     const TEilutes listBefore = list;
     const std::optional<CheckReport> reportBefore = report ? std::optional(*report) : std::nullopt;
     try {
-        ReadSheetOnce(layout, excel, sheetNumber, list, format, progress, report);
+        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report);
     } catch (const SheetRowsReordered&) {
         list = listBefore;
         if (report)
             *report = *reportBefore;
-        ReadSheetOnce(layout, excel, sheetNumber, list, format, progress, report);
+        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report);
     }
 }
 
 }  // namespace
 
-void ReadSheetL(ExcelApp& excel, int& sheetNumber, TEilutes& EilutesL, NumberFormat format,
-                const LineProgress& progress, CheckReport* check)
+void ReadSheetL(OpenedWorkbook& workbook, TEilutes& EilutesL, NumberFormat format, const LineProgress& progress,
+                CheckReport* check)
 {
-    ReadSheet(kLayoutL, excel, sheetNumber, EilutesL, format, progress, check);
+    ReadSheet(kLayoutL, workbook, 1, EilutesL, format, progress, check);
 }
 
-void ReadSheetU(ExcelApp& excel, int& sheetNumber, TEilutes& EilutesU, NumberFormat format,
-                const LineProgress& progress, CheckReport* check)
+void ReadSheetU(OpenedWorkbook& workbook, TEilutes& EilutesU, NumberFormat format, const LineProgress& progress,
+                CheckReport* check)
 {
-    ReadSheet(kLayoutU, excel, sheetNumber, EilutesU, format, progress, check);
+    ReadSheet(kLayoutU, workbook, 2, EilutesU, format, progress, check);
 }
 
 }  // namespace somvara

@@ -1,6 +1,6 @@
 #include "desktop/check_warnings.h"
 #include "desktop/main_window.h"
-#include "desktop/path_text.h"
+#include "declaration/path_text.h"
 #include "workbook/check_report.h"
 
 namespace somvara::desktop {
@@ -16,7 +16,7 @@ std::string RowCounts(const RowLists& lists)
 std::string NativePath(const std::filesystem::path& path)
 {
     std::filesystem::path native = path;
-    return PathText(native.make_preferred());
+    return Utf8Path(native.make_preferred());
 }
 
 }  // namespace

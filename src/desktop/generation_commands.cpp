@@ -1,7 +1,7 @@
 #include "declaration/number_format.h"
 #include "declaration/write_error.h"
 #include "desktop/main_window.h"
-#include "desktop/path_text.h"
+#include "declaration/path_text.h"
 #include "desktop/status_feedback.h"
 #include "ffdata/reader.h"
 #include "ffdata/writer.h"
@@ -75,7 +75,7 @@ bool MainWindow::ReadDeclarationToSupplement()
     try {
         ImportFFData(*ff_dok_link, read, header);
     } catch (const std::exception& error) {
-        ShowError(kBadFile + PathText(ff_dok_link->filename()), error.what());
+        ShowError(kBadFile + Utf8Path(ff_dok_link->filename()), error.what());
         return false;
     }
     Eilutes = std::move(read);

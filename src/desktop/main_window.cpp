@@ -68,11 +68,6 @@ void MainWindow::FillYears()
 
 std::filesystem::path MainWindow::ProgramFile(const char* relativeName) const { return programFolder_ / relativeName; }
 
-void MainWindow::ShowError(const std::string& text, const std::string& detail)
-{
-    window_.ShowMessage(Message{MessageKind::Error, text, detail, {}, {}});
-}
-
 void MainWindow::SetEnabled(Control control, bool enabled) { window_.SetEnabled(control, enabled); }
 
 void MainWindow::btn_closeClick() { window_.CloseWindow(); }

@@ -20,6 +20,10 @@ int ClampToInt(std::size_t value)
 
 StatusFeedback::StatusFeedback(WindowFrontEnd& window) : window_(window), shownAt_(Clock::now()) {}
 
+void StatusFeedback::Opening() { window_.SetCaption(Control::lb_action, "Atidarome failą"); }
+
+void StatusFeedback::Opened() { Show("Patikrinimas"); }
+
 void StatusFeedback::Show(const std::string& text)
 {
     Flush();

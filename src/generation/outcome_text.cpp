@@ -1,0 +1,20 @@
+#include "generation/outcome_text.h"
+
+namespace somvara {
+
+std::string NoWorkbookText() { return "Excel dokumentas nepasirinktas"; }
+
+std::string NoRowsText(const std::string& workbookName) { return '"' + workbookName + "\" faile įrašų nerasta."; }
+
+std::string UnreadableFileText(const std::string& fileName) { return "Blogai užpildytas failas " + fileName; }
+
+std::string UnwrittenFileText(const std::string& path) { return "Nepavyko įrašyti failo " + path; }
+
+std::string ErrorText(const GenerationError& error)
+{
+    if (error.kind == GenerationErrorKind::DeclarationUnwritten)
+        return UnwrittenFileText(error.file);
+    return UnreadableFileText(error.file);
+}
+
+}  // namespace somvara

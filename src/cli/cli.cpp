@@ -46,7 +46,7 @@ NumberFormat FormatOf(const GenerateOptions& options)
 
 void ShowLineRead(TerminalProgress& progress, int lineNumber)
 {
-    progress.Show("Patikriname įrašus: ", static_cast<std::size_t>(lineNumber), "");
+    progress.Show(LineReadText, static_cast<std::size_t>(lineNumber));
 }
 
 int Check(const GenerateOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
@@ -124,7 +124,7 @@ public:
             err_ << "Visus parodo: " << CheckCommand(options_) << '\n';
     }
 
-    void RowWritten(std::size_t rowNumber) override { progress_.Show("Eksportuojame ", rowNumber, " įrašą"); }
+    void RowWritten(std::size_t rowNumber) override { progress_.Show(RowWrittenText, rowNumber); }
 
     void Clear() { progress_.Clear(); }
 

@@ -92,8 +92,8 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
         outcome.written = Write(request, lists, outcome.header, feedback);
     } catch (const WriteError& error) {
         // the workbook was read fine: the file that could not be written is named
-        return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file,
-                      error.reason(), error);
+        return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file, error.reason(),
+                      error);
     } catch (const std::exception& error) {
         return Failed(std::move(outcome), GenerationErrorKind::WorkbookUnreadable, workbookName, error.what(), error);
     }

@@ -2,6 +2,10 @@
 
 namespace somvara {
 
+std::string LineReadText(std::size_t lineNumber) { return "Patikriname įrašus: " + std::to_string(lineNumber); }
+
+std::string RowWrittenText(std::size_t rowNumber) { return "Eksportuojame " + std::to_string(rowNumber) + " įrašą"; }
+
 std::string NoWorkbookText() { return "Excel dokumentas nepasirinktas"; }
 
 std::string NoRowsText(const std::string& workbookName) { return '"' + workbookName + "\" faile įrašų nerasta."; }

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "generation/generation.h"
 
 namespace somvara {
 
-// What the window and the command line say of a generation's outcome, in Lithuanian.
+// What the window and the command line say of a generation, in Lithuanian.
+
+// "Patikriname įrašus: 12", while the sheets are read
+std::string LineReadText(std::size_t lineNumber);
+
+// "Eksportuojame 3 įrašą", while the declaration is written
+std::string RowWrittenText(std::size_t rowNumber);
 
 // "Excel dokumentas nepasirinktas"
 std::string NoWorkbookText();

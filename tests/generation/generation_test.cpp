@@ -94,7 +94,6 @@ struct Folder {
     Recorder recorder_;
 };
 
-
 TEST(GenerationTest, WrittenDeclarationKeepsItsRowsHeaderAndPages)
 {
     Folder folder;
@@ -130,7 +129,8 @@ TEST(GenerationTest, WrittenDeclarationKeepsItsRowsHeaderAndPages)
     EXPECT_EQ(read.EilutesL[0].slots, outcome.rows->EilutesL[0].slots);
     // the header page is the supplement's, the payer asked heads the annex pages
     const std::string document = test::ReadFile(folder.Output());
-    EXPECT_EQ(document.find("<Field Name=\"B_MM_ID\">111</Field>"), document.rfind("<Field Name=\"B_MM_ID\">111</Field>"));
+    EXPECT_EQ(document.find("<Field Name=\"B_MM_ID\">111</Field>"),
+              document.rfind("<Field Name=\"B_MM_ID\">111</Field>"));
     EXPECT_NE(document.find("<Field Name=\"B_MM_ID\">111</Field>"), std::string::npos);
     EXPECT_NE(document.find("<Field Name=\"B_MM_ID\">222</Field>"), std::string::npos);
 }
@@ -145,13 +145,13 @@ TEST(GenerationTest, EveryOtherEndWritesNothingAndSaysWhatWasRead)
         bool refuseWarnings;
         GenerationEnd end;
         std::optional<GenerationErrorKind> kind;
-        std::string file;        // the error's; for the declaration, its whole path
-        std::string cell;        // the error's place
+        std::string file;                  // the error's; for the declaration, its whole path
+        std::string cell;                  // the error's place
         std::optional<std::size_t> rowsL;  // none: nothing was read
     };
     const Case cases[] = {
-        {"unreadable supplement", "ne deklaracija", Line(6, "Jonas", "1"), "GPM312.ffdata", false, GenerationEnd::Failed,
-         GenerationErrorKind::SupplementUnreadable, "senas.ffdata", "", std::nullopt},
+        {"unreadable supplement", "ne deklaracija", Line(6, "Jonas", "1"), "GPM312.ffdata", false,
+         GenerationEnd::Failed, GenerationErrorKind::SupplementUnreadable, "senas.ffdata", "", std::nullopt},
         {"no workbook after the supplement", "declaration", std::nullopt, "GPM312.ffdata", false,
          GenerationEnd::NoWorkbook, std::nullopt, "", "", 1},
         {"no workbook alone", std::nullopt, std::nullopt, "GPM312.ffdata", false, GenerationEnd::NoWorkbook,
@@ -162,8 +162,8 @@ TEST(GenerationTest, EveryOtherEndWritesNothingAndSaysWhatWasRead)
          Line(6, "Jonas", "1") + "<row r=\"7\"><c r=\"B7\" t=\"e\"><v>#N/A</v></c></row>", "GPM312.ffdata", false,
          GenerationEnd::Failed, GenerationErrorKind::WorkbookUnreadable, "knyga.xlsx", "B7", 1},
         {"no lines", std::nullopt, "", "GPM312.ffdata", false, GenerationEnd::NoRows, std::nullopt, "", "", 0},
-        {"warnings refused", std::nullopt, Line(6, "Jonas", "0"), "GPM312.ffdata", true,
-         GenerationEnd::WarningsRefused, std::nullopt, "", "", 1},
+        {"warnings refused", std::nullopt, Line(6, "Jonas", "0"), "GPM312.ffdata", true, GenerationEnd::WarningsRefused,
+         std::nullopt, "", "", 1},
         {"output folder missing", std::nullopt, Line(6, "Jonas", "1"), "nėra/GPM312.ffdata", false,
          GenerationEnd::Failed, GenerationErrorKind::DeclarationUnwritten, "", "", 1},
     };
@@ -191,9 +191,8 @@ TEST(GenerationTest, EveryOtherEndWritesNothingAndSaysWhatWasRead)
         ASSERT_EQ(outcome.error.has_value(), c.kind.has_value());
         if (c.kind) {
             EXPECT_EQ(outcome.error->kind, *c.kind);
-            const std::string file = c.kind == GenerationErrorKind::DeclarationUnwritten
-                                         ? Utf8Path(request.output)
-                                         : c.file;
+            const std::string file =
+                c.kind == GenerationErrorKind::DeclarationUnwritten ? Utf8Path(request.output) : c.file;
             EXPECT_EQ(outcome.error->file, file);
             EXPECT_FALSE(outcome.error->detail.empty());
             EXPECT_EQ(outcome.error->place.cell, c.cell);

@@ -70,11 +70,9 @@ void WorkbookTexts(FuzzedDataProvider& input)
     book->AddSheet("GPM312 U")
         .Line(6,
               {{2, text()}, {3, text()}, {4, text()}, {5, text()}, {6, text()}, {7, text()}, {13, "3"}, {14, text()}});
-    ExcelApp excel(kComma);
-    excel.CreateApplication();
-    excel.UseWorkbook(std::move(book));
+    OpenedWorkbook workbook(std::move(book));
     RowLists lists;
-    ReadWorkbookSheets(excel, lists, true, kComma);
+    ReadWorkbookSheets(workbook, lists, true, kComma);
     const PayerSelection selection{text(), text(), text()};
 
     const std::string document = Write(lists, selection, {});

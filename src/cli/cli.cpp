@@ -5,24 +5,17 @@
 #include "cli/command_line.h"
 #include "cli/findings_text.h"
 #include "cli/terminal_progress.h"
-#include "declaration/write_error.h"
-#include "ffdata/reader.h"
-#include "ffdata/writer.h"
+#include "declaration/path_text.h"
+#include "generation/generation.h"
+#include "generation/outcome_text.h"
 #include "workbook/cell_listing.h"
-#include "workbook/import.h"
 
 namespace somvara {
 namespace {
 
-int FileError(std::ostream& err, const std::string& fileName, const std::exception& error)
+int FileError(std::ostream& err, const std::filesystem::path& file, const std::exception& error)
 {
-    err << "Blogai užpildytas failas " << fileName << '\n' << error.what() << '\n';
-    return kExitFileError;
-}
-
-int WriteFailure(std::ostream& err, const WriteError& error)
-{
-    err << "Nepavyko įrašyti failo " << error.place().file << '\n' << error.reason() << '\n';
+    err << UnreadableFileText(Utf8Path(file.filename())) << '\n' << error.what() << '\n';
     return kExitFileError;
 }
 
@@ -51,29 +44,21 @@ NumberFormat FormatOf(const GenerateOptions& options)
     return options.decimalSeparator ? NumberFormat{*options.decimalSeparator} : LocaleNumberFormat();
 }
 
-// Reads (and checks) both sheets of the workbook into the lists.
-void ReadWorkbook(const GenerateOptions& options, NumberFormat format, RowLists& lists, TerminalProgress& progress,
-                  CheckReport& report)
+void ShowLineRead(TerminalProgress& progress, int lineNumber)
 {
-    ExcelApp excel(format);
-    excel.CreateApplication();
-    excel.OpenWorkbook(options.workbook);
-    ReadWorkbookSheets(
-        excel, lists, !options.supplement, format,
-        [&](int line) { progress.Show("Patikriname įrašus: ", static_cast<std::size_t>(line), ""); }, &report);
-    excel.QuitApplication();
+    progress.Show(LineReadText, static_cast<std::size_t>(lineNumber));
 }
 
 int Check(const GenerateOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
 {
-    RowLists lists;
-    CheckReport report;
     TerminalProgress progress(err, showProgress);
+    CheckReport report;
     try {
-        ReadWorkbook(options, FormatOf(options), lists, progress, report);
+        report = CheckWorkbook(options.workbook, FormatOf(options),
+                               [&progress](int lineNumber) { ShowLineRead(progress, lineNumber); });
     } catch (const std::exception& e) {
         progress.Clear();
-        return FileError(err, options.workbook.filename().string(), e);
+        return FileError(err, options.workbook, e);
     }
     progress.Clear();
     PrintCheck(report, out);
@@ -106,63 +91,74 @@ int Cells(const GenerateOptions& options, std::ostream& out, std::ostream& err)
         });
     } catch (const std::exception& e) {
         out.flush();  // the cells listed before the damage come before its message
-        return FileError(err, options.workbook.filename().string(), e);
+        return FileError(err, options.workbook, e);
     }
     return kExitWritten;
 }
 
+std::string CheckCommand(const GenerateOptions& options)
+{
+    std::string command = "somvara-cli check " + options.workbook.string();
+    if (options.decimalSeparator)
+        command += std::string(" --decimal-separator ") + *options.decimalSeparator;
+    return command;
+}
+
+// The terminal's side of a generation: the line counts while it reads and writes, and the
+// check's warnings before anything is written.
+class TerminalFeedback : public GenerationFeedback {
+public:
+    TerminalFeedback(const GenerateOptions& options, std::ostream& err, bool showProgress)
+        : options_(options), err_(err), progress_(err, showProgress)
+    {
+    }
+
+    void LineRead(int lineNumber) override { ShowLineRead(progress_, lineNumber); }
+
+    void Checked(const CheckReport& check) override
+    {
+        progress_.Clear();
+        PrintWarningSummary(check, err_, kWarningsShown);
+        // with --strict the refusal says where to see them all
+        if (check.warnings() > 0 && !options_.strict)
+            err_ << "Visus parodo: " << CheckCommand(options_) << '\n';
+    }
+
+    void RowWritten(std::size_t rowNumber) override { progress_.Show(RowWrittenText, rowNumber); }
+
+    void Clear() { progress_.Clear(); }
+
+private:
+    const GenerateOptions& options_;
+    std::ostream& err_;
+    TerminalProgress progress_;
+};
+
 int Generate(const GenerateOptions& options, std::ostream& err, bool showProgress)
 {
-    const NumberFormat format = FormatOf(options);
-    const std::string workbookName = options.workbook.filename().string();
-    RowLists lists;
-    DocumentHeader header;
-    TerminalProgress progress(err, showProgress);
+    GenerationRequest request;
+    request.supplement = options.supplement;
+    request.workbook = options.workbook;
+    request.format = FormatOf(options);
+    request.output = options.output;
+    request.refuseWarnings = options.strict;
+    request.payer = [&options] { return PayerSelection{options.payerName, options.payerCode, options.year}; };
+    TerminalFeedback feedback(options, err, showProgress);
+    const GenerationOutcome outcome = GenerateDeclaration(request, feedback);
+    feedback.Clear();
 
-    if (options.supplement) {
-        try {
-            ImportFFData(*options.supplement, lists, header);
-        } catch (const std::exception& e) {
-            return FileError(err, options.supplement->filename().string(), e);
-        }
+    if (outcome.error) {
+        err << ErrorText(*outcome.error) << '\n' << outcome.error->detail << '\n';
+        return kExitFileError;
     }
-
-    CheckReport report;
-    try {
-        ReadWorkbook(options, format, lists, progress, report);
-    } catch (const std::exception& e) {
-        progress.Clear();
-        return FileError(err, workbookName, e);
+    if (outcome.end == GenerationEnd::WarningsRefused) {
+        err << "Deklaracija neįrašyta: su --strict įspėjimai neleidžiami. Visus parodo: " << CheckCommand(options)
+            << '\n';
+        return kExitWarnings;
     }
-    progress.Clear();
-    PrintWarningSummary(report, err, kWarningsShown);
-    if (report.warnings() > 0) {
-        std::string checkCommand = "somvara-cli check " + options.workbook.string();
-        if (options.decimalSeparator)
-            checkCommand += std::string(" --decimal-separator ") + *options.decimalSeparator;
-        if (options.strict) {
-            err << "Deklaracija neįrašyta: su --strict įspėjimai neleidžiami. Visus parodo: " << checkCommand << '\n';
-            return kExitWarnings;
-        }
-        err << "Visus parodo: " << checkCommand << '\n';
-    }
-
-    if (lists.EilutesL.empty() && lists.EilutesU.empty()) {
-        err << '"' << workbookName << "\" faile įrašų nerasta.\n";
+    if (outcome.end == GenerationEnd::NoRows) {
+        err << NoRowsText(Utf8Path(options.workbook.filename())) << '\n';
         return kExitNoRows;
-    }
-
-    const PayerSelection selection{options.payerName, options.payerCode, options.year};
-    ExportProgress exportProgress;
-    exportProgress.rowWritten = [&](std::size_t row) { progress.Show("Eksportuojame ", row, " įrašą"); };
-    try {
-        WriteDeclarationFile(options.output, lists, selection, header, exportProgress);
-    } catch (const WriteError& e) {
-        progress.Clear();
-        return WriteFailure(err, e);
-    } catch (const std::exception& e) {
-        progress.Clear();
-        return FileError(err, workbookName, e);
     }
     return kExitWritten;
 }

@@ -6,15 +6,9 @@ namespace {
 std::string Warnings(std::size_t count) { return CountOf(count, "įspėjimas", "įspėjimai", "įspėjimų"); }
 std::string Notes(std::size_t count) { return CountOf(count, "pastaba", "pastabos", "pastabų"); }
 
-}  // namespace
+void PrintFinding(const Finding& finding, std::ostream& out) { out << FindingLine(finding) << '\n'; }
 
-void PrintFinding(const Finding& finding, std::ostream& out)
-{
-    out << finding.sheet;
-    if (!finding.cell.empty())
-        out << '!' << finding.cell;
-    out << ": " << finding.text << '\n';
-}
+}  // namespace
 
 void PrintCheck(const CheckReport& report, std::ostream& out)
 {

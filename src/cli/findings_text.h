@@ -7,9 +7,6 @@
 
 namespace somvara {
 
-// "GPM312 L!H7: text", or "GPM312 L: text" for a finding on a whole sheet.
-void PrintFinding(const Finding& finding, std::ostream& out);
-
 // Every finding, warnings first, then the totals.
 void PrintCheck(const CheckReport& report, std::ostream& out);
 

@@ -2,7 +2,7 @@
 
 namespace somvara {
 
-void TerminalProgress::Show(const char* before, std::size_t count, const char* after)
+void TerminalProgress::Show(std::string (*text)(std::size_t), std::size_t count)
 {
     // reading the clock on every line would cost more than the line itself
     if (!enabled_ || (calls_++ & 0xFF) != 0)
@@ -12,7 +12,7 @@ void TerminalProgress::Show(const char* before, std::size_t count, const char* a
         return;
     last_ = now;
     shown_ = true;
-    out_ << '\r' << before << count << after << "\x1b[K" << std::flush;
+    out_ << '\r' << text(count) << "\x1b[K" << std::flush;
 }
 
 void TerminalProgress::Clear()

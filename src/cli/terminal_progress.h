@@ -12,7 +12,8 @@ public:
     TerminalProgress(std::ostream& out, bool enabled) : out_(out), enabled_(enabled) {}
     ~TerminalProgress() { Clear(); }
 
-    void Show(const char* before, std::size_t count, const char* after);
+    // `text` makes the line of `count`, only when it is shown.
+    void Show(std::string (*text)(std::size_t), std::size_t count);
     void Clear();
 
 private:

@@ -18,10 +18,7 @@ std::string WarningsList(const CheckReport& report)
     for (const Finding& finding : report.findings()) {
         if (finding.kind != FindingKind::Warning)
             continue;
-        std::string place = finding.sheet;
-        if (!finding.cell.empty())
-            place += '!' + finding.cell;
-        append(place + ": " + finding.text);
+        append(FindingLine(finding));
     }
     if (report.omittedWarnings() > 0)
         append("… ir dar " + std::to_string(report.omittedWarnings()));

@@ -1,22 +1,8 @@
-#include "declaration/number_format.h"
-#include "declaration/write_error.h"
 #include "desktop/main_window.h"
-#include "desktop/path_text.h"
 #include "desktop/status_feedback.h"
-#include "ffdata/reader.h"
-#include "ffdata/writer.h"
-#include "workbook/check_report.h"
-#include "workbook/excel_app.h"
-#include "workbook/import.h"
+#include "generation/generation.h"
 
 namespace somvara::desktop {
-
-namespace {
-
-const std::string kBadFile = "Blogai užpildytas failas ";
-const std::string kNotWritten = "Nepavyko įrašyti failo ";
-
-}  // namespace
 
 void MainWindow::btn_gpm312Click() { RunCommand(false); }
 
@@ -30,18 +16,14 @@ void MainWindow::RunCommand(bool supplement)
 
     bool goOn = true;
     if (supplement) {
-        goOn = ReadDeclarationToSupplement();
+        goOn = ChooseDeclarationToSupplement();
     } else {
         // a new declaration takes its header from the payer and year of the window
         ff_dok_link.reset();
         ff_mm = DocumentHeader{};
     }
-    if (goOn) {
-        if (!lb_dok_link)
-            ShowError("Excel dokumentas nepasirinktas");
-        else
-            GenerateFromWorkbook(!supplement);
-    }
+    if (goOn)
+        Generate();
 
     LockCommandButtons(false);
     // where the declaration went stays shown; a command that wrote nothing leaves the line empty
@@ -49,13 +31,6 @@ void MainWindow::RunCommand(bool supplement)
     window_.SetToolTip(Control::lb_action, writtenStatus_);
     window_.SetProgress(0);
     window_.SetBusy(false);
-    if (excelApp_) {
-        try {
-            excelApp_->QuitApplication();
-        } catch (const std::exception&) {
-            // the workbook may never have been opened; nothing is left to close then
-        }
-    }
 }
 
 void MainWindow::LockCommandButtons(bool locked)
@@ -69,56 +44,35 @@ void MainWindow::LockCommandButtons(bool locked)
     SetEnabled(Control::btn_close, !locked);
 }
 
-bool MainWindow::ReadDeclarationToSupplement()
+bool MainWindow::ChooseDeclarationToSupplement()
 {
     const FileQuestion question{"Pasirinkite papildomą deklaraciją (*.ffdata)", ProgramFile("formos"),
                                 "FFDATA (*.ffdata)"};
     ff_dok_link = window_.AskFile(question);
     // a cancelled dialog ends the command: summing the workbook into the rows of an
     // earlier command would count its lines twice
-    if (!ff_dok_link)
-        return false;
-    RowLists read;
-    DocumentHeader header;
-    try {
-        ImportFFData(*ff_dok_link, read, header);
-    } catch (const std::exception& error) {
-        ShowError(kBadFile + PathText(ff_dok_link->filename()), error.what());
-        return false;
-    }
-    Eilutes = std::move(read);
-    ff_mm = std::move(header);
-    return true;
+    return ff_dok_link.has_value();
 }
 
-void MainWindow::GenerateFromWorkbook(bool emptyListsFirst)
+void MainWindow::Generate()
 {
+    GenerationRequest request;
+    request.supplement = ff_dok_link;
+    request.workbook = lb_dok_link;
+    request.format = numberFormat_;
+    request.output = programFolder_;
+    request.intoProgramFolder = true;
+    request.payer = [this] { return CurrentSelection(); };
     StatusFeedback feedback(window_);
-    CheckReport check;
-    try {
-        window_.SetCaption(Control::lb_action, "Atidarome failą");
-        const NumberFormat format = numberFormat_;
-        excelApp_ = std::make_unique<ExcelApp>(format);
-        excelApp_->CreateApplication();
-        excelApp_->OpenWorkbook(*lb_dok_link);
-        feedback.Show("Patikrinimas");
-
-        ReadWorkbookSheets(
-            *excelApp_, Eilutes, emptyListsFirst, format,
-            [&feedback](int lineNumber) { feedback.LineRead(lineNumber); }, &check);
-        feedback.Flush();
-
-        if (!Eilutes.EilutesL.empty() || !Eilutes.EilutesU.empty())
-            Export2XML(feedback, &check);
-        else
-            window_.ShowMessage(
-                Message{MessageKind::Information, '"' + lb_dok_pav + "\" faile įrašų nerasta.", {}, {}, {}});
-    } catch (const WriteError& error) {
-        // the workbook was read fine: name the file that could not be written
-        ShowError(kNotWritten + error.place().file, error.reason());
-    } catch (const std::exception& error) {
-        ShowError(kBadFile + lb_dok_pav, error.what());
+    GenerationOutcome outcome = GenerateDeclaration(request, feedback);
+    // the rows read stay for another try; a command that read nothing leaves those before
+    if (outcome.rows) {
+        Eilutes = std::move(*outcome.rows);
+        ff_mm = outcome.header;
     }
+    if (outcome.end == GenerationEnd::Written)
+        feedback.Flush();
+    ShowOutcome(outcome);
 }
 
 PayerSelection MainWindow::CurrentSelection() const
@@ -133,24 +87,6 @@ PayerSelection MainWindow::CurrentSelection() const
     if (year >= 0 && year < static_cast<int>(years_.size()))
         selection.year = years_[static_cast<std::size_t>(year)];
     return selection;
-}
-
-void MainWindow::Export2XML(StatusFeedback& feedback, const CheckReport* check)
-{
-    // payer and year are read once: the lists stay live while the rows are written
-    const PayerSelection selection = CurrentSelection();
-    const ExportProgress progress{
-        [&feedback](std::size_t total) { feedback.ExportStarted(total); },
-        [&feedback](std::size_t rowNumber) { feedback.RowWritten(rowNumber); },
-    };
-    const std::filesystem::path written = somvara::Export2XML(programFolder_, Eilutes, selection, ff_mm, progress);
-    feedback.Flush();
-    ShowWritten(written);
-    // the user reads the warnings before the declaration opens over the window
-    if (check && check->warnings() > 0)
-        ShowCheckWarnings(*check);
-    if (!window_.OpenInShell(written))
-        ReportUnopened(written);
 }
 
 }  // namespace somvara::desktop

@@ -5,11 +5,10 @@
 #include <chrono>
 
 #include "declaration/text.h"
-#include "desktop/path_text.h"
+#include "declaration/path_text.h"
 #include "desktop/program_folder.h"
 #include "desktop/settings_file.h"
 #include "ffdata/atomic_file.h"
-#include "workbook/excel_app.h"
 
 namespace somvara::desktop {
 
@@ -68,11 +67,6 @@ void MainWindow::FillYears()
 }
 
 std::filesystem::path MainWindow::ProgramFile(const char* relativeName) const { return programFolder_ / relativeName; }
-
-void MainWindow::ShowError(const std::string& text, const std::string& detail)
-{
-    window_.ShowMessage(Message{MessageKind::Error, text, detail, {}, {}});
-}
 
 void MainWindow::SetEnabled(Control control, bool enabled) { window_.SetEnabled(control, enabled); }
 
@@ -138,7 +132,7 @@ void MainWindow::SetWorkbook(const std::optional<std::filesystem::path>& path)
     lb_dok_link = path;
     if (path)
         lastWorkbook_ = path;
-    lb_dok_pav = path ? PathText(path->filename()) : "Dokumentas nepasirinktas";
+    lb_dok_pav = path ? Utf8Path(path->filename()) : "Dokumentas nepasirinktas";
     window_.SetCaption(Control::lb_dok_pav, lb_dok_pav);
     // the generation buttons follow the workbook choice, unless a command holds them
     const bool enabled = path.has_value() && idle_;

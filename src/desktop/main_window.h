@@ -14,12 +14,10 @@
 
 namespace somvara {
 class CheckReport;
-class ExcelApp;
+struct GenerationOutcome;
 }  // namespace somvara
 
 namespace somvara::desktop {
-
-class StatusFeedback;
 
 // What the main window "Somvara" does, whatever toolkit shows it: payer and year, the
 // workbook to read, and the two commands that turn it into formos/GPM312.ffdata in the
@@ -57,10 +55,6 @@ public:
     void btn_gpm312Click();
     void btn_papildytiClick();
 
-    // Writes the declaration of the rows held, shows the warnings of `check` and asks the
-    // desktop to open it.
-    void Export2XML(StatusFeedback& feedback, const CheckReport* check = nullptr);
-
     // What the window holds besides its visible controls.
     const std::optional<std::filesystem::path>& ChosenWorkbook() const { return lb_dok_link; }
     const std::optional<std::string>& SelectedPayerCode() const { return lb_kodas; }
@@ -75,11 +69,13 @@ private:
     void SetEnabled(Control control, bool enabled);
 
     void RunCommand(bool supplement);
-    bool ReadDeclarationToSupplement();
-    void GenerateFromWorkbook(bool emptyListsFirst);
+    bool ChooseDeclarationToSupplement();
+    void Generate();
     void LockCommandButtons(bool locked);
     PayerSelection CurrentSelection() const;
 
+    // what the window says after a command
+    void ShowOutcome(const GenerationOutcome& outcome);
     void ShowWritten(const std::filesystem::path& written);
     void ShowCheckWarnings(const CheckReport& check);
     void ReportUnopened(const std::filesystem::path& written);
@@ -112,7 +108,6 @@ private:
     std::string writtenStatus_;
 
     RowLists Eilutes;
-    std::unique_ptr<ExcelApp> excelApp_;
     // the user's locale's, read once when the window opens
     const NumberFormat numberFormat_ = LocaleNumberFormat();
 };

@@ -1,5 +1,5 @@
 #include "desktop/main_window.h"
-#include "desktop/path_text.h"
+#include "declaration/path_text.h"
 #include "desktop/payer_dialog_rules.h"
 #include "desktop/payer_file.h"
 #include "desktop/settings_file.h"
@@ -46,7 +46,7 @@ void MainWindow::StoreSelectedPayer()
     try {
         settings.Write("NUSTATYMAI", "asmuo", std::to_string(selectedPayer_));
     } catch (const WriteError& error) {
-        ShowError("Nepavyko įrašyti nustatymų į failą " + PathText(settings.path()), error.reason());
+        ShowError("Nepavyko įrašyti nustatymų į failą " + Utf8Path(settings.path()), error.reason());
     }
 }
 

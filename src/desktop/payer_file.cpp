@@ -11,7 +11,7 @@
 #include "declaration/system_error_text.h"
 #include "declaration/text.h"
 #include "declaration/write_error.h"
-#include "desktop/path_text.h"
+#include "declaration/path_text.h"
 #include "desktop/system_text.h"
 #include "ffdata/atomic_file.h"
 
@@ -133,7 +133,7 @@ std::vector<std::string_view> SplitStoredLines(FileEncoding encoding, std::strin
 
 std::string ReadError(const std::filesystem::path& path, const std::string& reason)
 {
-    return "Nepavyko perskaityti failo " + PathText(path) + ": " + reason;
+    return "Nepavyko perskaityti failo " + Utf8Path(path) + ": " + reason;
 }
 
 int IndexOf(const std::vector<PayerLine>& lines, const std::string& text)
@@ -257,7 +257,7 @@ void PayerFile::Write(const PayerLines& contents) const
     try {
         WriteFileAtomically(path_, [&](std::ostream& out) { out.write(bytes.data(), std::ssize(bytes)); });
     } catch (const WriteError& error) {
-        throw PayerFileError("Nepavyko įrašyti failo " + PathText(path_) + ": " + error.reason());
+        throw PayerFileError("Nepavyko įrašyti failo " + Utf8Path(path_) + ": " + error.reason());
     }
 }
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <system_error>
 
-#include "desktop/path_text.h"
+#include "declaration/path_text.h"
 
 namespace somvara::desktop {
 
@@ -27,7 +27,7 @@ bool CanWriteIn(const std::filesystem::path& folder)
 
 std::string ReadOnlyFolderWarning(const std::filesystem::path& folder)
 {
-    return "Programos aplanke " + PathText(folder) +
+    return "Programos aplanke " + Utf8Path(folder) +
            " negalima rašyti: mokėtojų sąrašo pakeitimai, nustatymai ir suformuotos deklaracijos čia nebus "
            "išsaugoti. Perkelkite programą į aplanką, kuriame galite rašyti (pvz., į savo naudotojo aplanką).";
 }

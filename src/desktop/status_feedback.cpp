@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "desktop/front_end.h"
+#include "generation/outcome_text.h"
 
 namespace somvara::desktop {
 
@@ -19,6 +20,10 @@ int ClampToInt(std::size_t value)
 }  // namespace
 
 StatusFeedback::StatusFeedback(WindowFrontEnd& window) : window_(window), shownAt_(Clock::now()) {}
+
+void StatusFeedback::Opening() { window_.SetCaption(Control::lb_action, "Atidarome failą"); }
+
+void StatusFeedback::Opened() { Show("Patikrinimas"); }
 
 void StatusFeedback::Show(const std::string& text)
 {
@@ -76,9 +81,9 @@ void StatusFeedback::Shown()
 void StatusFeedback::ShowPending()
 {
     if (pending_ == Pending::Line) {
-        window_.SetCaption(Control::lb_action, "Patikriname įrašus: " + std::to_string(pendingNumber_));
+        window_.SetCaption(Control::lb_action, LineReadText(pendingNumber_));
     } else {
-        window_.SetCaption(Control::lb_action, "Eksportuojame " + std::to_string(pendingNumber_) + " įrašą");
+        window_.SetCaption(Control::lb_action, RowWrittenText(pendingNumber_));
         window_.SetProgress(rowsWritten_);
     }
     pending_ = Pending::None;

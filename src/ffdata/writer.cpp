@@ -133,6 +133,11 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, const TEilutes& ro
 
 }  // namespace
 
+DeclarationPages PagesOf(const RowLists& lists)
+{
+    return {Pages(lists.EilutesL.size(), kAnnexL.rowsPerPage), Pages(lists.EilutesU.size(), kAnnexU.rowsPerPage)};
+}
+
 void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelection& selection,
                       const DocumentHeader& document, const ExportProgress& progress)
 {
@@ -140,8 +145,7 @@ void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelec
     const std::size_t rowsU = lists.EilutesU.size();
     if (progress.started)
         progress.started(rowsL + rowsU);
-    const std::size_t pagesL = Pages(rowsL, kAnnexL.rowsPerPage);
-    const std::size_t pagesU = Pages(rowsU, kAnnexU.rowsPerPage);
+    const DeclarationPages pages = PagesOf(lists);
     const HeaderValues header = HeaderPageValues(selection, document);
     // the closing fields of the annex pages always take the current selection
     const HeaderValues window{WindowText(selection.payerCode.value_or("")), {}, WindowText(selection.year)};
@@ -156,13 +160,13 @@ void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelec
     doc.Line(4, "<ListPages>");
     doc.Line(6, "<ListPage>GPM312</ListPage>");
     doc.Line(4, "</ListPages>");
-    for (std::size_t i = 0; i < pagesL; ++i)
+    for (std::size_t i = 0; i < pages.payments; ++i)
         doc.Group(kAnnexL.groupName, kAnnexL.pageName);
-    for (std::size_t i = 0; i < pagesU; ++i)
+    for (std::size_t i = 0; i < pages.annexU; ++i)
         doc.Group(kAnnexU.groupName, kAnnexU.pageName);
     doc.Line(2, "</Group>");
     doc.Line(0, "</DocumentPages>");
-    doc.Line(0, "<Pages Count=\"" + std::to_string(1 + pagesL + pagesU) + "\">");
+    doc.Line(0, "<Pages Count=\"" + std::to_string(pages.total()) + "\">");
 
     doc.Line(2, R"(<Page PageDefName="GPM312" PageNumber="1">)");
     doc.Line(4, "<Fields Count=\"" + std::to_string(std::size(kHeaderFields)) + "\">");

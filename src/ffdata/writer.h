@@ -17,6 +17,16 @@ struct ExportProgress {
     std::function<void(std::size_t rowNumber)> rowWritten;
 };
 
+// The pages of a declaration: the header page, then those of the payment rows and of annex U.
+struct DeclarationPages {
+    std::size_t payments = 0;
+    std::size_t annexU = 0;
+
+    std::size_t total() const { return 1 + payments + annexU; }
+};
+
+DeclarationPages PagesOf(const RowLists& lists);
+
 // Writes the whole declaration document (BOM, CR LF lines) to `out`.
 // The header page comes from `document` when it holds a payer name, else from `selection`.
 void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelection& selection,

@@ -62,6 +62,14 @@ std::vector<Finding> CheckReport::WarningsFirst() const
     return ordered;
 }
 
+std::string FindingLine(const Finding& finding)
+{
+    std::string line = finding.sheet;
+    if (!finding.cell.empty())
+        line += '!' + finding.cell;
+    return line + ": " + finding.text;
+}
+
 std::string CountOf(std::size_t count, const char* one, const char* few, const char* many)
 {
     const std::size_t lastTwo = count % 100;

@@ -52,6 +52,9 @@ private:
     std::size_t keptInSheet_[2] = {0, 0};
 };
 
+// "GPM312 L!H7: text", or "GPM312 L: text" for a finding on a whole sheet.
+std::string FindingLine(const Finding& finding);
+
 // "1 įspėjimas", "3 įspėjimai", "12 įspėjimų": the Lithuanian form that goes with a count.
 std::string CountOf(std::size_t count, const char* one, const char* few, const char* many);
 

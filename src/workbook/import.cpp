@@ -18,7 +18,7 @@ namespace {
 // it early stops the read, the opening of the workbook included, and waits only for that.
 class AnnexRead {
 public:
-    AnnexRead(ExcelApp::ReaderOpener open, TEilutes& list, NumberFormat format, bool checked)
+    AnnexRead(OpenedWorkbook::ReaderOpener open, TEilutes& list, NumberFormat format, bool checked)
         : open_(std::move(open)), list_(list), format_(format), checked_(checked), outcome_(1)
     {
         thread_ = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
@@ -65,12 +65,9 @@ private:
             if (checked_)
                 outcome.check.emplace();
             try {
-                ExcelApp excel(format_);
-                excel.CreateApplication();
-                excel.UseWorkbook(open_(stop));
-                int sheetNumber = 2;
+                OpenedWorkbook workbook(open_(stop));
                 ReadSheetU(
-                    excel, sheetNumber, list_, format_,
+                    workbook, list_, format_,
                     [this, &stop](int line) {
                         if (stop.stop_requested())
                             throw ReadCancelled();
@@ -90,7 +87,7 @@ private:
         }
     }
 
-    ExcelApp::ReaderOpener open_;
+    OpenedWorkbook::ReaderOpener open_;
     TEilutes& list_;
     NumberFormat format_;
     bool checked_;
@@ -99,14 +96,14 @@ private:
     std::jthread thread_;  // last: stopped and joined first
 };
 
-void ReadSheetOrNone(int sheetNumber, ExcelApp& excel, TEilutes& list, NumberFormat format,
+void ReadSheetOrNone(int sheetNumber, OpenedWorkbook& workbook, TEilutes& list, NumberFormat format,
                      const LineProgress& progress, CheckReport* check)
 {
     try {
         if (sheetNumber == 1)
-            ReadSheetL(excel, sheetNumber, list, format, progress, check);
+            ReadSheetL(workbook, list, format, progress, check);
         else
-            ReadSheetU(excel, sheetNumber, list, format, progress, check);
+            ReadSheetU(workbook, list, format, progress, check);
     } catch (const SheetNotFound&) {
         if (check)
             NoteMissingSheet(*check, SheetNames(sheetNumber));
@@ -115,7 +112,7 @@ void ReadSheetOrNone(int sheetNumber, ExcelApp& excel, TEilutes& list, NumberFor
 
 }  // namespace
 
-void ReadWorkbookSheets(ExcelApp& excel, RowLists& lists, bool emptyListsFirst, NumberFormat format,
+void ReadWorkbookSheets(OpenedWorkbook& workbook, RowLists& lists, bool emptyListsFirst, NumberFormat format,
                         const LineProgress& progress, CheckReport* check)
 {
     // a workbook without one of the sheets simply has no lines of that annex;
@@ -124,14 +121,14 @@ void ReadWorkbookSheets(ExcelApp& excel, RowLists& lists, bool emptyListsFirst, 
         lists.EilutesL.clear();
         lists.EilutesU.clear();
     }
-    if (ExcelApp::ReaderOpener open = excel.AnotherReader()) {
+    if (OpenedWorkbook::ReaderOpener open = workbook.AnotherReader()) {
         AnnexRead annex(std::move(open), lists.EilutesU, format, check != nullptr);
-        ReadSheetOrNone(1, excel, lists.EilutesL, format, progress, check);
+        ReadSheetOrNone(1, workbook, lists.EilutesL, format, progress, check);
         annex.Finish(progress, check);
         return;
     }
-    ReadSheetOrNone(1, excel, lists.EilutesL, format, progress, check);
-    ReadSheetOrNone(2, excel, lists.EilutesU, format, progress, check);
+    ReadSheetOrNone(1, workbook, lists.EilutesL, format, progress, check);
+    ReadSheetOrNone(2, workbook, lists.EilutesU, format, progress, check);
 }
 
 }  // namespace somvara

@@ -5,14 +5,14 @@
 
 namespace somvara {
 
-// Reads both sheets of the workbook open in `excel` into the lists, payment sheet first.
+// Reads both sheets of `workbook` into the lists, payment sheet first.
 // With `emptyListsFirst` each list is emptied just before its sheet is read (a new
 // declaration); without it the lines are summed into the rows already there (supplementing).
 // A workbook without one of the sheets gives no rows for it. Any other error part-way
 // (an error cell, a corrupt part) leaves as an exception: a declaration missing lines
 // must never be written as if complete.
 // With `check` the lines of both sheets are checked as they are read (payment sheet first).
-void ReadWorkbookSheets(ExcelApp& excel, RowLists& lists, bool emptyListsFirst, NumberFormat format,
+void ReadWorkbookSheets(OpenedWorkbook& workbook, RowLists& lists, bool emptyListsFirst, NumberFormat format,
                         const LineProgress& progress = {}, CheckReport* check = nullptr);
 
 }  // namespace somvara

@@ -14,8 +14,8 @@ constexpr std::size_t kQueuedBatches = 8;
 
 }  // namespace
 
-SheetLines::SheetLines(ExcelApp& excel, int firstColumn, int lastColumn, int lookBelowRows)
-    : excel_(excel),
+SheetLines::SheetLines(OpenedWorkbook& workbook, int firstColumn, int lastColumn, int lookBelowRows)
+    : workbook_(workbook),
       firstColumn_(firstColumn),
       width_(static_cast<std::size_t>(lastColumn - firstColumn + 1)),
       lookBelowRows_(lookBelowRows),
@@ -54,7 +54,7 @@ void SheetLines::ProduceLines()
             while (batch.lines < kBatchLines && !last) {
                 std::string* line = &batch.cells[width_ * static_cast<std::size_t>(batch.lines)];
                 for (std::size_t i = 0; i < width_; ++i)
-                    line[i] = excel_.CellText(row, firstColumn_ + static_cast<int>(i));
+                    line[i] = workbook_.CellText(row, firstColumn_ + static_cast<int>(i));
                 empties = Trim(line[0]).empty() ? empties + 1 : 0;
                 last = empties >= kEmptyLinesToStop;
                 ++batch.lines;
@@ -86,7 +86,7 @@ void SheetLines::LookBelow(int row, LinesBelowStop& below)
     // above have to be read again
     try {
         for (const int end = row + lookBelowRows_; row < end; ++row) {
-            if (!Trim(excel_.CellText(row, firstColumn_)).empty()) {
+            if (!Trim(workbook_.CellText(row, firstColumn_)).empty()) {
                 if (below.namedRows++ == 0)
                     below.firstNamedRow = row;
             }

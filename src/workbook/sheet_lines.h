@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "workbook/bounded_queue.h"
-#include "workbook/excel_app.h"
+#include "workbook/opened_workbook.h"
 
 namespace somvara {
 
@@ -29,7 +29,7 @@ class SheetLines {
 public:
     // Column `firstColumn` holds the name; lines hold the texts of firstColumn..lastColumn.
     // With `lookBelowRows` the names of that many rows below the end are looked at too.
-    SheetLines(ExcelApp& excel, int firstColumn, int lastColumn, int lookBelowRows = 0);
+    SheetLines(OpenedWorkbook& workbook, int firstColumn, int lastColumn, int lookBelowRows = 0);
     ~SheetLines();
     SheetLines(const SheetLines&) = delete;
     SheetLines& operator=(const SheetLines&) = delete;
@@ -54,7 +54,7 @@ private:
     void ProduceLines();
     void LookBelow(int row, LinesBelowStop& below);
 
-    ExcelApp& excel_;
+    OpenedWorkbook& workbook_;
     const int firstColumn_;
     const std::size_t width_;
     const int lookBelowRows_;

@@ -108,19 +108,19 @@ void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std
     }
 }
 
-void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list, NumberFormat format,
-                   const LineProgress& progress, CheckReport* report)
+void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
+                   NumberFormat format, const LineProgress& progress, CheckReport* report)
 {
     const Annex& annex = layout.annex;
     const int nameColumn = annex.NameColumn();
     const ColumnRange idGroup = annex.ColumnsOf(FromSheet::FirstFilled);
     const ColumnRange pairs = annex.ColumnsOf(FromSheet::ChosenAmount);
-    excel.SelectSheet(sheetNumber);
+    workbook.SelectSheet(sheetNumber);
     std::optional<LineCheck> check;
     if (report)
         check.emplace(SheetNames(sheetNumber), annex, format, list, *report);
     // every column is read for every line, so an error cell never goes unnoticed
-    SheetLines lines(excel, nameColumn, annex.LastColumn(), check ? kRowsCheckedBelowTheEnd : 0);
+    SheetLines lines(workbook, nameColumn, annex.LastColumn(), check ? kRowsCheckedBelowTheEnd : 0);
     int r = 0;
     std::span<const std::string> cells;
     std::vector<std::string> cleaned;
@@ -156,34 +156,34 @@ void ReadSheetOnce(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, 
         check->SheetEnd(lines.Below());
 }
 
-void ReadSheet(const SheetLayout& layout, ExcelApp& excel, int sheetNumber, TEilutes& list, NumberFormat format,
-               const LineProgress& progress, CheckReport* report)
+void ReadSheet(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
+               NumberFormat format, const LineProgress& progress, CheckReport* report)
 {
     // a sheet found stored out of order below lines already summed is read once more, in order
     const TEilutes listBefore = list;
     const std::optional<CheckReport> reportBefore = report ? std::optional(*report) : std::nullopt;
     try {
-        ReadSheetOnce(layout, excel, sheetNumber, list, format, progress, report);
+        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report);
     } catch (const SheetRowsReordered&) {
         list = listBefore;
         if (report)
             *report = *reportBefore;
-        ReadSheetOnce(layout, excel, sheetNumber, list, format, progress, report);
+        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report);
     }
 }
 
 }  // namespace
 
-void ReadSheetL(ExcelApp& excel, int& sheetNumber, TEilutes& EilutesL, NumberFormat format,
-                const LineProgress& progress, CheckReport* check)
+void ReadSheetL(OpenedWorkbook& workbook, TEilutes& EilutesL, NumberFormat format, const LineProgress& progress,
+                CheckReport* check)
 {
-    ReadSheet(kLayoutL, excel, sheetNumber, EilutesL, format, progress, check);
+    ReadSheet(kLayoutL, workbook, 1, EilutesL, format, progress, check);
 }
 
-void ReadSheetU(ExcelApp& excel, int& sheetNumber, TEilutes& EilutesU, NumberFormat format,
-                const LineProgress& progress, CheckReport* check)
+void ReadSheetU(OpenedWorkbook& workbook, TEilutes& EilutesU, NumberFormat format, const LineProgress& progress,
+                CheckReport* check)
 {
-    ReadSheet(kLayoutU, excel, sheetNumber, EilutesU, format, progress, check);
+    ReadSheet(kLayoutU, workbook, 2, EilutesU, format, progress, check);
 }
 
 }  // namespace somvara

@@ -4,13 +4,13 @@
 
 #include "declaration/row.h"
 #include "workbook/check_report.h"
-#include "workbook/excel_app.h"
+#include "workbook/opened_workbook.h"
 
 namespace somvara {
 
 // Called on the caller's thread once per sheet line, before the line is used, with the
 // line number (1 for row 6): the window shows "Patikriname įrašus: N". The workbook itself
-// is read ahead on a helper thread meanwhile, so the callback must not use the ExcelApp.
+// is read ahead on a helper thread meanwhile, so the callback must not use the OpenedWorkbook.
 using LineProgress = std::function<void(int lineNumber)>;
 
 // Read sheet "GPM312 L" (number 1) / "GPM312 U" (number 2) from row 6 until ten
@@ -18,10 +18,10 @@ using LineProgress = std::function<void(int lineNumber)>;
 // Errors of the workbook (SheetNotFound included) leave as exceptions.
 // With `check` the lines are also checked as they are read, and the sheet is looked at
 // below its end for names that the read did not reach; the rows stay the same.
-void ReadSheetL(ExcelApp& excel, int& sheetNumber, TEilutes& EilutesL, NumberFormat format,
-                const LineProgress& progress = {}, CheckReport* check = nullptr);
-void ReadSheetU(ExcelApp& excel, int& sheetNumber, TEilutes& EilutesU, NumberFormat format,
-                const LineProgress& progress = {}, CheckReport* check = nullptr);
+void ReadSheetL(OpenedWorkbook& workbook, TEilutes& EilutesL, NumberFormat format, const LineProgress& progress = {},
+                CheckReport* check = nullptr);
+void ReadSheetU(OpenedWorkbook& workbook, TEilutes& EilutesU, NumberFormat format, const LineProgress& progress = {},
+                CheckReport* check = nullptr);
 
 // How many rows below the end of a sheet the check looks for names.
 constexpr int kRowsCheckedBelowTheEnd = 1000;

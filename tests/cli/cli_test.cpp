@@ -131,6 +131,18 @@ TEST_F(CliTest, GeneratesTheDeclarationOfTheWorkbook)
     EXPECT_EQ(ReadBytes(output), Document(SmallBookRows(), selection));
 }
 
+TEST_F(CliTest, TerminalProgressIsClearedBeforeAnythingElseIsSaid)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> args = Generate(SmallBook(), dir_ / "nėra" / "GPM312.ffdata");
+    EXPECT_EQ(RunCli(args, out, err, true), kExitFileError);
+    // the first line read shows, the line is wiped once the sheets are read, the message follows
+    const std::string progress = "\rPatikriname įrašus: 1\x1b[K\r\x1b[K";
+    EXPECT_EQ(err.str().substr(0, progress.size()), progress);
+    EXPECT_EQ(err.str().substr(progress.size()).rfind("Nepavyko įrašyti failo ", 0), 0u) << err.str();
+}
+
 TEST_F(CliTest, DecimalPointGivesTheSameDocument)
 {
     const fs::path book = SmallBook();

@@ -81,11 +81,9 @@ TEST(DeclarationRoundTrip, WorkbookTextsComeBackCleanedAndTheDocumentStaysWellFo
         auto book = std::make_unique<testing::FakeWorkbook>();
         book->AddSheet("GPM312 L").Line(6, {{2, c.cell}, {3, c.cell}, {8, "1"}, {9, "01"}, {16, c.cell}});
         book->AddSheet("GPM312 U").Line(6, {{2, c.cell}, {3, c.cell}, {6, c.cell}, {7, "1"}, {13, "2"}});
-        ExcelApp excel(kComma);
-        excel.CreateApplication();
-        excel.UseWorkbook(std::move(book));
+        OpenedWorkbook workbook(std::move(book));
         RowLists lists;
-        ReadWorkbookSheets(excel, lists, true, kComma);
+        ReadWorkbookSheets(workbook, lists, true, kComma);
         ASSERT_EQ(lists.EilutesL.size(), 1u) << c.name;
         ASSERT_EQ(lists.EilutesU.size(), 1u) << c.name;
 

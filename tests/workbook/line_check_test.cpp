@@ -47,12 +47,9 @@ protected:
     // Reads sheet L with or without the check; the cells stay for another read.
     TEilutes ReadL(CheckReport* report)
     {
-        ExcelApp excel(kComma);
-        excel.CreateApplication();
-        excel.UseWorkbook(book_->Reopen());
+        OpenedWorkbook workbook(book_->Reopen());
         TEilutes rows;
-        int sheet = 1;
-        ReadSheetL(excel, sheet, rows, kComma, {}, report);
+        ReadSheetL(workbook, rows, kComma, {}, report);
         return rows;
     }
 
@@ -183,15 +180,12 @@ TEST_F(LineCheckTest, NotesNameTheRowSummedIntoAndSumUpTheSheet)
     Line(l, 9, kCleanL);
     Line(l, 10, {{2, "Petras"}, {3, "1"}, {8, "1"}, {9, "1"}});
     CheckReport report;
-    ExcelApp excel(kComma);
-    excel.CreateApplication();
-    excel.UseWorkbook(book_->Reopen());
+    OpenedWorkbook workbook(book_->Reopen());
     TEilutes rows;
     TEilute earlier;  // a row read back from a declaration before the sheet
     earlier.slots = {"1", "1", "PETRAS", "A", "01", "", "", "10,00", "0", "0,00", "", "", "", ""};
     rows.push_back(earlier);
-    int sheet = 1;
-    ReadSheetL(excel, sheet, rows, kComma, {}, &report);
+    ReadSheetL(workbook, rows, kComma, {}, &report);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(Texts(report, FindingKind::Note),
               (std::vector<std::string>{
@@ -207,17 +201,14 @@ class ImportCheckTest : public LineCheckTest, public ::testing::WithParamInterfa
 protected:
     CheckReport Import()
     {
-        ExcelApp excel(kComma);
-        excel.CreateApplication();
-        if (GetParam()) {
-            std::shared_ptr<FakeWorkbook> book = std::move(book_);
-            excel.UseWorkbookOpener([book](std::stop_token) { return book->Reopen(); });
-        } else {
-            excel.UseWorkbook(std::move(book_));
-        }
+        std::shared_ptr<FakeWorkbook> book = std::move(book_);
+        OpenedWorkbook workbook =
+            GetParam()
+                ? OpenedWorkbook(OpenedWorkbook::ReaderOpener([book](std::stop_token) { return book->Reopen(); }))
+                : OpenedWorkbook(book->Reopen());
         RowLists lists;
         CheckReport report;
-        ReadWorkbookSheets(excel, lists, true, kComma, {}, &report);
+        ReadWorkbookSheets(workbook, lists, true, kComma, {}, &report);
         return report;
     }
 };

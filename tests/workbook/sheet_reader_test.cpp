@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -44,12 +45,11 @@ protected:
     {
         if (!book_)
             return;
-        excel_.CreateApplication();
         if (reopenable) {
             std::shared_ptr<FakeWorkbook> book = std::move(book_);
-            excel_.UseWorkbookOpener([book](std::stop_token) { return book->Reopen(); });
+            workbook_.emplace(OpenedWorkbook::ReaderOpener([book](std::stop_token) { return book->Reopen(); }));
         } else {
-            excel_.UseWorkbook(std::move(book_));
+            workbook_.emplace(std::move(book_));
         }
     }
 
@@ -57,8 +57,7 @@ protected:
     {
         Open();
         TEilutes rows;
-        int sheet = 1;
-        ReadSheetL(excel_, sheet, rows, kComma, [this](int line) { progress_.push_back(line); });
+        ReadSheetL(*workbook_, rows, kComma, [this](int line) { progress_.push_back(line); });
         return rows;
     }
 
@@ -66,8 +65,7 @@ protected:
     {
         Open();
         TEilutes rows;
-        int sheet = 2;
-        ReadSheetU(excel_, sheet, rows, kComma, [this](int line) { progress_.push_back(line); });
+        ReadSheetU(*workbook_, rows, kComma, [this](int line) { progress_.push_back(line); });
         return rows;
     }
 
@@ -82,7 +80,7 @@ protected:
     std::unique_ptr<FakeWorkbook> book_;
     FakeWorkbook* fake_;
     std::map<std::string, FakeWorkbook::Sheet*> sheets_;
-    ExcelApp excel_{kComma};
+    std::optional<OpenedWorkbook> workbook_;
     std::vector<int> progress_;
 };
 
@@ -290,9 +288,8 @@ TEST_F(SheetReaderTest, ErrorCellEndsTheReadNamingItsPlace)
     L().Line(9, {{2, "c"}, {8, "1"}});
     Open();
     TEilutes rows;
-    int sheet = 1;
     try {
-        ReadSheetL(excel_, sheet, rows, kComma);
+        ReadSheetL(*workbook_, rows, kComma);
         FAIL() << "the error cell was not reported";
     } catch (const Error& e) {
         EXPECT_EQ(e.place().sheet, "GPM312 L");
@@ -315,12 +312,11 @@ TEST_F(SheetReaderTest, FailureOfTheCallerStopsTheReadAhead)
         L().Line(r, {{2, "Vardas"}, {8, "1"}});
     Open();
     TEilutes rows;
-    int sheet = 1;
     auto cancel = [](int line) {
         if (line == 3)
             throw std::runtime_error("atšaukta");
     };
-    EXPECT_THROW(ReadSheetL(excel_, sheet, rows, kComma, cancel), std::runtime_error);
+    EXPECT_THROW(ReadSheetL(*workbook_, rows, kComma, cancel), std::runtime_error);
     EXPECT_EQ(rows.size(), 1u);
     // the helper thread stopped with a few batches read ahead, not at the end of the sheet
     EXPECT_LT(L().lastRowRead, 10000);
@@ -333,7 +329,7 @@ protected:
     RowLists Import(RowLists lists = {}, bool emptyListsFirst = true)
     {
         Open(GetParam());
-        ReadWorkbookSheets(excel_, lists, emptyListsFirst, kComma, [this](int line) { progress_.push_back(line); });
+        ReadWorkbookSheets(*workbook_, lists, emptyListsFirst, kComma, [this](int line) { progress_.push_back(line); });
         return lists;
     }
 };
@@ -466,21 +462,20 @@ protected:
     }
 
     // The first opening gives the reader of the payment sheet, the next the annex's.
-    void OpenWith(ExcelApp::ReaderOpener first, ExcelApp::ReaderOpener next)
+    void OpenWith(OpenedWorkbook::ReaderOpener first, OpenedWorkbook::ReaderOpener next)
     {
-        excel_.CreateApplication();
-        excel_.UseWorkbookOpener([first, next, opened = 0](std::stop_token stop) mutable {
+        workbook_.emplace(OpenedWorkbook::ReaderOpener([first, next, opened = 0](std::stop_token stop) mutable {
             return opened++ == 0 ? first(stop) : next(stop);
-        });
+        }));
     }
 
-    ExcelApp::ReaderOpener Plain()
+    OpenedWorkbook::ReaderOpener Plain()
     {
         std::shared_ptr<FakeWorkbook> book = std::move(book_);
         return [book](std::stop_token) -> std::unique_ptr<Workbook> { return book->Reopen(); };
     }
 
-    static ExcelApp::ReaderOpener StarvedIn(ExcelApp::ReaderOpener open, const char* sheet)
+    static OpenedWorkbook::ReaderOpener StarvedIn(OpenedWorkbook::ReaderOpener open, const char* sheet)
     {
         return [open, sheet](std::stop_token stop) -> std::unique_ptr<Workbook> {
             return std::make_unique<StarvedAt>(open(stop), sheet, 2000);
@@ -490,14 +485,14 @@ protected:
 
 TEST_F(ReaderThreadTest, FailureInsideAReadersThreadReachesTheCaller)
 {
-    const ExcelApp::ReaderOpener plain = Plain();
-    const ExcelApp::ReaderOpener starvedOpen = [](std::stop_token) -> std::unique_ptr<Workbook> {
+    const OpenedWorkbook::ReaderOpener plain = Plain();
+    const OpenedWorkbook::ReaderOpener starvedOpen = [](std::stop_token) -> std::unique_ptr<Workbook> {
         throw std::bad_alloc();
     };
     const struct {
         const char* name;
-        ExcelApp::ReaderOpener payments;
-        ExcelApp::ReaderOpener annex;
+        OpenedWorkbook::ReaderOpener payments;
+        OpenedWorkbook::ReaderOpener annex;
     } cases[] = {
         {"reading ahead the payment sheet", StarvedIn(plain, "GPM312 L"), plain},
         {"reading the annex sheet", plain, StarvedIn(plain, "GPM312 U")},
@@ -507,7 +502,7 @@ TEST_F(ReaderThreadTest, FailureInsideAReadersThreadReachesTheCaller)
         SCOPED_TRACE(c.name);
         OpenWith(c.payments, c.annex);
         RowLists lists;
-        EXPECT_THROW(ReadWorkbookSheets(excel_, lists, true, kComma), std::bad_alloc);
+        EXPECT_THROW(ReadWorkbookSheets(*workbook_, lists, true, kComma), std::bad_alloc);
     }
 }
 
@@ -527,21 +522,28 @@ TEST_F(ReaderThreadTest, FailedPaymentSheetDoesNotWaitForTheAnnexToOpen)
     OpenWith(Plain(), slowOpen);
     RowLists lists;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(ReadWorkbookSheets(excel_, lists, true, kComma), CellErrorValue);
+    EXPECT_THROW(ReadWorkbookSheets(*workbook_, lists, true, kComma), CellErrorValue);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(annexStop.stop_requested());
 }
 
-TEST(ExcelAppTest, OperationsNeedAnApplication)
+TEST(OpenedWorkbookTest, SheetsAreChosenByNumber)
 {
-    ExcelApp excel(kComma);
-    EXPECT_THROW(excel.QuitApplication(), Error);
-    EXPECT_THROW(excel.OpenWorkbook("nowhere.xlsx"), Error);
-    excel.CreateApplication();
-    EXPECT_THROW(excel.SelectSheet(1), Error);
-    excel.QuitApplication();
-    EXPECT_EQ(SheetNames(1), "GPM312 L");
-    EXPECT_EQ(SheetNames(2), "GPM312 U");
+    auto book = std::make_unique<FakeWorkbook>();
+    book->AddSheet("GPM312 U").Line(6, {{2, "priedas"}});
+    book->AddSheet("GPM312 L").Line(6, {{2, "išmokos"}});
+    OpenedWorkbook workbook(std::move(book));
+    EXPECT_EQ(workbook.AnotherReader(), nullptr);
+    workbook.SelectSheet(1);
+    EXPECT_EQ(workbook.CellText(6, 2), "išmokos");
+    workbook.SelectSheet(2);
+    EXPECT_EQ(workbook.CellText(6, 2), "priedas");
+    EXPECT_THROW(workbook.SelectSheet(3), Error);
+
+    auto annexOnly = std::make_unique<FakeWorkbook>();
+    annexOnly->AddSheet("GPM312 U");
+    OpenedWorkbook withoutPayments(std::move(annexOnly));
+    EXPECT_THROW(withoutPayments.SelectSheet(1), SheetNotFound);
 }
 
 }  // namespace

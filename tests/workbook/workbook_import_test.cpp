@@ -21,12 +21,9 @@ Slots AllSlots(const TEilute& row) { return Slots(row.slots.begin(), row.slots.e
 
 RowLists ReadFile(const fs::path& path)
 {
-    ExcelApp excel(kComma);
-    excel.CreateApplication();
-    excel.OpenWorkbook(path);
+    OpenedWorkbook workbook(path, kComma);
     RowLists lists;
-    ReadWorkbookSheets(excel, lists, true, kComma);
-    excel.QuitApplication();
+    ReadWorkbookSheets(workbook, lists, true, kComma);
     return lists;
 }
 
@@ -57,18 +54,16 @@ TEST(WorkbookImportTest, SavedXlsWorkbookGivesItsRows)
 TEST(TemplateWorkbookTest, EveryColumnHasAHeaderAndTheTemplateHasNoLines)
 {
     const fs::path path = fs::path(SOMVARA_PROGRAM_DIR) / "sablonas" / "GPM312.xlsx";
-    ExcelApp excel(kComma);
-    excel.CreateApplication();
-    excel.OpenWorkbook(path);
+    OpenedWorkbook workbook(path, kComma);
     for (const auto& [sheet, lastColumn] : {std::pair{1, 17}, std::pair{2, 22}}) {
-        excel.SelectSheet(sheet);
+        workbook.SelectSheet(sheet);
         for (int column = 2; column <= lastColumn; ++column) {
-            EXPECT_FALSE(excel.CellText(4, column).empty()) << SheetNames(sheet) << " column " << column;
-            EXPECT_EQ(excel.CellText(5, column), std::to_string(column));
+            EXPECT_FALSE(workbook.CellText(4, column).empty()) << SheetNames(sheet) << " column " << column;
+            EXPECT_EQ(workbook.CellText(5, column), std::to_string(column));
         }
     }
     RowLists lists;
-    ReadWorkbookSheets(excel, lists, true, kComma);
+    ReadWorkbookSheets(workbook, lists, true, kComma);
     EXPECT_TRUE(lists.EilutesL.empty());
     EXPECT_TRUE(lists.EilutesU.empty());
 }

@@ -162,13 +162,10 @@ TEST(XlsxCellOrder, SheetReaderReadsALineStoredLastInItsPlace)
         Line(6, "Jonas", "1") + Line(8, "Jonas", "4") + Line(9, "Petras", "8") + Line(7, "Ona", "2");
     std::vector<std::vector<std::string>> read[2];
     for (int i = 0; i < 2; ++i) {
-        ExcelApp excel(kComma);
-        excel.CreateApplication();
-        excel.UseWorkbook(
+        OpenedWorkbook workbook(
             OpenXlsxWorkbookFromMemory(test::MakeZip(MinimalParts(i == 0 ? ordered : stored)), "lines.xlsx", kComma));
         TEilutes rows;
-        int sheet = 1;
-        ReadSheetL(excel, sheet, rows, kComma);
+        ReadSheetL(workbook, rows, kComma);
         for (const TEilute& row : rows)
             read[i].push_back({row.slot(3), row.slot(8)});
     }

@@ -1,6 +1,7 @@
+#include "declaration/path_text.h"
 #include "desktop/check_warnings.h"
 #include "desktop/main_window.h"
-#include "desktop/path_text.h"
+#include "generation/outcome_text.h"
 #include "workbook/check_report.h"
 
 namespace somvara::desktop {
@@ -16,10 +17,37 @@ std::string RowCounts(const RowLists& lists)
 std::string NativePath(const std::filesystem::path& path)
 {
     std::filesystem::path native = path;
-    return PathText(native.make_preferred());
+    return Utf8Path(native.make_preferred());
 }
 
 }  // namespace
+
+void MainWindow::ShowError(const std::string& text, const std::string& detail)
+{
+    window_.ShowMessage(Message{MessageKind::Error, text, detail, {}, {}});
+}
+
+void MainWindow::ShowOutcome(const GenerationOutcome& outcome)
+{
+    if (outcome.error) {
+        // the workbook is named as the window names it: Esc may have cleared the choice meanwhile
+        const GenerationError& error = *outcome.error;
+        ShowError(
+            error.kind == GenerationErrorKind::WorkbookUnreadable ? UnreadableFileText(lb_dok_pav) : ErrorText(error),
+            error.detail);
+    } else if (outcome.end == GenerationEnd::NoWorkbook) {
+        ShowError(NoWorkbookText());
+    } else if (outcome.end == GenerationEnd::NoRows) {
+        window_.ShowMessage(Message{MessageKind::Information, NoRowsText(lb_dok_pav), {}, {}, {}});
+    } else if (outcome.end == GenerationEnd::Written) {
+        ShowWritten(outcome.written);
+        // the user reads the warnings before the declaration opens over the window
+        if (outcome.check.warnings() > 0)
+            ShowCheckWarnings(outcome.check);
+        if (!window_.OpenInShell(outcome.written))
+            ReportUnopened(outcome.written);
+    }
+}
 
 void MainWindow::ShowWritten(const std::filesystem::path& written)
 {

@@ -1,0 +1,113 @@
+#include "generation/generation.h"
+
+#include <exception>
+
+#include "declaration/path_text.h"
+#include "declaration/write_error.h"
+#include "ffdata/reader.h"
+#include "workbook/import.h"
+#include "workbook/opened_workbook.h"
+
+namespace somvara {
+namespace {
+
+GenerationOutcome Failed(GenerationOutcome outcome, GenerationErrorKind kind, std::string file, std::string detail,
+                         const std::exception& error)
+{
+    GenerationError failure{kind, std::move(file), std::move(detail), {}};
+    if (const auto* placed = dynamic_cast<const Error*>(&error))
+        failure.place = placed->place();
+    outcome.end = GenerationEnd::Failed;
+    outcome.error = std::move(failure);
+    return outcome;
+}
+
+GenerationOutcome Ended(GenerationOutcome outcome, GenerationEnd end)
+{
+    outcome.end = end;
+    return outcome;
+}
+
+void ReadSheets(OpenedWorkbook& workbook, NumberFormat format, RowLists& lists, const LineProgress& progress,
+                CheckReport& check)
+{
+    // the lists hold no rows or the supplement's: the workbook's lines are summed into them
+    ReadWorkbookSheets(workbook, lists, false, format, progress, &check);
+}
+
+std::filesystem::path Write(const GenerationRequest& request, const RowLists& lists, const DocumentHeader& header,
+                            GenerationFeedback& feedback)
+{
+    const PayerSelection selection = request.payer ? request.payer() : PayerSelection{};
+    const ExportProgress progress{
+        [&feedback](std::size_t rows) { feedback.ExportStarted(rows); },
+        [&feedback](std::size_t rowNumber) { feedback.RowWritten(rowNumber); },
+    };
+    if (request.intoProgramFolder)
+        return Export2XML(request.output, lists, selection, header, progress);
+    WriteDeclarationFile(request.output, lists, selection, header, progress);
+    return request.output;
+}
+
+}  // namespace
+
+GenerationOutcome GenerateDeclaration(const GenerationRequest& request, GenerationFeedback& feedback)
+{
+    GenerationOutcome outcome;
+    if (request.supplement) {
+        RowLists read;
+        try {
+            ImportFFData(*request.supplement, read, outcome.header);
+        } catch (const std::exception& error) {
+            return Failed(std::move(outcome), GenerationErrorKind::SupplementUnreadable,
+                          Utf8Path(request.supplement->filename()), error.what(), error);
+        }
+        outcome.rows = std::move(read);
+    }
+    if (!request.workbook)
+        return Ended(std::move(outcome), GenerationEnd::NoWorkbook);
+
+    const std::string workbookName = Utf8Path(request.workbook->filename());
+    try {
+        feedback.Opening();
+        OpenedWorkbook workbook(*request.workbook, request.format);
+        RowLists& lists = outcome.rows ? *outcome.rows : outcome.rows.emplace();
+        feedback.Opened();
+        ReadSheets(
+            workbook, request.format, lists, [&feedback](int lineNumber) { feedback.LineRead(lineNumber); },
+            outcome.check);
+        feedback.Checked(outcome.check);
+    } catch (const std::exception& error) {
+        // a declaration short of lines is never written as if complete
+        return Failed(std::move(outcome), GenerationErrorKind::WorkbookUnreadable, workbookName, error.what(), error);
+    }
+
+    if (request.refuseWarnings && outcome.check.warnings() > 0)
+        return Ended(std::move(outcome), GenerationEnd::WarningsRefused);
+    const RowLists& lists = *outcome.rows;
+    if (lists.EilutesL.empty() && lists.EilutesU.empty())
+        return Ended(std::move(outcome), GenerationEnd::NoRows);
+
+    try {
+        outcome.written = Write(request, lists, outcome.header, feedback);
+    } catch (const WriteError& error) {
+        // the workbook was read fine: the file that could not be written is named
+        return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file, error.reason(),
+                      error);
+    } catch (const std::exception& error) {
+        return Failed(std::move(outcome), GenerationErrorKind::WorkbookUnreadable, workbookName, error.what(), error);
+    }
+    outcome.pages = PagesOf(lists);
+    return Ended(std::move(outcome), GenerationEnd::Written);
+}
+
+CheckReport CheckWorkbook(const std::filesystem::path& workbook, NumberFormat format, const LineProgress& progress)
+{
+    OpenedWorkbook opened(workbook, format);
+    RowLists lists;
+    CheckReport check;
+    ReadSheets(opened, format, lists, progress, check);
+    return check;
+}
+
+}  // namespace somvara

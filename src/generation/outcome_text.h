@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "generation/generation.h"
+
+namespace somvara {
+
+// What the window and the command line say of a generation, in Lithuanian.
+
+// "Patikriname įrašus: 12", while the sheets are read
+std::string LineReadText(std::size_t lineNumber);
+
+// "Eksportuojame 3 įrašą", while the declaration is written
+std::string RowWrittenText(std::size_t rowNumber);
+
+// "Excel dokumentas nepasirinktas"
+std::string NoWorkbookText();
+
+// "\"knyga.xlsx\" faile įrašų nerasta."
+std::string NoRowsText(const std::string& workbookName);
+
+// "Blogai užpildytas failas knyga.xlsx": a workbook or a declaration that cannot be read.
+std::string UnreadableFileText(const std::string& fileName);
+
+// "Nepavyko įrašyti failo /kelias/GPM312.ffdata"
+std::string UnwrittenFileText(const std::string& path);
+
+// The message of a failed generation, naming its file; error.detail goes under it.
+std::string ErrorText(const GenerationError& error);
+
+}  // namespace somvara

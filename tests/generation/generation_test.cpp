@@ -1,0 +1,217 @@
+#include "generation/generation.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "declaration/path_text.h"
+#include "declaration/write_error.h"
+#include "ffdata/reader.h"
+#include "support/temp_dir.h"
+#include "support/xlsx_package.h"
+
+namespace somvara {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr NumberFormat kComma{','};
+
+// A line of sheet "GPM312 L": a name, an identifier and an amount.
+std::string Line(int row, const std::string& name, const std::string& amount)
+{
+    const std::string r = std::to_string(row);
+    return "<row r=\"" + r + "\"><c r=\"B" + r + "\" t=\"inlineStr\"><is><t>" + name + "</t></is></c><c r=\"C" + r +
+           "\" t=\"inlineStr\"><is><t>LT" + r + "</t></is></c><c r=\"H" + r + "\"><v>" + amount + "</v></c></row>";
+}
+
+TEilute RowOf(const std::string& id, const std::string& name, const std::string& amount)
+{
+    TEilute row;
+    row.slots = {id, "1", name, "A", "", "", "", amount, "0", "0,00", "", "", "", ""};
+    return row;
+}
+
+// Records what a generation told, one word a step, a repeated step once.
+class Recorder : public GenerationFeedback {
+public:
+    void Opening() override { Add("opening"); }
+    void Opened() override { Add("opened"); }
+    void LineRead(int /*lineNumber*/) override { Add("line"); }
+    void Checked(const CheckReport& /*check*/) override { Add("checked"); }
+    void ExportStarted(std::size_t rows) override { Add("started " + std::to_string(rows)); }
+    void RowWritten(std::size_t /*rowNumber*/) override { Add("row"); }
+
+    void Add(const std::string& step)
+    {
+        if (steps.empty() || steps.back() != step)
+            steps.push_back(step);
+    }
+
+    std::vector<std::string> steps;
+};
+
+// A folder of its own for the inputs and the declaration, and what a generation there told.
+struct Folder {
+    fs::path WriteFile(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return dir_ / name;
+    }
+    fs::path Workbook(const std::string& sheetData)
+    {
+        return WriteFile("knyga.xlsx", test::MakeZip(test::MinimalParts(sheetData)));
+    }
+    // A declaration of UAB SENAS with one payment row.
+    fs::path Supplement(const TEilute& row)
+    {
+        RowLists lists;
+        lists.EilutesL.push_back(row);
+        const fs::path path = dir_ / "senas.ffdata";
+        WriteDeclarationFile(path, lists, {"UAB SENAS", "111", "2021"}, {});
+        return path;
+    }
+    GenerationRequest Request(std::optional<fs::path> workbook)
+    {
+        GenerationRequest request;
+        request.workbook = std::move(workbook);
+        request.format = kComma;
+        request.output = Output();
+        request.payer = [this] {
+            recorder_.Add("payer");
+            return PayerSelection{"UAB NAUJAS", "222", "2023"};
+        };
+        return request;
+    }
+    fs::path Output() const { return dir_ / "GPM312.ffdata"; }
+
+    test::TempDir dir_;
+    Recorder recorder_;
+};
+
+TEST(GenerationTest, WrittenDeclarationKeepsItsRowsHeaderAndPages)
+{
+    Folder folder;
+    // eleven lines take two payment pages; the first is summed into the supplement's row
+    std::string lines;
+    for (int row = 6; row <= 16; ++row)
+        lines += Line(row, "Vardas " + std::to_string(row), "1");
+    GenerationRequest request = folder.Request(folder.Workbook(lines));
+    request.supplement = folder.Supplement(RowOf("LT6", "VARDAS 6", "2,00"));
+
+    const GenerationOutcome outcome = GenerateDeclaration(request, folder.recorder_);
+
+    ASSERT_EQ(outcome.end, GenerationEnd::Written);
+    EXPECT_FALSE(outcome.error.has_value());
+    EXPECT_EQ(outcome.written, folder.Output());
+    ASSERT_TRUE(outcome.rows.has_value());
+    ASSERT_EQ(outcome.rows->EilutesL.size(), 11u);
+    EXPECT_EQ(outcome.rows->EilutesL[0].slot(8), "3,00");
+    EXPECT_EQ(outcome.header.mmPavad, "UAB SENAS");
+    EXPECT_EQ(outcome.pages.payments, 2u);
+    EXPECT_EQ(outcome.pages.annexU, 0u);
+    EXPECT_EQ(outcome.pages.total(), 3u);
+    // the payer is asked only once the sheets are read: the window's lists stay live meanwhile
+    EXPECT_EQ(folder.recorder_.steps,
+              (std::vector<std::string>{"opening", "opened", "line", "checked", "payer", "started 11", "row"}));
+
+    // the file holds what the outcome says was written
+    RowLists read;
+    DocumentHeader header;
+    ImportFFData(folder.Output(), read, header);
+    EXPECT_EQ(header.mmPavad, "UAB SENAS");
+    ASSERT_EQ(read.EilutesL.size(), outcome.rows->EilutesL.size());
+    EXPECT_EQ(read.EilutesL[0].slots, outcome.rows->EilutesL[0].slots);
+    // the header page is the supplement's, the payer asked heads the annex pages
+    const std::string document = test::ReadFile(folder.Output());
+    EXPECT_EQ(document.find("<Field Name=\"B_MM_ID\">111</Field>"),
+              document.rfind("<Field Name=\"B_MM_ID\">111</Field>"));
+    EXPECT_NE(document.find("<Field Name=\"B_MM_ID\">111</Field>"), std::string::npos);
+    EXPECT_NE(document.find("<Field Name=\"B_MM_ID\">222</Field>"), std::string::npos);
+}
+
+TEST(GenerationTest, EveryOtherEndWritesNothingAndSaysWhatWasRead)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> supplement;  // the bytes; "declaration" for a readable one
+        std::optional<std::string> sheetData;   // none: no workbook; "bytes:..." for a file that is no workbook
+        std::string output;                     // relative to the folder
+        bool refuseWarnings;
+        GenerationEnd end;
+        std::optional<GenerationErrorKind> kind;
+        std::string file;                  // the error's; for the declaration, its whole path
+        std::string cell;                  // the error's place
+        std::optional<std::size_t> rowsL;  // none: nothing was read
+    };
+    const Case cases[] = {
+        {"unreadable supplement", "ne deklaracija", Line(6, "Jonas", "1"), "GPM312.ffdata", false,
+         GenerationEnd::Failed, GenerationErrorKind::SupplementUnreadable, "senas.ffdata", "", std::nullopt},
+        {"no workbook after the supplement", "declaration", std::nullopt, "GPM312.ffdata", false,
+         GenerationEnd::NoWorkbook, std::nullopt, "", "", 1},
+        {"no workbook alone", std::nullopt, std::nullopt, "GPM312.ffdata", false, GenerationEnd::NoWorkbook,
+         std::nullopt, "", "", std::nullopt},
+        {"no workbook file", std::nullopt, "bytes:tai ne darbaknygė", "GPM312.ffdata", false, GenerationEnd::Failed,
+         GenerationErrorKind::WorkbookUnreadable, "knyga.xlsx", "", std::nullopt},
+        {"error cell part-way", std::nullopt,
+         Line(6, "Jonas", "1") + "<row r=\"7\"><c r=\"B7\" t=\"e\"><v>#N/A</v></c></row>", "GPM312.ffdata", false,
+         GenerationEnd::Failed, GenerationErrorKind::WorkbookUnreadable, "knyga.xlsx", "B7", 1},
+        {"no lines", std::nullopt, "", "GPM312.ffdata", false, GenerationEnd::NoRows, std::nullopt, "", "", 0},
+        {"warnings refused", std::nullopt, Line(6, "Jonas", "0"), "GPM312.ffdata", true, GenerationEnd::WarningsRefused,
+         std::nullopt, "", "", 1},
+        {"output folder missing", std::nullopt, Line(6, "Jonas", "1"), "nėra/GPM312.ffdata", false,
+         GenerationEnd::Failed, GenerationErrorKind::DeclarationUnwritten, "", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        std::optional<fs::path> workbook;
+        if (c.sheetData) {
+            const std::string prefix = "bytes:";
+            workbook = c.sheetData->rfind(prefix, 0) == 0
+                           ? folder.WriteFile("knyga.xlsx", c.sheetData->substr(prefix.size()))
+                           : folder.Workbook(*c.sheetData);
+        }
+        GenerationRequest request = folder.Request(workbook);
+        if (c.supplement)
+            request.supplement = *c.supplement == "declaration" ? folder.Supplement(RowOf("LT1", "ONA", "5,00"))
+                                                                : folder.WriteFile("senas.ffdata", *c.supplement);
+        request.output = folder.dir_.path() / PathFromUtf8(c.output);
+        request.refuseWarnings = c.refuseWarnings;
+
+        const GenerationOutcome outcome = GenerateDeclaration(request, folder.recorder_);
+
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_FALSE(fs::exists(request.output));
+        ASSERT_EQ(outcome.error.has_value(), c.kind.has_value());
+        if (c.kind) {
+            EXPECT_EQ(outcome.error->kind, *c.kind);
+            const std::string file =
+                c.kind == GenerationErrorKind::DeclarationUnwritten ? Utf8Path(request.output) : c.file;
+            EXPECT_EQ(outcome.error->file, file);
+            EXPECT_FALSE(outcome.error->detail.empty());
+            EXPECT_EQ(outcome.error->place.cell, c.cell);
+        }
+        if (c.kind == GenerationErrorKind::DeclarationUnwritten) {
+            EXPECT_EQ(outcome.error->detail, WriteFailureReason(ENOENT));
+        }
+        ASSERT_EQ(outcome.rows.has_value(), c.rowsL.has_value());
+        if (c.rowsL) {
+            EXPECT_EQ(outcome.rows->EilutesL.size(), *c.rowsL);
+        }
+        if (c.end == GenerationEnd::WarningsRefused) {
+            EXPECT_GT(outcome.check.warnings(), 0u);
+        }
+        if (c.supplement == "declaration") {
+            EXPECT_EQ(outcome.header.mmPavad, "UAB SENAS");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace somvara

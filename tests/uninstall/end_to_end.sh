@@ -128,7 +128,7 @@ cd "$dest"
 pid=$!
 # the welcome and the final window share their caption; the progress window has two blanks
 caption='^"Somvara" pa'
-welcome=$(timeout 20 xdotool search --sync --onlyvisible --name "$caption" | head -n 1)
+welcome=$(timeout 20 xdotool search --sync --onlyvisible --name "$caption" | sed -n 1p)
 [ -n "$welcome" ] || { echo "no welcome window" >&2; exit 1; }
 xdotool key --window "$welcome" Return 2>/dev/null
 final=""

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -325,9 +326,11 @@ TEST(UninstallPosixSystem, FindsARunningSomvaraInUseAndTerminatesIt)
     Children children;
     fs::create_directories(home.path("old"));
     fs::create_directories(home.path("install"));
-    const std::string old = home.path("old/Somvara");
-    const std::string current = home.path("install/Somvara");
-    // an instance whose executable was deleted since shows as "Somvara (deleted)"
+    // a name of this test's own: a Somvara that someone else runs is never the one found
+    const std::string name = "Somvara-test-" + std::to_string(::getpid());
+    const std::string old = home.path("old/" + name);
+    const std::string current = home.path("install/" + name);
+    // an instance whose executable was deleted since shows as "NAME (deleted)"
     fs::copy_file("/bin/sleep", old);
     const pid_t stale = Spawn(old, {"60"});
     ASSERT_GT(stale, 0);
@@ -341,20 +344,16 @@ TEST(UninstallPosixSystem, FindsARunningSomvaraInUseAndTerminatesIt)
     PosixSystem sys(home.folders());
     const auto processes = sys.Processes();
     ASSERT_TRUE(processes);
-    for (const ProcessEntry& p : *processes) {
-        if (p.id == running) {
-            EXPECT_EQ(p.executable, current);
-            EXPECT_TRUE(p.ownedByCurrentUser);
-            break;
-        }
-        if (p.ownedByCurrentUser && fs::path(p.executable).filename() == "Somvara")
-            GTEST_SKIP() << "another Somvara of this user is running: " << p.id;
-    }
+    const auto listed = std::find_if(processes->begin(), processes->end(),
+                                     [&](const ProcessEntry& p) { return p.id == running; });
+    ASSERT_NE(listed, processes->end());
+    EXPECT_EQ(listed->executable, current);
+    EXPECT_TRUE(listed->ownedByCurrentUser);
 
     EXPECT_FALSE(sys.OpenExclusive(current));
     Removal removal(sys, PosixNames());
     EXPECT_TRUE(removal.ApplicationUse(current));
-    removal.KillProcess("Somvara");
+    removal.KillProcess(name);
     const int status = children.Wait(running);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_TRUE(children.Running(stale));

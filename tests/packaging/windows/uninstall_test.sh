@@ -16,7 +16,7 @@ source "$here/setup.sh"
 CAPTION='"Somvara" pašalinimas'
 inspect() { "$WINE" "$WINDOW_INSPECT" "$@" 2>/dev/null; }
 # the object name of the shown top-level window captioned CAPTION (frm_1, frm_end), or nothing
-wizard_window() { inspect "$CAPTION" | head -n 1 | cut -f 1; }
+wizard_window() { inspect "$CAPTION" | sed -n 1p | cut -f 1; }
 wait_for() {  # seconds, what, command...
   local seconds=$1 what=$2 deadline
   shift 2

@@ -23,7 +23,7 @@ picture() {
   local name=$1 window=$2 class=$3 caption=$4 line left top right bottom
   "$WINE" "$SHOW_WINDOW" "$window" </dev/null >/dev/null 2>&1 &
   local shown=$!
-  line=$("$WINE" "$WINDOW_INSPECT" --wait 20 --class "$class" "$caption" 2>/dev/null | head -1) || {
+  line=$("$WINE" "$WINDOW_INSPECT" --wait 20 --class "$class" "$caption" 2>/dev/null | sed -n 1p) || {
     kill "$shown" 2>/dev/null || true
     echo "no window \"$caption\" to picture" >&2
     exit 1

@@ -32,8 +32,9 @@ window_lines() {
   inspect --wait "$seconds" --class "$class" "$caption"
 }
 
-# The line of one control, by object name, in the lines on stdin.
-control() { awk -F'\t' -v name="$1" '$1 == name { print; exit }'; }
+# The line of one control, by object name, in the lines on stdin. It reads them all: a
+# writer cut off by an early end would fail the pipeline.
+control() { awk -F'\t' -v name="$1" '$1 == name && !found { print; found = 1 }'; }
 # One field of a control's line, tab-separated from ENTRIES on.
 field() { cut -f "$1"; }
 # shellcheck disable=SC2034
@@ -59,7 +60,7 @@ control_is() {
 # The lines of the message box CAPTION, waiting up to SECONDS for it.
 box_lines() { inspect --wait "${2:-0}" "$1"; }
 # True when the message box CAPTION shows TEXT.
-box_says() { box_lines "$1" | grep -qF "$2"; }
+box_says() { grep -qF "$2" <<<"$(box_lines "$1")"; }
 box_gone() { ! box_lines "$1" >/dev/null; }
 
 window_shown() { window_lines "$1" "$2" >/dev/null; }

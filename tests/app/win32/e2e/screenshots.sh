@@ -25,7 +25,7 @@ mkdir -p "$out"
 picture() {
   local name=$1 class=$2 caption=$3 left top right bottom
   IFS=$'\t' read -r _ _ _ _ _ _ _ _ _ left top right bottom < <(
-    inspect --wait 20 ${class:+--class "$class"} "$caption" | head -1) || fail "no window \"$caption\" to picture"
+    inspect --wait 20 ${class:+--class "$class"} "$caption" | sed -n 1p) || fail "no window \"$caption\" to picture"
   # a moment for the window to finish drawing after it shows
   sleep 0.5
   import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$out/$name.png"

@@ -46,6 +46,18 @@ TEST_F(DeclarationFile, ReadOnlyFolderKeepsTheEarlierFile)
     EXPECT_EQ(Read(target), "earlier");
 }
 
+TEST(ImportFFData, EndlessFileIsRefusedByItsStart)
+{
+    RowLists lists;
+    DocumentHeader header;
+    try {
+        ImportFFData("/dev/zero", lists, header);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_NE(e.reason().find("nėra FFData dokumentas"), std::string::npos) << e.reason();
+    }
+}
+
 // The atomic writer with either kind of temporary file.
 class AtomicWrite : public TemporaryFolder, public testing::WithParamInterface<TemporaryKind> {
 protected:

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kEmptyLinesToStop = 10;
 constexpr int kBatchLines = 256;
+// a batch of long texts ends early, so that the lines waiting hold a few MiB at most
+constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 constexpr std::size_t kQueuedBatches = 8;
 
 }  // namespace
@@ -50,11 +52,14 @@ void SheetLines::ProduceLines()
         batch.firstRow = row;
         batch.cells.resize(width_ * kBatchLines);
         std::exception_ptr error;
+        std::size_t bytes = 0;
         try {
-            while (batch.lines < kBatchLines && !last) {
+            while (batch.lines < kBatchLines && bytes < kBatchBytes && !last) {
                 std::string* line = &batch.cells[width_ * static_cast<std::size_t>(batch.lines)];
-                for (std::size_t i = 0; i < width_; ++i)
+                for (std::size_t i = 0; i < width_; ++i) {
                     line[i] = workbook_.CellText(row, firstColumn_ + static_cast<int>(i));
+                    bytes += line[i].size();
+                }
                 empties = Trim(line[0]).empty() ? empties + 1 : 0;
                 last = empties >= kEmptyLinesToStop;
                 ++batch.lines;

@@ -1,6 +1,7 @@
 #include "workbook/sheet_reader.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "declaration/amount.h"
 #include "declaration/annex.h"
 #include "declaration/text.h"
+#include "workbook/cell_name.h"
 #include "workbook/line_check.h"
 #include "workbook/sheet_lines.h"
 #include "workbook/type_code.h"
@@ -108,8 +110,43 @@ void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std
     }
 }
 
+// What a row adds to the declaration besides its texts: a field line for each slot.
+constexpr std::uint64_t kRowMarkupBytes = 14 * 32;
+
+std::uint64_t DeclarationBytes(const TEilute& row)
+{
+    std::uint64_t bytes = kRowMarkupBytes;
+    for (const std::string& text : row.slots)
+        bytes += text.size();
+    return bytes;
+}
+
+// Cleans each cell of a line, reusing the previous line's cleaning where a cell holds the
+// same text: a long text repeated down a column is cleaned once.
+class LineCleaner {
+public:
+    std::span<const std::string> Clean(std::span<const std::string> cells)
+    {
+        raw_.resize(cells.size());
+        cleaned_.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (cleanedOnce_ && raw_[i] == cells[i])
+                continue;
+            raw_[i] = cells[i];
+            cleaned_[i] = CleanText(cells[i]);
+        }
+        cleanedOnce_ = true;
+        return cleaned_;
+    }
+
+private:
+    std::vector<std::string> raw_;
+    std::vector<std::string> cleaned_;
+    bool cleanedOnce_ = false;
+};
+
 void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
-                   NumberFormat format, const LineProgress& progress, CheckReport* report)
+                   NumberFormat format, const LineProgress& progress, CheckReport* report, std::uint64_t& spent)
 {
     const Annex& annex = layout.annex;
     const int nameColumn = annex.NameColumn();
@@ -123,14 +160,14 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
     SheetLines lines(workbook, nameColumn, annex.LastColumn(), check ? kRowsCheckedBelowTheEnd : 0);
     int r = 0;
     std::span<const std::string> cells;
-    std::vector<std::string> cleaned;
+    LineCleaner cleaner;
+    DeclarationBudget* budget = workbook.Budget().get();
+    const std::string sheetName = SheetNames(sheetNumber);
     while (lines.Next(r, cells)) {
         if (progress)
             progress(r - kFirstLineRow + 1);
         // a line break or a character XML forbids would break the document's one-field lines
-        cleaned.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            cleaned[i] = CleanText(cells[i]);
+        const std::span<const std::string> cleaned = cleaner.Clean(cells);
         auto cell = [&](int c) { return Trim(cleaned[static_cast<std::size_t>(c - nameColumn)]); };
 
         const std::string name = UpperAscii(cell(nameColumn));
@@ -147,8 +184,14 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
             Fill(row.slot(field.slot), field, cell, name, filledPlace, chosen, format);
 
         const bool summed = layout.merge(list, row, format);
-        if (!summed)
+        if (!summed) {
+            if (budget) {
+                const std::uint64_t bytes = DeclarationBytes(row);
+                budget->Spend(bytes, sheetName, CellName(r, nameColumn));
+                spent += bytes;
+            }
             layout.append(list, row);
+        }
         if (check)
             check->NamedLine(r, cells, row, summed);
     }
@@ -162,13 +205,17 @@ void ReadSheet(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNum
     // a sheet found stored out of order below lines already summed is read once more, in order
     const TEilutes listBefore = list;
     const std::optional<CheckReport> reportBefore = report ? std::optional(*report) : std::nullopt;
+    std::uint64_t spent = 0;
     try {
-        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report);
+        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report, spent);
     } catch (const SheetRowsReordered&) {
         list = listBefore;
         if (report)
             *report = *reportBefore;
-        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report);
+        if (workbook.Budget())
+            workbook.Budget()->GiveBack(spent);
+        spent = 0;
+        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report, spent);
     }
 }
 

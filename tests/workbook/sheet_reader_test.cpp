@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "support/fake_workbook.h"
+#include "support/temp_dir.h"
+#include "support/xlsx_package.h"
 #include "workbook/import.h"
 #include "workbook/read_cancelled.h"
 
@@ -41,15 +45,16 @@ protected:
     FakeWorkbook::Sheet& U() { return SheetNamed("GPM312 U"); }
 
     // With `reopenable` the import may read the two sheets through two readers at once.
-    void Open(bool reopenable = false)
+    void Open(bool reopenable = false, std::shared_ptr<DeclarationBudget> budget = {})
     {
         if (!book_)
             return;
         if (reopenable) {
             std::shared_ptr<FakeWorkbook> book = std::move(book_);
-            workbook_.emplace(OpenedWorkbook::ReaderOpener([book](std::stop_token) { return book->Reopen(); }));
+            workbook_.emplace(OpenedWorkbook::ReaderOpener([book](std::stop_token) { return book->Reopen(); }),
+                              std::move(budget));
         } else {
-            workbook_.emplace(std::move(book_));
+            workbook_.emplace(std::move(book_), std::move(budget));
         }
     }
 
@@ -387,6 +392,56 @@ TEST_P(ImportTest, ErrorInTheAnnexSheetIsNotDropped)
         EXPECT_EQ(e.place().cell, "E12");
         EXPECT_EQ(e.place().sheet, "GPM312 U");
     }
+}
+
+TEST_P(ImportTest, RowsBeyondTheBudgetOfBothSheetsStopTheRead)
+{
+    struct Case {
+        const char* what;
+        bool distinctLines;
+        bool refused;
+    };
+    // room for three rows of these short texts, not four
+    const Case cases[] = {
+        {"four rows, two a sheet: each sheet alone fits", true, true},
+        {"equal lines summed into one row a sheet spend nothing more", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book_ = std::make_unique<FakeWorkbook>();
+        fake_ = book_.get();
+        sheets_.clear();
+        for (int r = 6; r < 8; ++r) {
+            const std::string id = c.distinctLines ? std::to_string(r) : "1";
+            L().Line(r, {{2, "Jonas"}, {3, id}, {8, "1"}});
+            U().Line(r, {{2, "John"}, {7, id}, {13, "1"}});
+        }
+        Open(GetParam(), std::make_shared<DeclarationBudget>("knyga.xlsx", 0, OutputBound{0, 1500}));
+        RowLists lists;
+        try {
+            ReadWorkbookSheets(*workbook_, lists, true, kComma);
+            EXPECT_FALSE(c.refused) << "read past the budget";
+            EXPECT_EQ(lists.EilutesL.size() + lists.EilutesU.size(), 2u);
+        } catch (const ReadError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(e.kind(), ReadErrorKind::TooLarge);
+            EXPECT_EQ(e.place().file, "knyga.xlsx");
+            EXPECT_EQ(e.place().cell, "B7");
+            EXPECT_NE(e.detail().find("the declaration would take more than"), std::string::npos) << e.detail();
+        }
+    }
+}
+
+TEST(OpenedWorkbookTest, RowsOfAFileAreBoundedByItsSize)
+{
+    test::TempDir dir;
+    const std::filesystem::path path = dir / "knyga.xlsx";
+    std::ofstream(path, std::ios::binary) << test::MakeZip(test::MinimalParts(""));
+    const OpenedWorkbook workbook(path, kComma);
+    ASSERT_NE(workbook.Budget(), nullptr);
+    EXPECT_EQ(workbook.Budget()->Describe(), "64 times the file plus 256 MiB, " +
+                                                 std::to_string(((64 * std::filesystem::file_size(path)) >> 20) + 257) +
+                                                 " MiB");
 }
 
 TEST_P(ImportTest, SupplementSumsIntoRowsAlreadyThere)

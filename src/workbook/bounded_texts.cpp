@@ -32,8 +32,8 @@ public:
             const std::size_t length = Utf16Length(text);
             if (length > kLongestCellText)
                 throw ReadError(ReadErrorKind::TooLarge,
-                                "the cell holds " + std::to_string(length) + " characters, more than a cell can hold (" +
-                                    std::to_string(kLongestCellText) + ")",
+                                "the cell holds " + std::to_string(length) +
+                                    " characters, more than a cell can hold (" + std::to_string(kLongestCellText) + ")",
                                 {file_, sheet_, CellName(row, column)});
         }
         return text;
@@ -93,8 +93,8 @@ void DeclarationBudget::Spend(std::uint64_t bytes, const std::string& sheet, con
 {
     const std::uint64_t limit = bound_.BytesFor(workbookBytes_);
     if (spent_.fetch_add(bytes, std::memory_order_relaxed) + bytes > limit)
-        throw ReadError(ReadErrorKind::TooLarge,
-                        "the declaration would take more than " + Describe(), {file_, sheet, cell});
+        throw ReadError(ReadErrorKind::TooLarge, "the declaration would take more than " + Describe(),
+                        {file_, sheet, cell});
 }
 
 void DeclarationBudget::GiveBack(std::uint64_t bytes) { spent_.fetch_sub(bytes, std::memory_order_relaxed); }

@@ -121,28 +121,33 @@ std::uint64_t DeclarationBytes(const TEilute& row)
     return bytes;
 }
 
-// Cleans each cell of a line, reusing the previous line's cleaning where a cell holds the
-// same text: a long text repeated down a column is cleaned once.
+// Cleans each cell of a line, keeping the previous line's cleaning where a cell holds the
+// very text it held: a long text repeated down a column is cleaned once. The texts it
+// has seen stay alive here, so one is never mistaken for a new text at its address.
 class LineCleaner {
 public:
-    std::span<const std::string> Clean(std::span<const std::string> cells)
+    std::span<const std::string> Clean(std::span<const SharedText> cells)
     {
+        seen_.resize(cells.size());
         raw_.resize(cells.size());
         cleaned_.resize(cells.size());
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (cleanedOnce_ && raw_[i] == cells[i])
+            raw_[i] = *cells[i];
+            if (seen_[i] == cells[i])
                 continue;
-            raw_[i] = cells[i];
-            cleaned_[i] = CleanText(cells[i]);
+            seen_[i] = cells[i];
+            cleaned_[i] = CleanText(*cells[i]);
         }
-        cleanedOnce_ = true;
         return cleaned_;
     }
 
+    // the line's texts as they were read
+    std::span<const std::string_view> Raw() const { return raw_; }
+
 private:
-    std::vector<std::string> raw_;
+    std::vector<SharedText> seen_;
+    std::vector<std::string_view> raw_;
     std::vector<std::string> cleaned_;
-    bool cleanedOnce_ = false;
 };
 
 void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
@@ -159,15 +164,16 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
     // every column is read for every line, so an error cell never goes unnoticed
     SheetLines lines(workbook, nameColumn, annex.LastColumn(), check ? kRowsCheckedBelowTheEnd : 0);
     int r = 0;
-    std::span<const std::string> cells;
+    std::span<const SharedText> shared;
     LineCleaner cleaner;
     DeclarationBudget* budget = workbook.Budget().get();
     const std::string sheetName = SheetNames(sheetNumber);
-    while (lines.Next(r, cells)) {
+    while (lines.Next(r, shared)) {
         if (progress)
             progress(r - kFirstLineRow + 1);
         // a line break or a character XML forbids would break the document's one-field lines
-        const std::span<const std::string> cleaned = cleaner.Clean(cells);
+        const std::span<const std::string> cleaned = cleaner.Clean(shared);
+        const std::span<const std::string_view> cells = cleaner.Raw();
         auto cell = [&](int c) { return Trim(cleaned[static_cast<std::size_t>(c - nameColumn)]); };
 
         const std::string name = UpperAscii(cell(nameColumn));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "support/temp_dir.h"
 #include "support/xlsx_package.h"
 #include "workbook/import.h"
+#include "workbook/sheet_lines.h"
 #include "workbook/read_cancelled.h"
 
 namespace somvara {
@@ -325,6 +327,34 @@ TEST_F(SheetReaderTest, FailureOfTheCallerStopsTheReadAhead)
     EXPECT_EQ(rows.size(), 1u);
     // the helper thread stopped with a few batches read ahead, not at the end of the sheet
     EXPECT_LT(L().lastRowRead, 10000);
+}
+
+TEST_F(SheetReaderTest, TextRepeatedDownAColumnIsHeldOnceByTheWaitingLines)
+{
+    // more lines than one batch takes; the name column repeats one text, then another
+    const std::string first(1000, 'a');
+    for (int r = 6; r < 706; ++r)
+        L().Line(r, {{2, r < 606 ? first : "kitas"}, {3, std::to_string(r)}, {8, "1"}});
+    Open();
+    workbook_->SelectSheet(1);
+    SheetLines lines(*workbook_, 2, 17);
+    // kept alive here, so that no address is used again for another text
+    std::vector<SharedText> names;
+    std::vector<SharedText> ids;
+    int row = 0;
+    std::span<const SharedText> cells;
+    while (lines.Next(row, cells) && row < 706) {
+        names.push_back(cells[0]);
+        ids.push_back(cells[1]);
+    }
+    ASSERT_EQ(names.size(), 700u);
+    EXPECT_EQ(*names.front(), first);
+    EXPECT_EQ(std::count(names.begin(), names.end(), names.front()), 600);
+    EXPECT_EQ(std::count(names.begin(), names.end(), names.back()), 100);
+    EXPECT_EQ(*names.back(), "kitas");
+    // texts that differ are never mistaken for one
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
 
 // Both ways of reading the two sheets: one after the other through one reader, and side by

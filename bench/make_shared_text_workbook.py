@@ -3,6 +3,7 @@
 readers hold and clean a text shared by many lines:
   make_shared_text_workbook.py ods-repeat|xlsx-shared|xls-shared OUT
 ods-repeat:  an .ods of under a kilobyte: one row of a 256 KiB name, repeated 100,000 times
+ods-repeat-fit: the same with the longest name a cell holds, 32,767 characters
 xlsx-shared: an .xlsx of 50,000 lines, each named by one shared string of 32,767 'Ą',
              each with an identifier of its own, so that no two lines are summed
 xls-shared:  the same as an Excel 97-2003 .xls
@@ -16,8 +17,8 @@ FIRST_ROW = 6  # the sheet's first line
 LONG_NAME = "Ą" * 32_767
 
 
-def ods(path):
-    name = "A" * (256 * 1024)
+def ods(path, name_length=256 * 1024):
+    name = "A" * name_length
     row = ('<table:table-row table:number-rows-repeated="100000"><table:table-cell/>'
            f'<table:table-cell office:value-type="string"><text:p>{name}</text:p></table:table-cell>'
            '<table:table-cell office:value-type="float" office:value="1"/></table:table-row>')
@@ -151,7 +152,8 @@ def xls(path):
 
 
 if __name__ == "__main__":
-    kinds = {"ods-repeat": ods, "xlsx-shared": xlsx, "xls-shared": xls}
+    kinds = {"ods-repeat": ods, "ods-repeat-fit": lambda path: ods(path, len(LONG_NAME)), "xlsx-shared": xlsx,
+             "xls-shared": xls}
     if len(sys.argv) != 3 or sys.argv[1] not in kinds:
         sys.exit(__doc__)
     kinds[sys.argv[1]](sys.argv[2])

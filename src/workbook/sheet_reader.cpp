@@ -67,11 +67,11 @@ int FirstFilled(ColumnRange group, const Cell& cell)
 
 // Fills one slot of a named line's row as the annex table says.
 template <typename Cell>
-void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std::string& name, int filledPlace,
+void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std::string& escapedName, int filledPlace,
           const std::optional<ChosenAmount>& chosen, NumberFormat format)
 {
     switch (field.from) {
-    case FromSheet::Name: slot = EscapeForDocument(name); break;
+    case FromSheet::Name: slot = escapedName; break;
     case FromSheet::FirstFilled:
         if (filledPlace != 0)
             slot = EscapeForDocument(cell(field.firstColumn + filledPlace - 1));
@@ -123,7 +123,8 @@ std::uint64_t DeclarationBytes(const TEilute& row)
 
 // Cleans each cell of a line, keeping the previous line's cleaning where a cell holds the
 // very text it held: a long text repeated down a column is cleaned once. The texts it
-// has seen stay alive here, so one is never mistaken for a new text at its address.
+// has seen stay alive here, so one is never mistaken for a new text at its address. The
+// name, upper-cased and escaped for the document, is made once for its text too.
 class LineCleaner {
 public:
     std::span<const std::string> Clean(std::span<const SharedText> cells)
@@ -137,14 +138,23 @@ public:
                 continue;
             seen_[i] = cells[i];
             cleaned_[i] = CleanText(*cells[i]);
+            if (i == 0) {
+                name_ = UpperAscii(Trim(cleaned_[0]));
+                escapedName_ = EscapeForDocument(name_);
+            }
         }
         return cleaned_;
     }
 
     // the line's texts as they were read
     std::span<const std::string_view> Raw() const { return raw_; }
+    // the first cell's text as a name, and as the document holds it
+    const std::string& Name() const { return name_; }
+    const std::string& EscapedName() const { return escapedName_; }
 
 private:
+    std::string name_;
+    std::string escapedName_;
     std::vector<SharedText> seen_;
     std::vector<std::string_view> raw_;
     std::vector<std::string> cleaned_;
@@ -176,8 +186,7 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
         const std::span<const std::string_view> cells = cleaner.Raw();
         auto cell = [&](int c) { return Trim(cleaned[static_cast<std::size_t>(c - nameColumn)]); };
 
-        const std::string name = UpperAscii(cell(nameColumn));
-        if (name.empty()) {
+        if (cleaner.Name().empty()) {
             if (check)
                 check->NamelessLine(r, cells);
             continue;
@@ -187,7 +196,7 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
         const int filledPlace = FirstFilled(idGroup, cell);
         const std::optional<ChosenAmount> chosen = ChooseAmount(pairs, cell, format);
         for (const SlotField& field : annex.slots)
-            Fill(row.slot(field.slot), field, cell, name, filledPlace, chosen, format);
+            Fill(row.slot(field.slot), field, cell, cleaner.EscapedName(), filledPlace, chosen, format);
 
         const bool summed = layout.merge(list, row, format);
         if (!summed) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bounded_workbook.h"
 #include "workbook/ods/workbook.h"
 
 namespace {
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size % 4 == 0)
         limits.inflateAheadBytes = 0;
     try {
-        auto book =
-            somvara::OpenOdsWorkbookFromMemory(std::move(input), "fuzz.ods", somvara::NumberFormat{','}, limits);
+        auto book = somvara::fuzzing::Bounded(
+            somvara::OpenOdsWorkbookFromMemory(std::move(input), "fuzz.ods", somvara::NumberFormat{','}, limits), size);
         for (const auto& name : book->SheetNames()) {
             try {
                 book->SelectSheet(name);
@@ -74,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     } catch (const somvara::Error&) {
+    } catch (const somvara::fuzzing::OutputBoundReached&) {
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bounded_workbook.h"
 #include "workbook/xls/workbook.h"
 
 namespace {
@@ -45,10 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const bool compound =
             size >= sizeof kCompoundMagic && std::memcmp(data, kCompoundMagic, sizeof kCompoundMagic) == 0;
-        auto workbook = compound ? somvara::OpenXlsWorkbookFromMemory(bytes, "fuzz.xls", format)
-                                 : somvara::OpenXlsStreamFromMemory(bytes, "fuzz.xls", format);
+        auto workbook =
+            somvara::fuzzing::Bounded(compound ? somvara::OpenXlsWorkbookFromMemory(bytes, "fuzz.xls", format)
+                                               : somvara::OpenXlsStreamFromMemory(bytes, "fuzz.xls", format),
+                                      size);
         ReadAll(*workbook);
     } catch (const somvara::Error&) {
+    } catch (const somvara::fuzzing::OutputBoundReached&) {
     }
     return 0;
 }

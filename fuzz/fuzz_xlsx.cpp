@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "bounded_workbook.h"
 #include "workbook/encrypted_workbook.h"
 #include "workbook/xlsx/workbook.h"
 
@@ -74,10 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size % 4 == 0)
         limits.inflateAheadBytes = 0;
     try {
-        auto book = encrypted ? somvara::OpenEncryptedXlsxFromMemory(std::span(data, size), "fuzz.xlsx",
-                                                                     somvara::NumberFormat{','}, limits)
-                              : somvara::OpenXlsxWorkbookFromMemory(std::move(input), "fuzz.xlsx",
-                                                                    somvara::NumberFormat{','}, limits);
+        auto book = somvara::fuzzing::Bounded(
+            encrypted ? somvara::OpenEncryptedXlsxFromMemory(std::span(data, size), "fuzz.xlsx",
+                                                             somvara::NumberFormat{','}, limits)
+                      : somvara::OpenXlsxWorkbookFromMemory(std::move(input), "fuzz.xlsx", somvara::NumberFormat{','},
+                                                            limits),
+            size);
         for (const auto& name : book->SheetNames()) {
             try {
                 book->SelectSheet(name);
@@ -93,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     } catch (const somvara::Error&) {
+    } catch (const somvara::fuzzing::OutputBoundReached&) {
     }
     return 0;
 }

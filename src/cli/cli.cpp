@@ -1,6 +1,9 @@
 #include "cli/cli.h"
 
+#include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <string_view>
 
 #include "cli/command_line.h"
 #include "cli/findings_text.h"
@@ -8,6 +11,7 @@
 #include "declaration/path_text.h"
 #include "generation/generation.h"
 #include "generation/outcome_text.h"
+#include "workbook/bounded_texts.h"
 #include "workbook/cell_listing.h"
 
 namespace somvara {
@@ -15,7 +19,8 @@ namespace {
 
 int FileError(std::ostream& err, const std::filesystem::path& file, const std::exception& error)
 {
-    err << UnreadableFileText(Utf8Path(file.filename())) << '\n' << error.what() << '\n';
+    const std::string name = Utf8Path(file.filename());
+    err << UnreadableFileText(name) << '\n' << FailureDetail(error, ReadingText(name)) << '\n';
     return kExitFileError;
 }
 
@@ -66,28 +71,52 @@ int Check(const GenerateOptions& options, std::ostream& out, std::ostream& err, 
 }
 
 // Backslash, TAB, CR and LF written as escapes, so that each cell stays one line of three fields.
-void WriteEscaped(std::ostream& out, const std::string& text)
+void AppendEscaped(std::string& line, std::string_view text)
 {
-    for (const char c : text) {
+    for (std::size_t special = text.find_first_of("\\\t\r\n"); special != std::string_view::npos;
+         special = text.find_first_of("\\\t\r\n")) {
+        line.append(text.substr(0, special));
+        const char c = text[special];
+        text.remove_prefix(special + 1);
         switch (c) {
-        case '\\': out << "\\\\"; break;
-        case '\t': out << "\\t"; break;
-        case '\r': out << "\\r"; break;
-        case '\n': out << "\\n"; break;
-        default: out << c; break;
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\r': line += "\\r"; break;
+        default: line += "\\n"; break;
         }
     }
+    line.append(text);
+}
+
+// Bytes of the file, 0 when they cannot be known.
+std::uint64_t FileBytes(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(file, error);
+    return error ? 0 : bytes;
 }
 
 int Cells(const GenerateOptions& options, std::ostream& out, std::ostream& err)
 {
     try {
         const auto workbook = OpenWorkbookFile(options.workbook, FormatOf(options));
+        // cells sharing one long text would list far more than any workbook of this size holds
+        const std::uint64_t fileBytes = FileBytes(options.workbook);
+        const std::uint64_t bound = kCellListingBound.BytesFor(fileBytes);
+        std::uint64_t written = 0;
+        std::string line;
         ListCells(*workbook, options.sheet, [&](const ListedCell& cell) {
-            WriteEscaped(out, cell.sheet);
-            out << '\t' << CellReference(cell) << '\t';
-            WriteEscaped(out, cell.text);
-            out << '\n';
+            line.clear();
+            AppendEscaped(line, cell.sheet);
+            line += '\t' + CellReference(cell) + '\t';
+            AppendEscaped(line, cell.text);
+            line += '\n';
+            if (written + line.size() > bound)
+                throw ReadError(ReadErrorKind::TooLarge,
+                                "the listing would take more than " + kCellListingBound.Describe(fileBytes),
+                                {options.workbook.string(), cell.sheet, CellReference(cell)});
+            written += line.size();
+            out << line;
         });
     } catch (const std::exception& e) {
         out.flush();  // the cells listed before the damage come before its message

@@ -18,15 +18,27 @@ bool SameName(std::string_view a, std::string_view b)
                       [](char x, char y) { return UpperLetter(x) == UpperLetter(y); });
 }
 
+// CR LF, LF and CR alone each end a line: the file may have been edited anywhere
 std::vector<std::string> ReadLines(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
+    // read through the stream, which takes a read error (a folder of that name) as the end
+    std::string text;
+    char buffer[4096];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        text.append(buffer, static_cast<std::size_t>(file.gcount()));
     std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.emplace_back(text, start, i - start);
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
     }
+    if (start < text.size())
+        lines.emplace_back(text, start);
     return lines;
 }
 

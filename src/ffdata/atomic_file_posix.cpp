@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -108,12 +109,18 @@ std::optional<mode_t> ReplaceableMode(const fs::path& file, const fs::path& targ
     return status.st_mode & 0777;
 }
 
+// The longest name of one folder entry most file systems take.
+constexpr std::size_t kLongestEntryName = 255;
+
+// Beside the file, its name with a random suffix; a long name is cut to leave room for it.
 std::string TemporaryName(const fs::path& file)
 {
     static std::random_device random;
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", random());
-    return file.string() + suffix;
+    const int suffixLength = std::snprintf(suffix, sizeof suffix, ".%08x.tmp", random());
+    std::string name = file.filename().string();
+    name.resize(std::min(name.size(), kLongestEntryName - static_cast<std::size_t>(suffixLength)));
+    return (file.parent_path() / (name + suffix)).string();
 }
 
 bool UnnamedFilesUnsupported(int error)

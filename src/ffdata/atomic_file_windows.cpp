@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -104,12 +105,21 @@ void CheckReplaceable(const fs::path& file)
     CloseHandle(probe);
 }
 
+// The longest name of one folder entry, in UTF-16 units.
+constexpr std::size_t kLongestEntryName = 255;
+
+// Beside the file, its name with a random suffix; a long name is cut to leave room for it.
 std::wstring TemporaryName(const fs::path& file)
 {
     static std::random_device random;
     wchar_t suffix[32];
-    std::swprintf(suffix, 32, L".%08x.tmp", random());
-    return file.native() + suffix;
+    const int suffixLength = std::swprintf(suffix, 32, L".%08x.tmp", random());
+    std::wstring name = file.filename().native();
+    name.resize(std::min(name.size(), kLongestEntryName - static_cast<std::size_t>(suffixLength)));
+    // a cut between the halves of a surrogate pair would leave a name Windows refuses
+    if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF)
+        name.pop_back();
+    return (file.parent_path() / (name + suffix)).native();
 }
 
 bool SetDeletedOnClose(HANDLE handle, bool deleted)

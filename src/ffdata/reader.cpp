@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -134,6 +135,8 @@ private:
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::size_t kLongestProlog = 1 << 20;
+// far more than a field line of any declaration takes, its value a cell's text escaped
+constexpr std::size_t kLongestLine = 1 << 20;
 
 // Takes a document in pieces of any size, checks that it is a UTF-8 declaration
 // document and reads its field lines into lists of its own; Commit hands them over.
@@ -199,6 +202,11 @@ private:
         while (!piece.empty()) {
             const std::size_t end = piece.find_first_of("\r\n");
             if (end == std::string_view::npos) {
+                // a start that is no declaration is refused before the rest is read
+                if (!prologDone_)
+                    ExamineUnfinishedLine(piece);
+                if (partial_.size() + piece.size() > kLongestLine)
+                    FailLongLine(lineNumber_ + 1);
                 partial_.append(piece);
                 return;
             }
@@ -221,9 +229,30 @@ private:
         }
     }
 
+    [[noreturn]] void FailLongLine(std::size_t lineNumber) const
+    {
+        throw Error("deklaracijos " + std::to_string(lineNumber) + " eilutė per ilga (daugiau nei " +
+                        std::to_string(kLongestLine >> 20) + " MiB)",
+                    ErrorPlace{file_, {}, {}, {}, static_cast<int>(std::min<std::size_t>(lineNumber, INT_MAX))});
+    }
+
+    // The prolog so far with the line that goes on, no more of it than the prolog may take.
+    void ExamineUnfinishedLine(std::string_view more)
+    {
+        std::string line = partial_.substr(0, kLongestProlog + 1);
+        line.append(more.substr(0, kLongestProlog + 1 - line.size()));
+        const std::string start = prolog_ + line;
+        const PrologFinding finding = ExamineProlog(start, start.size() > kLongestProlog);
+        // bytes that are no UTF-8 are named when their line is read, or it is too long
+        if (finding.verdict != PrologVerdict::NeedMore && FindInvalidUtf8(line) == std::string_view::npos)
+            Judge(finding);
+    }
+
     void Line(std::string_view line)
     {
         ++lineNumber_;
+        if (line.size() > kLongestLine)
+            FailLongLine(lineNumber_);
         // a CR or LF never occurs inside a UTF-8 sequence, so each line is checked alone
         if (FindInvalidUtf8(line) != std::string_view::npos)
             Fail("failas nėra UTF-8 tekstas (netinkami baitai " + std::to_string(lineNumber_) + " eilutėje)");
@@ -235,9 +264,10 @@ private:
         fields_.Line(line);
     }
 
-    void Examine(bool complete)
+    void Examine(bool complete) { Judge(ExamineProlog(prolog_, complete || prolog_.size() > kLongestProlog)); }
+
+    void Judge(const PrologFinding& finding)
     {
-        PrologFinding finding = ExamineProlog(prolog_, complete || prolog_.size() > kLongestProlog);
         switch (finding.verdict) {
         case PrologVerdict::NeedMore: return;
         case PrologVerdict::Declaration: break;

@@ -5,6 +5,7 @@
 #include "declaration/path_text.h"
 #include "declaration/write_error.h"
 #include "ffdata/reader.h"
+#include "generation/outcome_text.h"
 #include "workbook/import.h"
 #include "workbook/opened_workbook.h"
 
@@ -59,8 +60,9 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
         try {
             ImportFFData(*request.supplement, read, outcome.header);
         } catch (const std::exception& error) {
-            return Failed(std::move(outcome), GenerationErrorKind::SupplementUnreadable,
-                          Utf8Path(request.supplement->filename()), error.what(), error);
+            const std::string name = Utf8Path(request.supplement->filename());
+            return Failed(std::move(outcome), GenerationErrorKind::SupplementUnreadable, name,
+                          FailureDetail(error, ReadingText(name)), error);
         }
         outcome.rows = std::move(read);
     }
@@ -79,7 +81,8 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
         feedback.Checked(outcome.check);
     } catch (const std::exception& error) {
         // a declaration short of lines is never written as if complete
-        return Failed(std::move(outcome), GenerationErrorKind::WorkbookUnreadable, workbookName, error.what(), error);
+        return Failed(std::move(outcome), GenerationErrorKind::WorkbookUnreadable, workbookName,
+                      FailureDetail(error, ReadingText(workbookName)), error);
     }
 
     if (request.refuseWarnings && outcome.check.warnings() > 0)
@@ -95,7 +98,8 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
         return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file, error.reason(),
                       error);
     } catch (const std::exception& error) {
-        return Failed(std::move(outcome), GenerationErrorKind::WorkbookUnreadable, workbookName, error.what(), error);
+        return Failed(std::move(outcome), GenerationErrorKind::WorkbookUnreadable, workbookName,
+                      FailureDetail(error, WritingText(Utf8Path(request.output.filename()))), error);
     }
     outcome.pages = PagesOf(lists);
     return Ended(std::move(outcome), GenerationEnd::Written);

@@ -1,5 +1,7 @@
 #include "generation/outcome_text.h"
 
+#include <new>
+
 namespace somvara {
 
 std::string LineReadText(std::size_t lineNumber) { return "Patikriname įrašus: " + std::to_string(lineNumber); }
@@ -13,6 +15,17 @@ std::string NoRowsText(const std::string& workbookName) { return '"' + workbookN
 std::string UnreadableFileText(const std::string& fileName) { return "Blogai užpildytas failas " + fileName; }
 
 std::string UnwrittenFileText(const std::string& path) { return "Nepavyko įrašyti failo " + path; }
+
+std::string FailureDetail(const std::exception& error, const std::string& doing)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return "nepakanka atminties " + doing;
+    return error.what();
+}
+
+std::string ReadingText(const std::string& fileName) { return "skaitant " + fileName; }
+
+std::string WritingText(const std::string& fileName) { return "rašant " + fileName; }
 
 std::string ErrorText(const GenerationError& error)
 {

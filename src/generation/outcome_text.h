@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <string>
 
 #include "generation/generation.h"
@@ -26,6 +27,14 @@ std::string UnreadableFileText(const std::string& fileName);
 
 // "Nepavyko įrašyti failo /kelias/GPM312.ffdata"
 std::string UnwrittenFileText(const std::string& path);
+
+// The line under a failure's message: the error's own text, or for running out of memory
+// "nepakanka atminties skaitant knyga.xlsx", naming what was being done.
+std::string FailureDetail(const std::exception& error, const std::string& doing);
+
+// "skaitant knyga.xlsx", "rašant GPM312.ffdata": what FailureDetail names
+std::string ReadingText(const std::string& fileName);
+std::string WritingText(const std::string& fileName);
 
 // The message of a failed generation, naming its file; error.detail goes under it.
 std::string ErrorText(const GenerationError& error);

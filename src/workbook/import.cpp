@@ -18,8 +18,14 @@ namespace {
 // it early stops the read, the opening of the workbook included, and waits only for that.
 class AnnexRead {
 public:
-    AnnexRead(OpenedWorkbook::ReaderOpener open, TEilutes& list, NumberFormat format, bool checked)
-        : open_(std::move(open)), list_(list), format_(format), checked_(checked), outcome_(1)
+    AnnexRead(OpenedWorkbook::ReaderOpener open, std::shared_ptr<DeclarationBudget> budget, TEilutes& list,
+              NumberFormat format, bool checked)
+        : open_(std::move(open)),
+          budget_(std::move(budget)),
+          list_(list),
+          format_(format),
+          checked_(checked),
+          outcome_(1)
     {
         thread_ = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
     }
@@ -65,7 +71,7 @@ private:
             if (checked_)
                 outcome.check.emplace();
             try {
-                OpenedWorkbook workbook(open_(stop));
+                OpenedWorkbook workbook(open_(stop), budget_);
                 ReadSheetU(
                     workbook, list_, format_,
                     [this, &stop](int line) {
@@ -88,6 +94,7 @@ private:
     }
 
     OpenedWorkbook::ReaderOpener open_;
+    std::shared_ptr<DeclarationBudget> budget_;
     TEilutes& list_;
     NumberFormat format_;
     bool checked_;
@@ -122,7 +129,7 @@ void ReadWorkbookSheets(OpenedWorkbook& workbook, RowLists& lists, bool emptyLis
         lists.EilutesU.clear();
     }
     if (OpenedWorkbook::ReaderOpener open = workbook.AnotherReader()) {
-        AnnexRead annex(std::move(open), lists.EilutesU, format, check != nullptr);
+        AnnexRead annex(std::move(open), workbook.Budget(), lists.EilutesU, format, check != nullptr);
         ReadSheetOrNone(1, workbook, lists.EilutesL, format, progress, check);
         annex.Finish(progress, check);
         return;

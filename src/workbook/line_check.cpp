@@ -48,7 +48,7 @@ LineCheck::LineCheck(std::string sheet, const Annex& annex, NumberFormat format,
     report_.BeginSheet();
 }
 
-std::string_view LineCheck::Cell(std::span<const std::string> cells, int column) const
+std::string_view LineCheck::Cell(std::span<const std::string_view> cells, int column) const
 {
     return Trim(cells[static_cast<std::size_t>(column - columns_.name)]);
 }
@@ -64,7 +64,7 @@ void LineCheck::Report(FindingKind kind, int row, int column, MakeText makeText)
     report_.Add(Finding{kind, sheet_, row, column > 0 ? CellName(row, column) : std::string(), makeText()});
 }
 
-void LineCheck::NamelessLine(int row, std::span<const std::string> cells)
+void LineCheck::NamelessLine(int row, std::span<const std::string_view> cells)
 {
     if (firstRow_ == 0)
         firstRow_ = row;
@@ -83,7 +83,7 @@ void LineCheck::NamelessLine(int row, std::span<const std::string> cells)
                [] { return std::string("Eilutė be vardo praleista, nors joje yra suma ar kodas."); });
 }
 
-void LineCheck::NamedLine(int row, std::span<const std::string> cells, const TEilute& built, bool summed)
+void LineCheck::NamedLine(int row, std::span<const std::string_view> cells, const TEilute& built, bool summed)
 {
     if (firstRow_ == 0)
         firstRow_ = row;
@@ -98,7 +98,7 @@ void LineCheck::NamedLine(int row, std::span<const std::string> cells, const TEi
     }
 }
 
-void LineCheck::CheckIdentifier(int row, std::span<const std::string> cells)
+void LineCheck::CheckIdentifier(int row, std::span<const std::string_view> cells)
 {
     for (int column = columns_.identifier.first; column <= columns_.identifier.last; ++column) {
         const std::string_view id = Cell(cells, column);
@@ -113,7 +113,7 @@ void LineCheck::CheckIdentifier(int row, std::span<const std::string> cells)
            [] { return std::string("Nenurodytas gavėjo kodas (identifikatorius)."); });
 }
 
-void LineCheck::CheckAmounts(int row, std::span<const std::string> cells)
+void LineCheck::CheckAmounts(int row, std::span<const std::string_view> cells)
 {
     int chosen = 0;  // column of the amount that counts
     for (int k = 0; k < kAmountCases; ++k) {

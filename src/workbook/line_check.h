@@ -29,19 +29,19 @@ public:
     LineCheck(std::string sheet, const Annex& annex, NumberFormat format, const TEilutes& list, CheckReport& report);
 
     // `cells` are the line's untrimmed texts from the name column on.
-    void NamelessLine(int row, std::span<const std::string> cells);
+    void NamelessLine(int row, std::span<const std::string_view> cells);
     // After the reader summed `built` into the list or appended it.
-    void NamedLine(int row, std::span<const std::string> cells, const TEilute& built, bool summed);
+    void NamedLine(int row, std::span<const std::string_view> cells, const TEilute& built, bool summed);
     // After the last line: the sheet's named lines below the stop, and the summary.
     void SheetEnd(const LinesBelowStop& below);
 
 private:
-    std::string_view Cell(std::span<const std::string> cells, int column) const;
+    std::string_view Cell(std::span<const std::string_view> cells, int column) const;
     template <typename MakeText>
     void Report(FindingKind kind, int row, int column, MakeText makeText);
 
-    void CheckIdentifier(int row, std::span<const std::string> cells);
-    void CheckAmounts(int row, std::span<const std::string> cells);
+    void CheckIdentifier(int row, std::span<const std::string_view> cells);
+    void CheckAmounts(int row, std::span<const std::string_view> cells);
     void CheckTypeCode(int row, int column, std::string_view code);
     void NoteSummed(int row, const TEilute& built);
 

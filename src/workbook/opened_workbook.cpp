@@ -17,11 +17,22 @@ OpenedWorkbook::OpenedWorkbook(const std::filesystem::path& path, NumberFormat f
     : OpenedWorkbook(ReaderOpener(
           [path, format](std::stop_token stop) { return OpenWorkbookFile(path, format, std::move(stop)); }))
 {
+    // opened, so the file is there; a size that cannot be read leaves the rows unbounded
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    if (!error)
+        budget_ = std::make_shared<DeclarationBudget>(path.string(), bytes);
 }
 
-OpenedWorkbook::OpenedWorkbook(std::unique_ptr<Workbook> workbook) : workbook_(std::move(workbook)) {}
+OpenedWorkbook::OpenedWorkbook(std::unique_ptr<Workbook> workbook, std::shared_ptr<DeclarationBudget> budget)
+    : workbook_(std::move(workbook)), budget_(std::move(budget))
+{
+}
 
-OpenedWorkbook::OpenedWorkbook(ReaderOpener open) : workbook_(open(std::stop_token{})), reopen_(std::move(open)) {}
+OpenedWorkbook::OpenedWorkbook(ReaderOpener open, std::shared_ptr<DeclarationBudget> budget)
+    : workbook_(open(std::stop_token{})), reopen_(std::move(open)), budget_(std::move(budget))
+{
+}
 
 void OpenedWorkbook::SelectSheet(int sheetNumber) { workbook_->SelectSheet(SheetNames(sheetNumber)); }
 

@@ -6,6 +6,7 @@
 #include <stop_token>
 #include <string>
 
+#include "workbook/bounded_texts.h"
 #include "workbook/workbook.h"
 
 namespace somvara {
@@ -25,12 +26,16 @@ public:
     // Opens the file. Throws ReadError saying what the file is when it is no readable workbook.
     OpenedWorkbook(const std::filesystem::path& path, NumberFormat format);
     // Serves a workbook already opened (tests serve cells from memory); it has no other reader.
-    explicit OpenedWorkbook(std::unique_ptr<Workbook> workbook);
+    // The rows read from it spend `budget`, shared with the other readers of the same file;
+    // without one they are not bounded.
+    explicit OpenedWorkbook(std::unique_ptr<Workbook> workbook, std::shared_ptr<DeclarationBudget> budget = {});
     // Opens the workbook with `open`, which can be called again for further readers.
-    explicit OpenedWorkbook(ReaderOpener open);
+    explicit OpenedWorkbook(ReaderOpener open, std::shared_ptr<DeclarationBudget> budget = {});
 
     // Empty when the workbook cannot be opened again.
     ReaderOpener AnotherReader() const { return reopen_; }
+    // What the rows read from the file may take; none when they are not bounded.
+    const std::shared_ptr<DeclarationBudget>& Budget() const { return budget_; }
     // Throws SheetNotFound when the workbook has no sheet of that number's name.
     void SelectSheet(int sheetNumber);
     std::string CellText(int row, int column);
@@ -38,6 +43,7 @@ public:
 private:
     std::unique_ptr<Workbook> workbook_;
     ReaderOpener reopen_;
+    std::shared_ptr<DeclarationBudget> budget_;
 };
 
 }  // namespace somvara

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kEmptyLinesToStop = 10;
 constexpr int kBatchLines = 256;
+// a batch of long texts ends early, so that the lines waiting hold a few MiB at most
+constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 constexpr std::size_t kQueuedBatches = 8;
 
 }  // namespace
@@ -19,6 +21,7 @@ SheetLines::SheetLines(OpenedWorkbook& workbook, int firstColumn, int lastColumn
       firstColumn_(firstColumn),
       width_(static_cast<std::size_t>(lastColumn - firstColumn + 1)),
       lookBelowRows_(lookBelowRows),
+      above_(width_, std::make_shared<const std::string>()),
       queue_(kQueuedBatches)
 {
     thread_ = std::thread([this] { Produce(); });
@@ -50,12 +53,19 @@ void SheetLines::ProduceLines()
         batch.firstRow = row;
         batch.cells.resize(width_ * kBatchLines);
         std::exception_ptr error;
+        std::size_t bytes = 0;
         try {
-            while (batch.lines < kBatchLines && !last) {
-                std::string* line = &batch.cells[width_ * static_cast<std::size_t>(batch.lines)];
-                for (std::size_t i = 0; i < width_; ++i)
-                    line[i] = workbook_.CellText(row, firstColumn_ + static_cast<int>(i));
-                empties = Trim(line[0]).empty() ? empties + 1 : 0;
+            while (batch.lines < kBatchLines && bytes < kBatchBytes && !last) {
+                SharedText* line = &batch.cells[width_ * static_cast<std::size_t>(batch.lines)];
+                for (std::size_t i = 0; i < width_; ++i) {
+                    std::string text = workbook_.CellText(row, firstColumn_ + static_cast<int>(i));
+                    if (text != *above_[i]) {
+                        bytes += text.size();
+                        above_[i] = std::make_shared<const std::string>(std::move(text));
+                    }
+                    line[i] = above_[i];
+                }
+                empties = Trim(*line[0]).empty() ? empties + 1 : 0;
                 last = empties >= kEmptyLinesToStop;
                 ++batch.lines;
                 ++row;
@@ -98,7 +108,7 @@ void SheetLines::LookBelow(int row, LinesBelowStop& below)
     }
 }
 
-bool SheetLines::Next(int& row, std::span<const std::string>& cells)
+bool SheetLines::Next(int& row, std::span<const SharedText>& cells)
 {
     while (next_ >= current_.lines) {
         if (current_.last || finished_) {
@@ -120,7 +130,7 @@ bool SheetLines::Next(int& row, std::span<const std::string>& cells)
         next_ = 0;
     }
     row = current_.firstRow + next_;
-    cells = std::span<const std::string>(&current_.cells[width_ * static_cast<std::size_t>(next_)], width_);
+    cells = std::span<const SharedText>(&current_.cells[width_ * static_cast<std::size_t>(next_)], width_);
     ++next_;
     return true;
 }

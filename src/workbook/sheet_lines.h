@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -21,6 +22,11 @@ struct LinesBelowStop {
     int namedRows = 0;
 };
 
+// A cell's text as the lines hold it: a text equal to the one above it in its column is
+// the same object, so a long text repeated down a sheet is held once however many lines
+// wait, and its user can tell it is the one it has seen.
+using SharedText = std::shared_ptr<const std::string>;
+
 // Reads the cell texts of the lines of the selected sheet on a helper thread, ahead of
 // their use, from row 6 until ten nameless lines in a row (the tenth still delivered).
 // The workbook is parsed on one core while the caller builds rows on the other; at most
@@ -34,9 +40,9 @@ public:
     SheetLines(const SheetLines&) = delete;
     SheetLines& operator=(const SheetLines&) = delete;
 
-    // The next line's row and cell texts (untrimmed); false after the last line.
+    // The next line's row and cell texts (untrimmed, never null); false after the last line.
     // An error of the workbook comes out here, after the lines read before it.
-    bool Next(int& row, std::span<const std::string>& cells);
+    bool Next(int& row, std::span<const SharedText>& cells);
 
     // After Next gave false at the end of the sheet.
     const LinesBelowStop& Below() const { return current_.below; }
@@ -45,7 +51,7 @@ private:
     struct Batch {
         int firstRow = 0;
         int lines = 0;
-        std::vector<std::string> cells;
+        std::vector<SharedText> cells;
         bool last = false;
         LinesBelowStop below;
     };
@@ -58,6 +64,7 @@ private:
     const int firstColumn_;
     const std::size_t width_;
     const int lookBelowRows_;
+    std::vector<SharedText> above_;  // the producer's previous line
 
     BoundedQueue<Batch> queue_;
 

@@ -1,6 +1,7 @@
 #include "workbook/sheet_reader.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "declaration/amount.h"
 #include "declaration/annex.h"
 #include "declaration/text.h"
+#include "workbook/cell_name.h"
 #include "workbook/line_check.h"
 #include "workbook/sheet_lines.h"
 #include "workbook/type_code.h"
@@ -65,11 +67,11 @@ int FirstFilled(ColumnRange group, const Cell& cell)
 
 // Fills one slot of a named line's row as the annex table says.
 template <typename Cell>
-void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std::string& name, int filledPlace,
+void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std::string& escapedName, int filledPlace,
           const std::optional<ChosenAmount>& chosen, NumberFormat format)
 {
     switch (field.from) {
-    case FromSheet::Name: slot = EscapeForDocument(name); break;
+    case FromSheet::Name: slot = escapedName; break;
     case FromSheet::FirstFilled:
         if (filledPlace != 0)
             slot = EscapeForDocument(cell(field.firstColumn + filledPlace - 1));
@@ -108,8 +110,58 @@ void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std
     }
 }
 
+// What a row adds to the declaration besides its texts: a field line for each slot.
+constexpr std::uint64_t kRowMarkupBytes = 14 * 32;
+
+std::uint64_t DeclarationBytes(const TEilute& row)
+{
+    std::uint64_t bytes = kRowMarkupBytes;
+    for (const std::string& text : row.slots)
+        bytes += text.size();
+    return bytes;
+}
+
+// Cleans each cell of a line, keeping the previous line's cleaning where a cell holds the
+// very text it held: a long text repeated down a column is cleaned once. The texts it
+// has seen stay alive here, so one is never mistaken for a new text at its address. The
+// name, upper-cased and escaped for the document, is made once for its text too.
+class LineCleaner {
+public:
+    std::span<const std::string> Clean(std::span<const SharedText> cells)
+    {
+        seen_.resize(cells.size());
+        raw_.resize(cells.size());
+        cleaned_.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            raw_[i] = *cells[i];
+            if (seen_[i] == cells[i])
+                continue;
+            seen_[i] = cells[i];
+            cleaned_[i] = CleanText(*cells[i]);
+            if (i == 0) {
+                name_ = UpperAscii(Trim(cleaned_[0]));
+                escapedName_ = EscapeForDocument(name_);
+            }
+        }
+        return cleaned_;
+    }
+
+    // the line's texts as they were read
+    std::span<const std::string_view> Raw() const { return raw_; }
+    // the first cell's text as a name, and as the document holds it
+    const std::string& Name() const { return name_; }
+    const std::string& EscapedName() const { return escapedName_; }
+
+private:
+    std::string name_;
+    std::string escapedName_;
+    std::vector<SharedText> seen_;
+    std::vector<std::string_view> raw_;
+    std::vector<std::string> cleaned_;
+};
+
 void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
-                   NumberFormat format, const LineProgress& progress, CheckReport* report)
+                   NumberFormat format, const LineProgress& progress, CheckReport* report, std::uint64_t& spent)
 {
     const Annex& annex = layout.annex;
     const int nameColumn = annex.NameColumn();
@@ -122,19 +174,19 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
     // every column is read for every line, so an error cell never goes unnoticed
     SheetLines lines(workbook, nameColumn, annex.LastColumn(), check ? kRowsCheckedBelowTheEnd : 0);
     int r = 0;
-    std::span<const std::string> cells;
-    std::vector<std::string> cleaned;
-    while (lines.Next(r, cells)) {
+    std::span<const SharedText> shared;
+    LineCleaner cleaner;
+    DeclarationBudget* budget = workbook.Budget().get();
+    const std::string sheetName = SheetNames(sheetNumber);
+    while (lines.Next(r, shared)) {
         if (progress)
             progress(r - kFirstLineRow + 1);
         // a line break or a character XML forbids would break the document's one-field lines
-        cleaned.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            cleaned[i] = CleanText(cells[i]);
+        const std::span<const std::string> cleaned = cleaner.Clean(shared);
+        const std::span<const std::string_view> cells = cleaner.Raw();
         auto cell = [&](int c) { return Trim(cleaned[static_cast<std::size_t>(c - nameColumn)]); };
 
-        const std::string name = UpperAscii(cell(nameColumn));
-        if (name.empty()) {
+        if (cleaner.Name().empty()) {
             if (check)
                 check->NamelessLine(r, cells);
             continue;
@@ -144,11 +196,17 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
         const int filledPlace = FirstFilled(idGroup, cell);
         const std::optional<ChosenAmount> chosen = ChooseAmount(pairs, cell, format);
         for (const SlotField& field : annex.slots)
-            Fill(row.slot(field.slot), field, cell, name, filledPlace, chosen, format);
+            Fill(row.slot(field.slot), field, cell, cleaner.EscapedName(), filledPlace, chosen, format);
 
         const bool summed = layout.merge(list, row, format);
-        if (!summed)
+        if (!summed) {
+            if (budget) {
+                const std::uint64_t bytes = DeclarationBytes(row);
+                budget->Spend(bytes, sheetName, CellName(r, nameColumn));
+                spent += bytes;
+            }
             layout.append(list, row);
+        }
         if (check)
             check->NamedLine(r, cells, row, summed);
     }
@@ -162,13 +220,17 @@ void ReadSheet(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNum
     // a sheet found stored out of order below lines already summed is read once more, in order
     const TEilutes listBefore = list;
     const std::optional<CheckReport> reportBefore = report ? std::optional(*report) : std::nullopt;
+    std::uint64_t spent = 0;
     try {
-        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report);
+        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report, spent);
     } catch (const SheetRowsReordered&) {
         list = listBefore;
         if (report)
             *report = *reportBefore;
-        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report);
+        if (workbook.Budget())
+            workbook.Budget()->GiveBack(spent);
+        spent = 0;
+        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report, spent);
     }
 }
 

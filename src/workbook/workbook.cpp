@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "declaration/system_error_text.h"
+#include "workbook/bounded_texts.h"
 #include "workbook/encrypted_workbook.h"
 #include "workbook/format_detection.h"
 #include "workbook/formats.h"
@@ -50,7 +51,9 @@ bool SheetNamesMatch(std::string_view a, std::string_view b)
     return i == a.size() && j == b.size();
 }
 
-std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
+namespace {
+
+std::unique_ptr<Workbook> OpenByFormat(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
     const ErrorPlace place{path.string(), {}, {}};
     std::error_code ignored;
@@ -78,6 +81,13 @@ std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, Nu
     if (head.starts_with(compound))
         return OpenCompoundWorkbook(path, format, std::move(stop));
     throw ForeignFileError(head, path.string());
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
+{
+    return BoundCellTexts(OpenByFormat(path, format, std::move(stop)), path.string());
 }
 
 }  // namespace somvara

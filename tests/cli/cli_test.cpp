@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -692,6 +693,31 @@ TEST_F(CellsTest, DamageAfterSomeCellsStillExitsWithThree)
     EXPECT_EQ(err_.rfind("Blogai užpildytas failas knyga.xlsx\n", 0), 0u) << err_;
     EXPECT_NE(err_.find("pažeisti darbaknygės duomenys"), std::string::npos) << err_;
     EXPECT_NE(err_.find("bad cell reference \"B7\""), std::string::npos) << err_;
+}
+
+TEST_F(CellsTest, ListingFarBeyondTheFileSizeStopsSayingWhichBound)
+{
+    // a few kilobytes whose cells all show one shared text of the most characters a cell holds
+    std::string longest;
+    for (int i = 0; i < 32767; ++i)
+        longest += "Ą";
+    std::string rows;
+    for (int row = 1; row <= 1100; ++row)
+        rows +=
+            "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\" t=\"s\"><v>0</v></c></row>";
+    const fs::path book = dir_ / "dalintas.xlsx";
+    std::ofstream(book, std::ios::binary) << test::MakeZip(test::MinimalParts(rows, "<si><t>" + longest + "</t></si>"));
+    const std::uint64_t bound = 64 * fs::file_size(book) + (std::uint64_t{64} << 20);
+    const std::size_t line = std::string("GPM312 L\tA1000\t").size() + longest.size() + 1;
+
+    EXPECT_EQ(Run({"cells", book.string()}), kExitFileError);
+    // every whole line that fits is listed, and no more
+    EXPECT_LE(out_.size(), bound);
+    EXPECT_GT(out_.size() + line, bound);
+    EXPECT_EQ(out_.back(), '\n');
+    EXPECT_EQ(err_.rfind("Blogai užpildytas failas dalintas.xlsx\n", 0), 0u) << err_;
+    EXPECT_NE(err_.find("failas per didelis"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("the listing would take more than 64 times the file plus 64 MiB"), std::string::npos) << err_;
 }
 
 // cells.tsv lists the fixture's texts with the separator ","; error values marked "ERROR "

@@ -27,6 +27,8 @@ TEST(SettingsFile, ReadsTheKeyOfItsSection)
         {"key of another section", "[KITA]\nasmuo=2\n[NUSTATYMAI]\nkitas=1\n", std::nullopt},
         {"commented out", "[NUSTATYMAI]\n;asmuo=2\n", std::nullopt},
         {"the first of two", "[NUSTATYMAI]\nasmuo=1\nasmuo=2\n", "1"},
+        {"CR-only lines", "[KITA]\rasmuo=1\r[NUSTATYMAI]\rasmuo=4\r", "4"},
+        {"mixed line ends, no last one", "[KITA]\r\nasmuo=1\n\r[NUSTATYMAI]\rasmuo=5", "5"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -50,6 +52,7 @@ TEST(SettingsFile, WriteChangesOnlyTheKey)
         {"key added at the end of its section", "[NUSTATYMAI]\r\nkitas=x\r\n\r\n[KITA]\r\n",
          "[NUSTATYMAI]\r\nkitas=x\r\nasmuo=3\r\n\r\n[KITA]\r\n"},
         {"section added", "[KITA]\r\na=1\r\n", "[KITA]\r\na=1\r\n[NUSTATYMAI]\r\nasmuo=3\r\n"},
+        {"CR-only lines", "[NUSTATYMAI]\rkitas=x\rasmuo=1\r", "[NUSTATYMAI]\r\nkitas=x\r\nasmuo=3\r\n"},
         {"a second section of the name is not used", "[NUSTATYMAI]\nkitas=x\n[NUSTATYMAI]\nb=1\n",
          "[NUSTATYMAI]\r\nkitas=x\r\nasmuo=3\r\n[NUSTATYMAI]\r\nb=1\r\n"},
     };

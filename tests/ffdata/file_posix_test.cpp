@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 
 #include "ffdata/atomic_file.h"
+#include "ffdata/reader.h"
 #include "ffdata/writer.h"
 #include "temporary_folder.h"
 
@@ -42,6 +44,18 @@ TEST_F(DeclarationFile, ReadOnlyFolderKeepsTheEarlierFile)
     ExpectWriteError([&] { WriteDeclarationFile(target, lists_, selection_, {}); }, target, EACCES);
     fs::permissions(folder_, fs::perms::owner_all);
     EXPECT_EQ(Read(target), "earlier");
+}
+
+TEST(ImportFFData, EndlessFileIsRefusedByItsStart)
+{
+    RowLists lists;
+    DocumentHeader header;
+    try {
+        ImportFFData("/dev/zero", lists, header);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_NE(e.reason().find("nėra FFData dokumentas"), std::string::npos) << e.reason();
+    }
 }
 
 // The atomic writer with either kind of temporary file.
@@ -114,6 +128,21 @@ TEST_P(AtomicWrite, LinkStaysAndTheFileItNamesIsReplaced)
     }
     EXPECT_EQ(Files(folder_ / "kitur"),
               (std::vector<std::string>{"a.ffdata", "b.ffdata", "c1.ffdata", "c2.ffdata", "d.ffdata"}));
+}
+
+TEST_P(AtomicWrite, NameOfAnyLengthTheFolderTakesIsWritten)
+{
+    // the temporary beside the file must fit too, however little room the name leaves
+    std::vector<std::string> names;
+    for (std::size_t length : {std::size_t(1), std::size_t(242), std::size_t(243), std::size_t(250), std::size_t(255)})
+        names.push_back(std::string(length - 1, 'a') + std::to_string(length % 10));
+    for (const std::string& name : names) {
+        Write(folder_ / name, "earlier");
+        Replace(folder_ / name, "new");
+        EXPECT_EQ(Read(folder_ / name), "new") << name.size();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Files(folder_), names);
 }
 
 TEST_P(AtomicWrite, ReplacedFileKeepsItsPermissionBits)

@@ -236,6 +236,13 @@ TEST(ImportFFData, RefusesWhatIsNotAUtf8FFDataDocument)
         {"another root", "<?xml version=\"1.0\"?>\n<html>\n" + kRow, "nėra FFData dokumentas"},
         {"a root whose name only starts alike", "<FFDataX>\n" + kRow, "nėra FFData dokumentas"},
         {"an unfinished comment", "<!-- <FFData>\n" + kRow, "nėra FFData dokumentas"},
+        // a file without line breaks is judged by its start, never read to its end
+        {"zeros without a line break", std::string(std::size_t{3} << 20, '\0'), "nėra FFData dokumentas"},
+        {"a declaration whose first line never ends", "<FFData>" + std::string(std::size_t{2} << 20, ' '),
+         "deklaracijos 1 eilutė per ilga"},
+        {"a field line longer than any declaration holds",
+         "<FFData>\n" + kRow + "<Field Name=\"L3-2\">" + std::string((std::size_t{1} << 20) + 1, 'a') + "</Field>\n",
+         "deklaracijos 4 eilutė per ilga (daugiau nei 1 MiB)"},
     };
     for (const NotADeclarationCase& c : cases) {
         Untouched state;

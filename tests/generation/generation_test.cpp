@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -210,6 +211,40 @@ TEST(GenerationTest, EveryOtherEndWritesNothingAndSaysWhatWasRead)
         if (c.supplement == "declaration") {
             EXPECT_EQ(outcome.header.mmPavad, "UAB SENAS");
         }
+    }
+}
+
+// Runs out of memory at one step of the generation.
+class MemoryRunsOut : public GenerationFeedback {
+public:
+    explicit MemoryRunsOut(std::string step) : step_(std::move(step)) {}
+    void Opened() override { RunOutAt("opened"); }
+    void RowWritten(std::size_t /*rowNumber*/) override { RunOutAt("row"); }
+
+private:
+    void RunOutAt(const std::string& step) const
+    {
+        if (step == step_)
+            throw std::bad_alloc();
+    }
+    std::string step_;
+};
+
+TEST(GenerationTest, RunningOutOfMemoryIsSaidWithWhatWasBeingDone)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"opened", "nepakanka atminties skaitant knyga.xlsx"},
+        {"row", "nepakanka atminties rašant GPM312.ffdata"},
+    };
+    for (const auto& [step, detail] : cases) {
+        Folder folder;
+        MemoryRunsOut feedback(step);
+        const GenerationOutcome outcome =
+            GenerateDeclaration(folder.Request(folder.Workbook(Line(6, "Jonas", "1"))), feedback);
+        ASSERT_TRUE(outcome.error.has_value()) << step;
+        EXPECT_EQ(outcome.error->kind, GenerationErrorKind::WorkbookUnreadable) << step;
+        EXPECT_EQ(outcome.error->detail, detail);
+        EXPECT_FALSE(fs::exists(folder.Output())) << step;
     }
 }
 

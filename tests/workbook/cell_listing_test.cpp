@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "support/ods_package.h"
+#include "support/temp_dir.h"
 #include "support/xlsx_package.h"
 #include "workbook/xls/xls_biff_builder.h"
+#include "workbook/bounded_texts.h"
 #include "workbook/formats.h"
 #include "workbook/xls/workbook.h"
 #include "workbook/xlsx/workbook.h"
@@ -114,6 +120,97 @@ TEST(XlsxListing, SkipsRowsAndCellsWithoutTextAndReadsOnAfterRereading)
     ExpectListingMatchesScan(*workbook);
     // listing again starts the sheet over
     EXPECT_EQ(Listed(*workbook), expected);
+}
+
+// One text as each format stores it.
+struct CellText {
+    std::string utf8;
+    std::u16string utf16;
+};
+
+CellText Repeated(const std::string& utf8, const std::u16string& utf16, int times)
+{
+    CellText text;
+    for (int i = 0; i < times; ++i) {
+        text.utf8 += utf8;
+        text.utf16 += utf16;
+    }
+    return text;
+}
+
+// B6 of sheet "GPM312 L" holding the text, in a file of each format.
+const std::vector<std::pair<std::string, std::function<std::string(const CellText&)>>> kTextBooks = {
+    {"shared.xlsx",
+     [](const CellText& text) {
+         return test::MakeZip(test::MinimalParts("<row r=\"6\"><c r=\"B6\" t=\"s\"><v>0</v></c></row>",
+                                                 "<si><t>" + text.utf8 + "</t></si>"));
+     }},
+    {"inline.xlsx",
+     [](const CellText& text) {
+         return test::MakeZip(test::MinimalParts("<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>" + text.utf8 +
+                                                 "</t></is></c></row>"));
+     }},
+    {"shared.xls",
+     [](const CellText& text) {
+         using namespace testing;
+         const Bytes file = CompoundFile(
+             {{"Workbook", WorkbookStream(SharedStringTable({text.utf16}), {{u"GPM312 L", {LabelSstCell(5, 1, 0)}}})}});
+         return std::string(file.begin(), file.end());
+     }},
+    {"text.ods",
+     [](const CellText& text) {
+         return test::MakeOds(test::OdsTable(
+             "GPM312 L",
+             "<table:table-row table:number-rows-repeated=\"5\"><table:table-cell/></table:table-row>"
+             "<table:table-row><table:table-cell/><table:table-cell office:value-type=\"string\"><text:p>" +
+                 text.utf8 + "</text:p></table:table-cell></table:table-row>"));
+     }},
+};
+
+TEST(CellTextBound, TextLongerThanACellHoldsIsDamageInEveryFormat)
+{
+    struct Case {
+        const char* what;
+        CellText text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"the most a cell holds, two bytes a character", Repeated("Ą", u"Ą", 32767), true},
+        {"one character more", Repeated("a", u"a", 32768), false},
+        // a character beyond the basic plane is two
+        {"half as many characters beyond the basic plane", Repeated("\U0001F600", u"\U0001F600", 16384), false},
+    };
+    test::TempDir dir;
+    for (const auto& [name, make] : kTextBooks) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + ": " + c.what);
+            const std::filesystem::path path = dir / name;
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << make(c.text);
+            auto workbook = OpenWorkbookFile(path, NumberFormat{','});
+            workbook->SelectSheet("GPM312 L");
+            if (c.fits) {
+                EXPECT_EQ(workbook->CellText(6, 2), c.text.utf8);
+                continue;
+            }
+            try {
+                workbook->CellText(6, 2);
+                ADD_FAILURE() << "read";
+            } catch (const ReadError& error) {
+                EXPECT_EQ(error.kind(), ReadErrorKind::TooLarge);
+                EXPECT_EQ(error.place().file, path.string());
+                EXPECT_EQ(error.place().sheet, "GPM312 L");
+                EXPECT_EQ(error.place().cell, "B6");
+                EXPECT_NE(error.detail().find("32768 characters"), std::string::npos) << error.detail();
+            }
+        }
+    }
+}
+
+TEST(CellTextBound, OutputBoundSaturatesInsteadOfWrapping)
+{
+    EXPECT_EQ(kCellListingBound.BytesFor(1000), 64000 + (std::uint64_t{64} << 20));
+    EXPECT_EQ(kDeclarationBound.BytesFor(std::uint64_t{1} << 62), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(kDeclarationBound.Describe(std::uint64_t{1} << 20), "64 times the file plus 256 MiB, 320 MiB");
 }
 
 }  // namespace

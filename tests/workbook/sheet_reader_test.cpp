@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -13,7 +16,10 @@
 #include <vector>
 
 #include "support/fake_workbook.h"
+#include "support/temp_dir.h"
+#include "support/xlsx_package.h"
 #include "workbook/import.h"
+#include "workbook/sheet_lines.h"
 #include "workbook/read_cancelled.h"
 
 namespace somvara {
@@ -41,15 +47,16 @@ protected:
     FakeWorkbook::Sheet& U() { return SheetNamed("GPM312 U"); }
 
     // With `reopenable` the import may read the two sheets through two readers at once.
-    void Open(bool reopenable = false)
+    void Open(bool reopenable = false, std::shared_ptr<DeclarationBudget> budget = {})
     {
         if (!book_)
             return;
         if (reopenable) {
             std::shared_ptr<FakeWorkbook> book = std::move(book_);
-            workbook_.emplace(OpenedWorkbook::ReaderOpener([book](std::stop_token) { return book->Reopen(); }));
+            workbook_.emplace(OpenedWorkbook::ReaderOpener([book](std::stop_token) { return book->Reopen(); }),
+                              std::move(budget));
         } else {
-            workbook_.emplace(std::move(book_));
+            workbook_.emplace(std::move(book_), std::move(budget));
         }
     }
 
@@ -322,6 +329,34 @@ TEST_F(SheetReaderTest, FailureOfTheCallerStopsTheReadAhead)
     EXPECT_LT(L().lastRowRead, 10000);
 }
 
+TEST_F(SheetReaderTest, TextRepeatedDownAColumnIsHeldOnceByTheWaitingLines)
+{
+    // more lines than one batch takes; the name column repeats one text, then another
+    const std::string first(1000, 'a');
+    for (int r = 6; r < 706; ++r)
+        L().Line(r, {{2, r < 606 ? first : "kitas"}, {3, std::to_string(r)}, {8, "1"}});
+    Open();
+    workbook_->SelectSheet(1);
+    SheetLines lines(*workbook_, 2, 17);
+    // kept alive here, so that no address is used again for another text
+    std::vector<SharedText> names;
+    std::vector<SharedText> ids;
+    int row = 0;
+    std::span<const SharedText> cells;
+    while (lines.Next(row, cells) && row < 706) {
+        names.push_back(cells[0]);
+        ids.push_back(cells[1]);
+    }
+    ASSERT_EQ(names.size(), 700u);
+    EXPECT_EQ(*names.front(), first);
+    EXPECT_EQ(std::count(names.begin(), names.end(), names.front()), 600);
+    EXPECT_EQ(std::count(names.begin(), names.end(), names.back()), 100);
+    EXPECT_EQ(*names.back(), "kitas");
+    // texts that differ are never mistaken for one
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+}
+
 // Both ways of reading the two sheets: one after the other through one reader, and side by
 // side through two.
 class ImportTest : public SheetReaderTest, public ::testing::WithParamInterface<bool> {
@@ -387,6 +422,56 @@ TEST_P(ImportTest, ErrorInTheAnnexSheetIsNotDropped)
         EXPECT_EQ(e.place().cell, "E12");
         EXPECT_EQ(e.place().sheet, "GPM312 U");
     }
+}
+
+TEST_P(ImportTest, RowsBeyondTheBudgetOfBothSheetsStopTheRead)
+{
+    struct Case {
+        const char* what;
+        bool distinctLines;
+        bool refused;
+    };
+    // room for three rows of these short texts, not four
+    const Case cases[] = {
+        {"four rows, two a sheet: each sheet alone fits", true, true},
+        {"equal lines summed into one row a sheet spend nothing more", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book_ = std::make_unique<FakeWorkbook>();
+        fake_ = book_.get();
+        sheets_.clear();
+        for (int r = 6; r < 8; ++r) {
+            const std::string id = c.distinctLines ? std::to_string(r) : "1";
+            L().Line(r, {{2, "Jonas"}, {3, id}, {8, "1"}});
+            U().Line(r, {{2, "John"}, {7, id}, {13, "1"}});
+        }
+        Open(GetParam(), std::make_shared<DeclarationBudget>("knyga.xlsx", 0, OutputBound{0, 1500}));
+        RowLists lists;
+        try {
+            ReadWorkbookSheets(*workbook_, lists, true, kComma);
+            EXPECT_FALSE(c.refused) << "read past the budget";
+            EXPECT_EQ(lists.EilutesL.size() + lists.EilutesU.size(), 2u);
+        } catch (const ReadError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(e.kind(), ReadErrorKind::TooLarge);
+            EXPECT_EQ(e.place().file, "knyga.xlsx");
+            EXPECT_EQ(e.place().cell, "B7");
+            EXPECT_NE(e.detail().find("the declaration would take more than"), std::string::npos) << e.detail();
+        }
+    }
+}
+
+TEST(OpenedWorkbookTest, RowsOfAFileAreBoundedByItsSize)
+{
+    test::TempDir dir;
+    const std::filesystem::path path = dir / "knyga.xlsx";
+    std::ofstream(path, std::ios::binary) << test::MakeZip(test::MinimalParts(""));
+    const OpenedWorkbook workbook(path, kComma);
+    ASSERT_NE(workbook.Budget(), nullptr);
+    EXPECT_EQ(workbook.Budget()->Describe(), "64 times the file plus 256 MiB, " +
+                                                 std::to_string(((64 * std::filesystem::file_size(path)) >> 20) + 257) +
+                                                 " MiB");
 }
 
 TEST_P(ImportTest, SupplementSumsIntoRowsAlreadyThere)

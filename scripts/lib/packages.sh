@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that need Debian packages.
 #   install_missing_packages PACKAGE...
 # installs through apt-get those of the packages that are not installed, and nothing else.
@@ -8,10 +9,9 @@ install_missing_packages() {
     [ "$status" = "install ok installed" ] || missing+=("$p")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   # sudo leaves the caller's environment behind: the front end is set on its far side
-  local apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+  local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+  [ "$(id -u)" -eq 0 ] || apt=(sudo "${apt[@]}")
   "${apt[@]}" update -qq
   "${apt[@]}" install -y -qq --no-install-recommends --no-upgrade "${missing[@]}" >/dev/null
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run Windows programs. Wine keeps its state, desktop links and
 # menu entries under HOME: here it gets a throwaway home and prefix of its own, its own
 # wineserver, and what Wine says goes to a log file, never to the terminal.
@@ -33,7 +34,8 @@ wine_env_start() {
     wine_xvfb=$!
     for _ in $(seq 100); do [ -s "$wine_home/display" ] && break; sleep 0.1; done
     [ -s "$wine_home/display" ] || { echo "Xvfb did not start, see $log" >&2; exit 1; }
-    export DISPLAY=":$(head -1 "$wine_home/display")"
+    DISPLAY=":$(head -1 "$wine_home/display")"
+    export DISPLAY
   else
     unset DISPLAY WAYLAND_DISPLAY
   fi

@@ -46,11 +46,17 @@ public:
         if (rows_ && rows_->sorted())
             sortedParts_[rows_->part()] = rows_->sorted();
         rows_.reset();
+        partlessSheet_ = false;
         sheetName_.clear();
         for (const auto& sheet : info_.sheets) {
             if (!SheetNamesMatch(sheet.name, name))
                 continue;
             sheetName_ = sheet.name;
+            // a sheet without a relationship id (a very hidden one, say) holds no cells
+            if (sheet.noRelationship) {
+                partlessSheet_ = true;
+                return;
+            }
             if (sheet.part.empty())
                 throw ReadError(ReadErrorKind::BadRecord, "the workbook names no part for this sheet", Place());
             try {
@@ -67,11 +73,11 @@ public:
 
     std::string CellText(int row, int column) override
     {
-        if (!rows_)
+        if (!rows_ && !partlessSheet_)
             throw Error("no sheet is selected", ErrorPlace{package_.fileName(), {}, {}});
         if (row < 1 || column < 1)
             throw Error("no cell at row " + std::to_string(row) + ", column " + std::to_string(column), Place());
-        if (row > kMaxSheetRows || column > kMaxSheetColumns)
+        if (row > kMaxSheetRows || column > kMaxSheetColumns || partlessSheet_)
             return {};
         const XlsxCell* cell = nullptr;
         try {
@@ -86,6 +92,8 @@ public:
 
     int NextStoredRow(int row) override
     {
+        if (partlessSheet_)
+            return 0;
         XlsxSheetRows& rows = SelectedRows();
         try {
             int found = rows.LoadRowFrom(std::max(row, 1));
@@ -99,6 +107,8 @@ public:
 
     std::vector<int> StoredColumns(int row) override
     {
+        if (partlessSheet_)
+            return {};
         XlsxSheetRows& rows = SelectedRows();
         std::vector<int> columns;
         try {
@@ -208,6 +218,7 @@ private:
     XlsxStyles styles_;
     std::string sheetName_;
     std::unique_ptr<XlsxSheetRows> rows_;
+    bool partlessSheet_ = false;  // the selected sheet has no part: it is empty
     std::map<std::string, std::shared_ptr<const XlsxSortedSheet>> sortedParts_;
 };
 

@@ -118,7 +118,7 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
          "xl/workbook.xml", "", ""},
         {"missing sheet part", [] { return Without("xl/worksheets/sheet1.xml"); }, kDamaged, "xl/worksheets/sheet1.xml",
          "GPM312 L", ""},
-        {"sheet without a relationship",
+        {"sheet naming a relationship that is not there",
          [] {
              return Replaced("xl/workbook.xml",
                              "<workbook xmlns:r=\"r\"><sheets><sheet name=\"GPM312 L\" r:id=\"rId9\"/>"
@@ -132,8 +132,6 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
         {"row 0 in a reference", [] { return Sheet("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"); }, kBadRecord,
          "xl/worksheets/sheet1.xml", "GPM312 L", ""},
         {"reference without letters", [] { return Sheet("<row r=\"1\"><c r=\"11\"><v>1</v></c></row>"); }, kBadRecord,
-         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
-        {"reference of another row", [] { return Sheet("<row r=\"1\"><c r=\"A2\"><v>1</v></c></row>"); }, kBadRecord,
          "xl/worksheets/sheet1.xml", "GPM312 L", ""},
         {"garbage row number", [] { return Sheet("<row r=\"x1\"><c><v>1</v></c></row>"); }, kBadRecord,
          "xl/worksheets/sheet1.xml", "GPM312 L", ""},

@@ -21,7 +21,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b)
 std::string_view Expression(std::string_view formula)
 {
     std::size_t at = 0;
-    while (at < formula.size() && ((formula[at] >= 'a' && formula[at] <= 'z') || (formula[at] >= 'A' && formula[at] <= 'Z')))
+    while (at < formula.size() &&
+           ((formula[at] >= 'a' && formula[at] <= 'z') || (formula[at] >= 'A' && formula[at] <= 'Z')))
         ++at;
     if (at > 0 && at < formula.size() && formula[at] == ':')
         formula.remove_prefix(at + 1);

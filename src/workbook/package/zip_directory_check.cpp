@@ -19,7 +19,10 @@ std::uint32_t U16(const std::vector<char>& bytes, std::size_t at)
            (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
 }
 
-std::uint32_t U32(const std::vector<char>& bytes, std::size_t at) { return U16(bytes, at) | (U16(bytes, at + 2) << 16); }
+std::uint32_t U32(const std::vector<char>& bytes, std::size_t at)
+{
+    return U16(bytes, at) | (U16(bytes, at + 2) << 16);
+}
 
 bool HasZip64Field(const std::vector<char>& bytes, std::size_t at, std::size_t length)
 {

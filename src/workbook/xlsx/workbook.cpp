@@ -21,15 +21,29 @@ namespace {
 
 class XlsxWorkbook final : public Workbook {
 public:
-    XlsxWorkbook(std::string data, std::string displayName, NumberFormat format, PackageLimits limits)
-        : data_(std::move(data)), package_(std::string_view(data_), std::move(displayName), limits), format_(format)
+    XlsxWorkbook(std::shared_ptr<const std::string> data, std::string displayName, NumberFormat format,
+                 PackageLimits limits, std::stop_token stop = {})
+        : data_(std::move(data)),
+          package_(std::string_view(*data_), std::move(displayName), limits, std::move(stop)),
+          format_(format),
+          limits_(limits)
     {
         Load();
     }
     XlsxWorkbook(const std::string& path, NumberFormat format, PackageLimits limits, std::stop_token stop)
-        : package_(path, limits, std::move(stop)), format_(format)
+        : package_(path, limits, std::move(stop)), format_(format), limits_(limits)
     {
         Load();
+    }
+
+    Opener SharedOpener() const override
+    {
+        if (!data_)
+            return {};
+        return [data = data_, name = package_.fileName(), format = format_, limits = limits_](std::stop_token stop) {
+            return std::unique_ptr<Workbook>(
+                std::make_unique<XlsxWorkbook>(data, name, format, limits, std::move(stop)));
+        };
     }
 
     std::vector<std::string> SheetNames() const override
@@ -210,9 +224,10 @@ private:
         return {};
     }
 
-    std::string data_;
+    std::shared_ptr<const std::string> data_;  // null when the package is read from its file
     ZipPackage package_;
     NumberFormat format_;
+    PackageLimits limits_;
     XlsxWorkbookInfo info_;
     XlsxSharedStrings strings_;
     XlsxStyles styles_;
@@ -226,6 +241,13 @@ private:
 
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::string data, std::string displayName, NumberFormat format,
                                                      PackageLimits limits)
+{
+    return std::make_unique<XlsxWorkbook>(std::make_shared<const std::string>(std::move(data)), std::move(displayName),
+                                          format, limits);
+}
+
+std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::shared_ptr<const std::string> data, std::string displayName,
+                                                     NumberFormat format, PackageLimits limits)
 {
     return std::make_unique<XlsxWorkbook>(std::move(data), std::move(displayName), format, limits);
 }

@@ -42,6 +42,17 @@ public:
     int NextStoredRow(int row) override { return workbook_->NextStoredRow(row); }
     std::vector<int> StoredColumns(int row) override { return workbook_->StoredColumns(row); }
 
+    // the further readers are checked as this one is
+    Opener SharedOpener() const override
+    {
+        Opener open = workbook_->SharedOpener();
+        if (!open)
+            return {};
+        return [open = std::move(open), file = file_](std::stop_token stop) {
+            return BoundCellTexts(open(std::move(stop)), file);
+        };
+    }
+
 private:
     std::unique_ptr<Workbook> workbook_;
     std::string file_;

@@ -36,7 +36,9 @@ std::unique_ptr<Workbook> OpenEncryptedPackage(const cfb::CompoundFile& file, co
     } catch (const cfb::CompoundFileError& e) {
         throw CompoundDamage(e, place);
     }
-    return OpenXlsxWorkbookFromMemory(std::move(package), fileName, format, limits);
+    // a second reader shares the decrypted package rather than derive the key again
+    return OpenXlsxWorkbookFromMemory(std::make_shared<const std::string>(std::move(package)), fileName, format,
+                                      limits);
 }
 
 }  // namespace

@@ -14,9 +14,10 @@ std::string SheetNames(int sheetNumber)
 }
 
 OpenedWorkbook::OpenedWorkbook(const std::filesystem::path& path, NumberFormat format)
-    : OpenedWorkbook(ReaderOpener(
-          [path, format](std::stop_token stop) { return OpenWorkbookFile(path, format, std::move(stop)); }))
+    : workbook_(OpenWorkbookFile(path, format)), reopen_(workbook_->SharedOpener())
 {
+    if (!reopen_)
+        reopen_ = [path, format](std::stop_token stop) { return OpenWorkbookFile(path, format, std::move(stop)); };
     // opened, so the file is there; a size that cannot be read leaves the rows unbounded
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(path, error);

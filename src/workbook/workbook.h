@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -66,6 +67,12 @@ public:
     // one, in order. A stored cell may still show an empty text. Going forward is cheap.
     virtual int NextStoredRow(int row) = 0;
     virtual std::vector<int> StoredColumns(int row) = 0;
+
+    // Opens further readers of the same workbook, each for its own thread, reusing the
+    // costly part of opening this one (a decrypted package); it holds nothing of this
+    // reader, which may be gone by then. Empty when opening the file again costs no more.
+    using Opener = std::function<std::unique_ptr<Workbook>(std::stop_token)>;
+    virtual Opener SharedOpener() const { return {}; }
 };
 
 // Sheet names compare equal ignoring letter case (ASCII, Latin and Cyrillic letters),

@@ -687,12 +687,12 @@ TEST_F(CellsTest, DamageAfterSomeCellsStillExitsWithThree)
 {
     const fs::path book = CellsBook(
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>pirmas</t></is></c></row>"
-        "<row r=\"3\"><c r=\"B7\"><v>1</v></c></row>");
+        "<row r=\"3\"><c r=\"B0\"><v>1</v></c></row>");
     EXPECT_EQ(Run({"cells", book.string()}), kExitFileError);
     EXPECT_EQ(out_, "Ūkis\tA1\tpirmas\n");
     EXPECT_EQ(err_.rfind("Blogai užpildytas failas knyga.xlsx\n", 0), 0u) << err_;
     EXPECT_NE(err_.find("pažeisti darbaknygės duomenys"), std::string::npos) << err_;
-    EXPECT_NE(err_.find("bad cell reference \"B7\""), std::string::npos) << err_;
+    EXPECT_NE(err_.find("bad cell reference \"B0\""), std::string::npos) << err_;
 }
 
 TEST_F(CellsTest, ListingFarBeyondTheFileSizeStopsSayingWhichBound)

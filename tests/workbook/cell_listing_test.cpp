@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "office_encryptor.h"
 #include "support/ods_package.h"
 #include "support/temp_dir.h"
 #include "support/xlsx_package.h"
@@ -150,6 +151,16 @@ const std::vector<std::pair<std::string, std::function<std::string(const CellTex
          return test::MakeZip(test::MinimalParts("<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>" + text.utf8 +
                                                  "</t></is></c></row>"));
      }},
+    // an encrypted package is read on the second thread through a shared opener
+    {"encrypted.xlsx",
+     [](const CellText& text) {
+         namespace crypto = somvara::testing::crypto;
+         const std::string clear = test::MakeZip(test::MinimalParts(
+             "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>" + text.utf8 + "</t></is></c></row>"));
+         const somvara::testing::Bytes file = crypto::CompoundOf(
+             crypto::EncryptPackage(clear, crypto::PackageCipher::AgileSha512, crypto::kDefaultPassword, 1000));
+         return std::string(file.begin(), file.end());
+     }},
     {"shared.xls",
      [](const CellText& text) {
          using namespace testing;
@@ -187,20 +198,27 @@ TEST(CellTextBound, TextLongerThanACellHoldsIsDamageInEveryFormat)
             const std::filesystem::path path = dir / name;
             std::ofstream(path, std::ios::binary | std::ios::trunc) << make(c.text);
             auto workbook = OpenWorkbookFile(path, NumberFormat{','});
-            workbook->SelectSheet("GPM312 L");
-            if (c.fits) {
-                EXPECT_EQ(workbook->CellText(6, 2), c.text.utf8);
-                continue;
-            }
-            try {
-                workbook->CellText(6, 2);
-                ADD_FAILURE() << "read";
-            } catch (const ReadError& error) {
-                EXPECT_EQ(error.kind(), ReadErrorKind::TooLarge);
-                EXPECT_EQ(error.place().file, path.string());
-                EXPECT_EQ(error.place().sheet, "GPM312 L");
-                EXPECT_EQ(error.place().cell, "B6");
-                EXPECT_NE(error.detail().find("32768 characters"), std::string::npos) << error.detail();
+            // a further reader, as the second sheet's thread opens it, is bounded alike
+            std::vector<std::unique_ptr<Workbook>> readers;
+            if (const Workbook::Opener open = workbook->SharedOpener())
+                readers.push_back(open(std::stop_token{}));
+            readers.push_back(std::move(workbook));
+            for (const auto& reader : readers) {
+                reader->SelectSheet("GPM312 L");
+                if (c.fits) {
+                    EXPECT_EQ(reader->CellText(6, 2), c.text.utf8);
+                    continue;
+                }
+                try {
+                    reader->CellText(6, 2);
+                    ADD_FAILURE() << "read";
+                } catch (const ReadError& error) {
+                    EXPECT_EQ(error.kind(), ReadErrorKind::TooLarge);
+                    EXPECT_EQ(error.place().file, path.string());
+                    EXPECT_EQ(error.place().sheet, "GPM312 L");
+                    EXPECT_EQ(error.place().cell, "B6");
+                    EXPECT_NE(error.detail().find("32768 characters"), std::string::npos) << error.detail();
+                }
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include "workbook/cell_name.h"
 #include "workbook/workbook.h"
+#include "workbook/ods/formula_result.h"
 #include "workbook/package/inflate_ahead.h"
 
 namespace somvara {
@@ -231,6 +232,16 @@ void OdsSheetRows::EndRow()
     XML_StopParser(parser(), XML_TRUE);
 }
 
+namespace {
+
+bool IsTruthResult(const char* formula, const char* number)
+{
+    return formula != nullptr && number != nullptr && (IsElement(number, "1") || IsElement(number, "0")) &&
+           FormulaGivesTruthValue(formula);
+}
+
+}  // namespace
+
 void OdsSheetRows::StartCell(const char** attributes)
 {
     long long repeat = 1;
@@ -241,6 +252,7 @@ void OdsSheetRows::StartCell(const char** attributes)
     const char* time = nullptr;
     const char* boolean = nullptr;
     const char* string = nullptr;
+    const char* formula = nullptr;
     for (const char** a = attributes; *a != nullptr; a += 2) {
         const char* local = LocalName(a[0]);
         if (IsElement(local, "number-columns-repeated")) {
@@ -260,6 +272,8 @@ void OdsSheetRows::StartCell(const char** attributes)
             boolean = a[1];
         } else if (IsElement(local, "string-value")) {
             string = a[1];
+        } else if (IsElement(local, "formula")) {
+            formula = a[1];
         }
     }
 
@@ -269,6 +283,10 @@ void OdsSheetRows::StartCell(const char** attributes)
         kind = OdsCellKind::ErrorValue;  // the paragraph shows which error
     } else if (type == nullptr || IsElement(type, "void")) {
         // no type: a text, if the cell shows one
+    } else if (IsElement(type, "float") && IsTruthResult(formula, number)) {
+        // TRUE() and comparisons of a converted workbook, stored as 1 or 0 and shown as TRUE or FALSE
+        kind = OdsCellKind::Boolean;
+        value = IsElement(number, "1") ? "true" : "false";
     } else if (IsElement(type, "float") || IsElement(type, "percentage") || IsElement(type, "currency")) {
         kind = OdsCellKind::Number;
         value = number != nullptr ? number : "";

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "declaration/path_text.h"
+#include "workbook/package/zip_directory_check.h"
 
 namespace somvara {
 namespace {
@@ -28,6 +30,18 @@ ReadError ZipError(zip_error_t* error)
     return ReadError(ReadErrorKind::DamagedPackage, std::string("zip: ") + zip_error_strerror(error));
 }
 
+// The library names a directory entry it cannot take only by a general code; the
+// entry and its fault are found by looking at the directory again.
+ReadError OpenError(zip_error_t* error, std::uint64_t size, const ZipByteReader& read)
+{
+    const int code = zip_error_code_zip(error);
+    if (code != ZIP_ER_NOZIP && code != ZIP_ER_NOPASSWD && code != ZIP_ER_WRONGPASSWD && code != ZIP_ER_OPEN &&
+        code != ZIP_ER_READ && code != ZIP_ER_MEMORY)
+        if (const auto damage = FindDamagedZipEntry(size, read))
+            return ReadError(ReadErrorKind::DamagedPackage, damage->detail, ErrorPlace{{}, {}, {}, damage->entry});
+    return ZipError(error);
+}
+
 }  // namespace
 
 ZipPackage::ZipPackage(const std::string& path, PackageLimits limits, std::stop_token stop)
@@ -38,7 +52,15 @@ ZipPackage::ZipPackage(const std::string& path, PackageLimits limits, std::stop_
     if (archive_ == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        const ReadError failure = ZipError(&error);
+        std::error_code sizeError;
+        const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), sizeError);
+        std::ifstream file(PathFromUtf8(path), std::ios::binary);
+        const ReadError failure = OpenError(
+            &error, sizeError ? 0 : static_cast<std::uint64_t>(size),
+            [&file](std::uint64_t offset, std::size_t count, char* out) {
+                return static_cast<bool>(
+                    file.seekg(static_cast<std::streamoff>(offset)).read(out, static_cast<std::streamsize>(count)));
+            });
         zip_error_fini(&error);
         Fail(failure);
     }
@@ -60,7 +82,13 @@ ZipPackage::ZipPackage(std::string_view data, std::string displayName, PackageLi
             zip_source_free(source);
     }
     if (archive_ == nullptr) {
-        const ReadError failure = ZipError(&error);
+        const ReadError failure =
+            OpenError(&error, data.size(), [data](std::uint64_t offset, std::size_t count, char* out) {
+                if (offset > data.size() || count > data.size() - offset)
+                    return false;
+                std::copy_n(data.data() + offset, count, out);
+                return true;
+            });
         zip_error_fini(&error);
         Fail(failure);
     }

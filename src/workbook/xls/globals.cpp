@@ -44,6 +44,15 @@ void ReadSharedStrings(XlsRecordReader& records, XlsGlobals& globals)
     XlsContinuedReader reader(records, 8);
     for (std::uint32_t i = 0; i < unique && !reader.AtEnd(); ++i)
         globals.sharedStrings.Add(ReadXlsString(reader, 2));
+    // a writer that miscounts (saying 0, say) leaves strings after the count; they are
+    // read as far as they are whole, since nothing but the count said where the table ends
+    while (!reader.AtEnd()) {
+        try {
+            globals.sharedStrings.Add(ReadXlsString(reader, 2));
+        } catch (const XlsCorrupt&) {
+            break;
+        }
+    }
 }
 
 }  // namespace

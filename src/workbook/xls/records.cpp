@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "workbook/xls/container.h"
 
@@ -118,6 +119,38 @@ bool XlsRecordReader::Next()
     pos_ += 4 + length_;
     valid_ = true;
     return true;
+}
+
+std::uint64_t FindSheetBof(XlsRecordReader& records, std::uint64_t listed)
+{
+    records.Seek(listed);
+    try {
+        if (records.Next() && records.Type() == biff::kBof)
+            return listed;
+    } catch (const XlsCorrupt&) {
+        // not a record there: look before it
+    }
+    // a BOF body is 16 bytes in BIFF8; looking a little further back costs nothing
+    constexpr std::uint64_t kLookBack = 256;
+    std::optional<std::uint64_t> found;
+    for (std::uint64_t at = listed > kLookBack ? listed - kLookBack : 0; at < listed; ++at) {
+        records.Seek(at);
+        try {
+            if (!records.Next())
+                break;
+        } catch (const XlsCorrupt&) {
+            continue;
+        }
+        // a sheet's BOF (not the workbook's own) that ends right where the listed offset is
+        constexpr std::uint16_t kGlobalsKind = 0x0005;
+        const auto body = records.Body();
+        if (records.Type() == biff::kBof && at + 4 + body.size() == listed && body.size() >= 4 &&
+            ReadU16(body, 2) != kGlobalsKind)
+            found = at;
+    }
+    if (!found)
+        throw XlsCorrupt("the sheet does not start where the workbook says");
+    return *found;
 }
 
 XlsContinuedReader::XlsContinuedReader(XlsRecordReader& records, std::size_t offset)

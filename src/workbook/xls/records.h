@@ -53,6 +53,11 @@ private:
     bool valid_ = false;
 };
 
+// The offset of the sheet's BOF record given the offset the workbook lists for it:
+// that one, or a sheet's BOF shortly before it that ends there (some writers list the
+// offset just past the BOF). Throws XlsCorrupt when there is none.
+std::uint64_t FindSheetBof(XlsRecordReader& records, std::uint64_t listed);
+
 // Reads a record body byte by byte, going on into the CONTINUE records after it:
 // strings of the shared string table and of formula results may be split that way.
 class XlsContinuedReader {

@@ -163,7 +163,17 @@ private:
         highestRow_ = -1;
     }
 
-    std::uint64_t SheetOffset() const { return globals_.sheets[static_cast<std::size_t>(sheet_)].offset; }
+    // Where the selected sheet's records start, found once a sheet; it moves the record reader.
+    std::uint64_t SheetOffset()
+    {
+        auto found = sheetStarts_.find(sheet_);
+        if (found == sheetStarts_.end())
+            found =
+                sheetStarts_
+                    .emplace(sheet_, FindSheetBof(records_, globals_.sheets[static_cast<std::size_t>(sheet_)].offset))
+                    .first;
+        return found->second;
+    }
 
     // The row index of the selected sheet when its cells are out of row order; looked at once a sheet.
     const XlsRowIndex* RowIndex()
@@ -274,6 +284,7 @@ private:
 
     int sheet_ = -1;
     std::optional<XlsCellScanner> scanner_;
+    std::map<int, std::uint64_t> sheetStarts_;
     std::vector<XlsCell> rowCells_;
     std::optional<XlsCell> lookahead_;
     int loadedRow_ = -1;

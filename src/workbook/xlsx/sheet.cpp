@@ -337,6 +337,7 @@ void XlsxSheetRows::StartCell(const char** attributes)
     }
 
     long long column = lastColumn_ + 1;
+    long long row = parsingRow_;
     if (reference != nullptr) {
         // letters then the row's own number: "B12"
         const char* p = reference;
@@ -346,18 +347,19 @@ void XlsxSheetRows::StartCell(const char** attributes)
             if (column > kMaxSheetColumns)
                 break;
         }
-        long long row = 0;
-        if (p == reference || column > kMaxSheetColumns || !ParseCount(p, kMaxSheetRows, row) || row != parsingRow_) {
+        if (p == reference || column > kMaxSheetColumns || !ParseCount(p, kMaxSheetRows, row) || row < 1) {
             Abort("bad cell reference \"" + std::string(reference).substr(0, 32) + "\" in row " +
                   std::to_string(parsingRow_));
             return;
         }
     }
+    // a cell may name another row than its row element's: it belongs where it names
+    const bool misplaced = row != parsingRow_;
     if (column > kMaxSheetColumns) {
         Abort("a cell beyond the last column in row " + std::to_string(parsingRow_));
         return;
     }
-    if (column <= lastColumn_ && !gathering_) {
+    if (column <= lastColumn_ && !gathering_ && !misplaced) {
         steppedBack_ = true;
         Abort("cell " + CellName(parsingRow_, static_cast<int>(column)) + " is out of order");
         return;
@@ -387,9 +389,14 @@ void XlsxSheetRows::StartCell(const char** attributes)
         return;
     }
 
-    lastColumn_ = static_cast<int>(column);
-    cell_ = XlsxCell{static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(styleIndex),
-                     static_cast<std::uint32_t>(text_.size()), 0, kind};
+    if (!misplaced)
+        lastColumn_ = static_cast<int>(column);
+    cell_ = XlsxCell{static_cast<std::uint32_t>(column),
+                     static_cast<std::uint32_t>(styleIndex),
+                     static_cast<std::uint32_t>(text_.size()),
+                     0,
+                     kind,
+                     static_cast<std::uint32_t>(row)};
     inCell_ = true;
 }
 
@@ -398,8 +405,16 @@ void XlsxSheetRows::EndCell()
     inCell_ = inInline_ = sawInline_ = inPhonetic_ = capture_ = false;
     cell_.length = static_cast<std::uint32_t>(text_.size() - cell_.offset);
     // a cell with a format but no value is empty
-    if (cell_.length > 0)
-        cells_.push_back(cell_);
+    if (cell_.length == 0)
+        return;
+    // a value in another row than its element's is put in place with the whole part in order
+    if (cell_.row != static_cast<std::uint32_t>(parsingRow_) && !gathering_) {
+        steppedBack_ = true;
+        Abort("cell " + CellName(static_cast<int>(cell_.row), static_cast<int>(cell_.column)) + " is stored in row " +
+              std::to_string(parsingRow_));
+        return;
+    }
+    cells_.push_back(cell_);
 }
 
 }  // namespace somvara

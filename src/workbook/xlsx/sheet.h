@@ -21,6 +21,7 @@ struct XlsxCell {
     std::uint32_t offset;  // of the raw value in the row's text
     std::uint32_t length;
     XlsxCellKind kind;
+    std::uint32_t row;  // the one its reference names, which may not be its row element's
 };
 
 class XlsxSortedSheet;

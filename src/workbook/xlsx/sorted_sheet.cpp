@@ -11,18 +11,26 @@ void XlsxSortedSheet::AddRow(int row, const std::vector<XlsxCell>& cells, std::s
     if ((entries_.size() + cells.size()) * sizeof(Entry) + text_.size() + text.size() > maxBytes_)
         throw ReadError(ReadErrorKind::TooLarge,
                         "the cells of the sheet are not stored in order, and too many to put in order");
-    std::uint32_t lastColumn = 0;
     for (const XlsxCell& cell : cells) {
+        // a cell may name another row than the element it is written in
+        const auto cellRow = static_cast<int>(cell.row);
         // a row met below a later one, or a cell left of one already read, is written late
-        const bool late = row < highestRow_ || cell.column <= lastColumn;
-        if (late && (firstLate_ == 0 || row < firstLate_))
-            firstLate_ = row;
-        lastColumn = cell.column;
-        entries_.push_back(Entry{text_.size() + cell.offset, static_cast<std::uint32_t>(row), cell.style, cell.length,
+        const bool late = cellRow < highestRow_ || (cellRow == highestRow_ && cell.column <= highestColumn_);
+        if (late && (firstLate_ == 0 || cellRow < firstLate_))
+            firstLate_ = cellRow;
+        if (cellRow > highestRow_)
+            highestColumn_ = 0;
+        highestRow_ = std::max(highestRow_, cellRow);
+        if (cellRow == highestRow_)
+            highestColumn_ = std::max(highestColumn_, cell.column);
+        entries_.push_back(Entry{text_.size() + cell.offset, cell.row, cell.style, cell.length,
                                  static_cast<std::uint16_t>(cell.column), cell.kind});
     }
     text_.append(text);
-    highestRow_ = std::max(highestRow_, row);
+    if (row > highestRow_) {
+        highestRow_ = row;
+        highestColumn_ = 0;
+    }
 }
 
 void XlsxSortedSheet::Sort()
@@ -57,7 +65,8 @@ int XlsxSortedSheet::LoadRowFrom(int row, std::vector<XlsxCell>& cells, std::str
         return 0;
     const std::uint32_t found = at->row;
     for (; at != entries_.end() && at->row == found; ++at) {
-        cells.push_back(XlsxCell{at->column, at->style, static_cast<std::uint32_t>(text.size()), at->length, at->kind});
+        cells.push_back(
+            XlsxCell{at->column, at->style, static_cast<std::uint32_t>(text.size()), at->length, at->kind, found});
         text.append(text_, at->offset, at->length);
     }
     return static_cast<int>(found);

@@ -45,6 +45,7 @@ private:
     std::vector<Entry> entries_;
     std::string text_;
     int highestRow_ = 0;
+    std::uint32_t highestColumn_ = 0;  // the rightmost cell read in highestRow_
     int firstLate_ = 0;
 };
 

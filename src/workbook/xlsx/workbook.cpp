@@ -21,15 +21,29 @@ namespace {
 
 class XlsxWorkbook final : public Workbook {
 public:
-    XlsxWorkbook(std::string data, std::string displayName, NumberFormat format, PackageLimits limits)
-        : data_(std::move(data)), package_(std::string_view(data_), std::move(displayName), limits), format_(format)
+    XlsxWorkbook(std::shared_ptr<const std::string> data, std::string displayName, NumberFormat format,
+                 PackageLimits limits, std::stop_token stop = {})
+        : data_(std::move(data)),
+          package_(std::string_view(*data_), std::move(displayName), limits, std::move(stop)),
+          format_(format),
+          limits_(limits)
     {
         Load();
     }
     XlsxWorkbook(const std::string& path, NumberFormat format, PackageLimits limits, std::stop_token stop)
-        : package_(path, limits, std::move(stop)), format_(format)
+        : package_(path, limits, std::move(stop)), format_(format), limits_(limits)
     {
         Load();
+    }
+
+    Opener SharedOpener() const override
+    {
+        if (!data_)
+            return {};
+        return [data = data_, name = package_.fileName(), format = format_, limits = limits_](std::stop_token stop) {
+            return std::unique_ptr<Workbook>(
+                std::make_unique<XlsxWorkbook>(data, name, format, limits, std::move(stop)));
+        };
     }
 
     std::vector<std::string> SheetNames() const override
@@ -46,11 +60,17 @@ public:
         if (rows_ && rows_->sorted())
             sortedParts_[rows_->part()] = rows_->sorted();
         rows_.reset();
+        partlessSheet_ = false;
         sheetName_.clear();
         for (const auto& sheet : info_.sheets) {
             if (!SheetNamesMatch(sheet.name, name))
                 continue;
             sheetName_ = sheet.name;
+            // a sheet without a relationship id (a very hidden one, say) holds no cells
+            if (sheet.noRelationship) {
+                partlessSheet_ = true;
+                return;
+            }
             if (sheet.part.empty())
                 throw ReadError(ReadErrorKind::BadRecord, "the workbook names no part for this sheet", Place());
             try {
@@ -67,11 +87,11 @@ public:
 
     std::string CellText(int row, int column) override
     {
-        if (!rows_)
+        if (!rows_ && !partlessSheet_)
             throw Error("no sheet is selected", ErrorPlace{package_.fileName(), {}, {}});
         if (row < 1 || column < 1)
             throw Error("no cell at row " + std::to_string(row) + ", column " + std::to_string(column), Place());
-        if (row > kMaxSheetRows || column > kMaxSheetColumns)
+        if (row > kMaxSheetRows || column > kMaxSheetColumns || partlessSheet_)
             return {};
         const XlsxCell* cell = nullptr;
         try {
@@ -86,6 +106,8 @@ public:
 
     int NextStoredRow(int row) override
     {
+        if (partlessSheet_)
+            return 0;
         XlsxSheetRows& rows = SelectedRows();
         try {
             int found = rows.LoadRowFrom(std::max(row, 1));
@@ -99,6 +121,8 @@ public:
 
     std::vector<int> StoredColumns(int row) override
     {
+        if (partlessSheet_)
+            return {};
         XlsxSheetRows& rows = SelectedRows();
         std::vector<int> columns;
         try {
@@ -200,14 +224,16 @@ private:
         return {};
     }
 
-    std::string data_;
+    std::shared_ptr<const std::string> data_;  // null when the package is read from its file
     ZipPackage package_;
     NumberFormat format_;
+    PackageLimits limits_;
     XlsxWorkbookInfo info_;
     XlsxSharedStrings strings_;
     XlsxStyles styles_;
     std::string sheetName_;
     std::unique_ptr<XlsxSheetRows> rows_;
+    bool partlessSheet_ = false;  // the selected sheet has no part: it is empty
     std::map<std::string, std::shared_ptr<const XlsxSortedSheet>> sortedParts_;
 };
 
@@ -215,6 +241,13 @@ private:
 
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::string data, std::string displayName, NumberFormat format,
                                                      PackageLimits limits)
+{
+    return std::make_unique<XlsxWorkbook>(std::make_shared<const std::string>(std::move(data)), std::move(displayName),
+                                          format, limits);
+}
+
+std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::shared_ptr<const std::string> data, std::string displayName,
+                                                     NumberFormat format, PackageLimits limits)
 {
     return std::make_unique<XlsxWorkbook>(std::move(data), std::move(displayName), format, limits);
 }

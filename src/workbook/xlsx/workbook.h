@@ -13,6 +13,9 @@ namespace somvara {
 // `displayName` stands for the file in error places.
 std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::string data, std::string displayName, NumberFormat format,
                                                      PackageLimits limits = {});
+// The same over bytes that further readers share (SharedOpener), as a decrypted package is.
+std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::shared_ptr<const std::string> data, std::string displayName,
+                                                     NumberFormat format, PackageLimits limits = {});
 
 // Opens an .xlsx/.xlsm file with chosen limits.
 // Opens an .xlsx/.xlsm file with chosen limits; once `stop` is requested, opening and

@@ -124,7 +124,7 @@ XlsxWorkbookInfo ReadWorkbookInfo(const ZipPackage& package)
     for (const auto& relationship : relationships)
         byId[relationship.id] = &relationship;
     for (auto& sheet : workbook.sheets) {
-        XlsxSheetEntry entry{std::move(sheet.name), {}};
+        XlsxSheetEntry entry{std::move(sheet.name), {}, sheet.relationshipId.empty()};
         const auto found = byId.find(sheet.relationshipId);
         if (found != byId.end())
             entry.part = ResolvePartTarget(workbookPart, found->second->target);

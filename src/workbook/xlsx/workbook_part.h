@@ -9,7 +9,8 @@ namespace somvara {
 
 struct XlsxSheetEntry {
     std::string name;
-    std::string part;  // empty when the workbook names no part for it
+    std::string part;             // empty when the workbook names no part for it
+    bool noRelationship = false;  // its relationship id is empty or absent: a sheet without cells
 };
 
 // What the workbook part and its relationships tell: the sheets in order, the date

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "cell_compare.h"
 #include "cfb_writer.h"
 #include "office_encryptor.h"
 #include "support/cell_names.h"
 #include "support/xlsx_package.h"
+#include "support/temp_dir.h"
 #include "workbook/encrypted_workbook.h"
+#include "workbook/opened_workbook.h"
+#include "workbook/read_cancelled.h"
 #include "workbook/workbook.h"
 #include "workbook/xlsx/workbook.h"
 #include "expect_read_error.h"
@@ -109,6 +115,40 @@ TEST(XlsxDecryption, EncryptedFilesOpenAsWorkbooks)
         } catch (const Error& e) {
             ADD_FAILURE() << e.what();
         }
+    }
+}
+
+// The reader of the second sheet shares the package the first one decrypted: it opens
+// even once the file is gone, with no key derived again.
+TEST(XlsxDecryption, AnotherReaderSharesThePackageDecryptedOnce)
+{
+    const test::TempDir folder;
+    for (const CipherCase& c : {kCiphers[0], kCiphers[3]}) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "encrypted.xlsx";
+        const Bytes file = enc::CompoundOf(enc::EncryptPackage(Clear(), c.cipher, enc::kDefaultPassword));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        OpenedWorkbook workbook(path, NumberFormat{','});
+        std::filesystem::remove(path);
+        const auto another = workbook.AnotherReader();
+        ASSERT_TRUE(another);
+        std::unique_ptr<Workbook> second;
+        std::thread([&] { second = another(std::stop_token{}); }).join();
+        second->SelectSheet("GPM312 L");
+        EXPECT_EQ(second->CellText(7, 2), "Gavėjas 7");
+        workbook.SelectSheet(1);
+        EXPECT_EQ(workbook.CellText(7, 2), "Gavėjas 7");
+        // a stop asked before it opens is heard
+        std::stop_source stop;
+        stop.request_stop();
+        EXPECT_THROW(
+            {
+                auto cancelled = another(stop.get_token());
+                cancelled->SelectSheet("GPM312 L");
+                cancelled->CellText(7, 2);
+            },
+            ReadCancelled);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/ods_package.h"
+#include "workbook/ods/formula_result.h"
 #include "workbook/ods/workbook.h"
 
 namespace somvara {
@@ -82,6 +83,29 @@ const ValueCase kValues[] = {
      R"(<table:table-cell office:value-type="boolean" office:boolean-value="true"><text:p>PRAVDA</text:p></table:table-cell>)",
      "TRUE", nullptr},
     {"false", R"(<table:table-cell office:value-type="boolean" office:boolean-value="false"/>)", "FALSE", nullptr},
+    // a boolean of a converted .xlsx, and formulas giving truth values, stored as 1 or 0
+    {"TRUE() stored as a number",
+     R"c(<table:table-cell table:formula="of:=TRUE()" office:value-type="float" office:value="1" calcext:value-type="float"><text:p>TRUE</text:p></table:table-cell>)c",
+     "TRUE", nullptr},
+    {"FALSE() stored as a number",
+     R"c(<table:table-cell table:formula="of:=FALSE()" office:value-type="float" office:value="0"/>)c", "FALSE",
+     nullptr},
+    {"a comparison stored as a number",
+     R"c(<table:table-cell table:formula="of:=[.A1]&gt;10" office:value-type="float" office:value="0"><text:p>0</text:p></table:table-cell>)c",
+     "FALSE", nullptr},
+    {"a comparison stored as a truth value",
+     R"c(<table:table-cell table:formula="of:=[.A1]&gt;5" office:value-type="boolean" office:boolean-value="true" calcext:value-type="boolean"/>)c",
+     "TRUE", nullptr},
+    {"a number of a formula comparing inside it",
+     R"c(<table:table-cell table:formula="of:=IF([.A1]&gt;5;1;0)" office:value-type="float" office:value="1"/>)c", "1",
+     nullptr},
+    {"a truth value made a number",
+     R"c(<table:table-cell table:formula="of:=TRUE()*1" office:value-type="float" office:value="1"/>)c", "1", nullptr},
+    {"a truth formula's other number stays a number",
+     R"c(<table:table-cell table:formula="of:=OR([.A1])" office:value-type="float" office:value="2"/>)c", "2", nullptr},
+    {"a percentage of a comparison stays a number",
+     R"c(<table:table-cell table:formula="of:=[.A1]&gt;5" office:value-type="percentage" office:value="1"/>)c", "1",
+     nullptr},
     {"text",
      R"(<table:table-cell office:value-type="string" calcext:value-type="string"><text:p>Žydrūnas</text:p></table:table-cell>)",
      "Žydrūnas", nullptr},
@@ -109,6 +133,38 @@ TEST(OdsValues, GiveTheTextsTheOtherFormatsGive)
             EXPECT_EQ(book->CellText(1, 2), expected) << c.name << ", separator " << format.decimalSeparator;
         }
     }
+}
+
+TEST(OdsValues, FormulasGiveTruthValuesByTheirFormAlone)
+{
+    const struct {
+        const char* formula;
+        bool truth;
+    } cases[] = {
+        {"of:=TRUE()", true},
+        {"of:=false()", true},
+        {"of:=AND([.A1]>5;[.A1]<10)", true},
+        {"of:=NOT(ISBLANK([.A1]))", true},
+        {"of:=[.A1]<>[.B1]", true},
+        {"of:=[.A1]>=1+2", true},
+        {"of:=([.A1]>5)", true},
+        {"oooc:=[.A1]=3", true},
+        {"=1=1", true},
+        {"of:=[.A1]+1", false},
+        {"of:=IF([.A1]>5;1;0)", false},
+        {"of:=TRUE()+0", false},
+        {"of:=NOT(1)+NOT(0)", false},
+        {"of:=([.A1]>5)*1", false},
+        {"of:=\"a=b\"&\"\"", false},
+        {"of:=[$'x>y'.A1]*1", false},
+        {"of:=[$'it''s>'.A1]*1", false},
+        {"of:=\"say \"\"<\"\"\"", false},
+        {"of:=SUM([.A1:.A3])", false},
+        {"of:=", false},
+        {"of:=(", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormulaGivesTruthValue(c.formula), c.truth) << c.formula;
 }
 
 TEST(OdsValues, AnErrorValueIsTheWorkbooksContent)

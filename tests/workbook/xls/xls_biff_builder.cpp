@@ -214,4 +214,20 @@ Bytes CompoundFile(const std::vector<std::pair<std::string, Bytes>>& streams)
     return cfb::testing::WriteCompoundFile(specs).bytes;
 }
 
+Bytes WithSheetOffsetsMoved(Bytes stream, std::int32_t by)
+{
+    for (std::size_t at = 0; at + 8 <= stream.size();) {
+        const std::size_t length = std::size_t{stream[at + 2]} | (std::size_t{stream[at + 3]} << 8);
+        if (stream[at] == 0x85 && stream[at + 1] == 0x00) {
+            std::uint32_t offset = 0;
+            for (int i = 3; i >= 0; --i)
+                offset = (offset << 8) | stream[at + 4 + static_cast<std::size_t>(i)];
+            const Bytes moved = U32(static_cast<std::uint32_t>(static_cast<std::int64_t>(offset) + by));
+            std::copy(moved.begin(), moved.end(), stream.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        }
+        at += 4 + length;
+    }
+    return stream;
+}
+
 }  // namespace somvara::testing

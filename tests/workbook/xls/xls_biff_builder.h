@@ -50,6 +50,9 @@ struct TestSheet {
 };
 Bytes WorkbookStream(const std::vector<Bytes>& globalRecords, const std::vector<TestSheet>& sheets);
 
+// The workbook stream with every BOUNDSHEET offset moved by `by` bytes.
+Bytes WithSheetOffsetsMoved(Bytes stream, std::int32_t by);
+
 // A compound document holding the given streams.
 Bytes CompoundFile(const std::vector<std::pair<std::string, Bytes>>& streams);
 

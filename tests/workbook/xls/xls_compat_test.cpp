@@ -36,12 +36,32 @@ Bytes InCompoundFile(const std::vector<cfb::testing::StreamSpec>& streams,
     return image.bytes;
 }
 
+}  // namespace
+
+// An SST that says it holds no strings, followed by two and the start of a third.
+testing::Bytes UncountedStrings()
+{
+    using namespace somvara::testing;
+    return Record(0x00FC, Join({U32(0), U32(0), XlsString(u"pirmas", false), XlsString(u"antras", true), U16(9),
+                                Bytes{0x00, 'x'}}));
+}
+
+namespace {
+
 std::vector<CompatCase> Cases()
 {
     const Bytes sheet = WorkbookStream({}, {{u"Lapas", {NumberCell(0, 0, 1), LabelCell(0, 1, u"du")}}});
     Bytes biff5 = WorkbookStream({}, {{u"Senas", {NumberCell(0, 0, 5)}}});
     biff5[4] = 0x00;
     biff5[5] = 0x05;
+    // streams past the mini-stream cutoff
+    std::vector<Bytes> manyCells;
+    for (std::uint16_t row = 0; row < 300; ++row)
+        manyCells.push_back(NumberCell(row, 0, row));
+    const Bytes bigSheet = WorkbookStream({}, {{u"Lapas", manyCells}});
+    Bytes bigBiff5 = WorkbookStream({}, {{u"Senas", manyCells}});
+    bigBiff5[4] = 0x00;
+    bigBiff5[5] = 0x05;
     const Bytes emptyLabelWithoutOptions = Record(0x0204, Join({U16(0), U16(0), U16(0), U16(0)}));
     return {
         {"formulas with the record ids of BIFF3 and BIFF4",
@@ -72,6 +92,21 @@ std::vector<CompatCase> Cases()
          InCompoundFile({{"Book", biff5, true}, {"Workbook", sheet, false}}),
          {"Lapas"},
          {{1, 2, "du"}}},
+        {"a shared string table counting no strings while strings follow, the last one cut short",
+         CompoundFile({{"Workbook", WorkbookStream({UncountedStrings()},
+                                                   {{u"Lapas", {LabelSstCell(0, 0, 0), LabelSstCell(0, 1, 1)}}})}}),
+         {"Lapas"},
+         {{1, 1, "pirmas"}, {1, 2, "antras"}}},
+        {"sheets listed just past their BOF records",
+         CompoundFile({{"Workbook", WithSheetOffsetsMoved(WorkbookStream({}, {{u"Pirmas", {NumberCell(0, 0, 7)}},
+                                                                              {u"Lapas", {NumberCell(0, 0, 1)}}}),
+                                                          static_cast<std::int32_t>(Bof(0x10).size()))}}),
+         {"Pirmas", "Lapas"},
+         {{1, 1, "1"}, {2, 1, ""}}},
+        {"an unlinked Workbook stream of full sectors beside a linked BIFF5 Book stream",
+         InCompoundFile({{"Book", bigBiff5, true}, {"Workbook", bigSheet, false}}),
+         {"Lapas"},
+         {{1, 1, "0"}, {300, 1, "299"}}},
         {"a header counting no mini-FAT sectors",
          InCompoundFile({{"Workbook", sheet}}, [](cfb::testing::CompoundImage& image) { image.SetHeaderU32(64, 0); }),
          {"Lapas"},

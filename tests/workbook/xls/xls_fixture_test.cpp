@@ -9,6 +9,8 @@
 
 #include "support/cell_names.h"
 #include "support/temp_dir.h"
+#include "cfb_writer.h"
+#include "workbook/xls/xls_biff_builder.h"
 #include "workbook/formats.h"
 #include "workbook/xls/workbook.h"
 
@@ -143,6 +145,9 @@ TEST(XlsFixture, FormatIsDecidedByTheFirstBytesNotTheName)
 }  // namespace somvara
 
 namespace somvara {
+
+testing::Bytes UncountedStrings();  // with the compatibility cases
+
 namespace {
 
 struct RealCell {
@@ -177,11 +182,36 @@ TEST(XlsRealWorkbooks, CellsGiveTheTextsListedWithTheirSource)
         // encrypted with the default password (RC4)
         {"default-password.xls", "Sheet1", "A1", "x"},
         {"default-password.xls", "Sheet1", "A2", "1.4"},
+        // built in the shape of real files kept elsewhere: an SST counting 0 strings
+        {"built: uncounted strings", "Sheet1", "A1", "pirmas"},
+        {"built: uncounted strings", "Sheet1", "B1", "antras"},
+        // the sheet's offset points just past its BOF
+        {"built: offset past BOF", "Sheet1", "A1", "1"},
+        {"built: offset past BOF", "Sheet2", "A2", "2"},
+        // a BIFF8 "Workbook" outside the directory tree, a linked BIFF5 "Book"
+        {"built: unlinked Workbook", "Sheet1", "A1", "1"},
+    };
+    using namespace somvara::testing;
+    const Bytes twoSheets =
+        WorkbookStream({}, {{u"Sheet1", {NumberCell(0, 0, 1)}}, {u"Sheet2", {NumberCell(1, 0, 2)}}});
+    Bytes biff5 = WorkbookStream({}, {{u"Sheet1", {NumberCell(0, 0, 5)}}});
+    biff5[4] = 0x00;
+    biff5[5] = 0x05;
+    const std::map<std::string, Bytes> built = {
+        {"built: uncounted strings",
+         CompoundFile({{"Workbook", WorkbookStream({UncountedStrings()},
+                                                   {{u"Sheet1", {LabelSstCell(0, 0, 0), LabelSstCell(0, 1, 1)}}})}})},
+        {"built: offset past BOF",
+         CompoundFile({{"Workbook", WithSheetOffsetsMoved(twoSheets, static_cast<std::int32_t>(Bof(0x10).size()))}})},
+        {"built: unlinked Workbook",
+         cfb::testing::WriteCompoundFile({{"Book", biff5, true}, {"Workbook", twoSheets, false}}).bytes},
     };
     for (const RealCell& c : cells) {
         SCOPED_TRACE(std::string(c.file) + " " + c.cell);
         try {
-            auto workbook = OpenXlsWorkbook(kDataDir + c.file, NumberFormat{'.'});
+            const auto made = built.find(c.file);
+            auto workbook = made != built.end() ? OpenXlsWorkbookFromMemory(made->second, c.file, NumberFormat{'.'})
+                                                : OpenXlsWorkbook(kDataDir + c.file, NumberFormat{'.'});
             workbook->SelectSheet(c.sheet);
             const auto [row, column] = test::ParseCellName(c.cell);
             EXPECT_EQ(workbook->CellText(row, column), c.text);

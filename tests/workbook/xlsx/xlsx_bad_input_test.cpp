@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <fstream>
 #include <functional>
 
 #include "workbook/xlsx/workbook.h"
@@ -80,6 +81,19 @@ std::string TwoSheetsOnOnePart(const std::string& rows)
     return test::MakeZip(parts);
 }
 
+// The package with the central directory entry of the sheet holding 0xFFFFFFFF (the
+// zip64 mark) at `at` of the entry: 20 compressed size, 24 size, 42 local header offset.
+std::string MarkedZip64WithoutItsField(std::size_t at)
+{
+    std::string bytes = Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    const std::string entry = std::string("PK\1\2");
+    const std::string name = "xl/worksheets/sheet1.xml";
+    for (std::size_t found = bytes.find(entry); found != std::string::npos; found = bytes.find(entry, found + 1))
+        if (bytes.compare(found + 46, name.size(), name) == 0)
+            bytes.replace(found + at, 4, 4, '\xFF');
+    return bytes;
+}
+
 PackageLimits SmallLimits()
 {
     PackageLimits limits;
@@ -99,6 +113,10 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
              return test::MakeZip({{"a.txt", "hello"}});
          },
          kDamaged, "xl/workbook.xml", "", ""},
+        {"sizes marked zip64 without a zip64 field", [] { return MarkedZip64WithoutItsField(20); }, kDamaged,
+         "xl/worksheets/sheet1.xml", "", ""},
+        {"offset marked zip64 without a zip64 field", [] { return MarkedZip64WithoutItsField(42); }, kDamaged,
+         "xl/worksheets/sheet1.xml", "", ""},
         {"no workbook relationship", [] { return Replaced("_rels/.rels", "<Relationships/>"); }, kDamaged,
          "_rels/.rels", "", ""},
         {"malformed workbook", [] { return Replaced("xl/workbook.xml", "<workbook><sheets>"); }, kBadXml,
@@ -118,7 +136,7 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
          "xl/workbook.xml", "", ""},
         {"missing sheet part", [] { return Without("xl/worksheets/sheet1.xml"); }, kDamaged, "xl/worksheets/sheet1.xml",
          "GPM312 L", ""},
-        {"sheet without a relationship",
+        {"sheet naming a relationship that is not there",
          [] {
              return Replaced("xl/workbook.xml",
                              "<workbook xmlns:r=\"r\"><sheets><sheet name=\"GPM312 L\" r:id=\"rId9\"/>"
@@ -132,8 +150,6 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
         {"row 0 in a reference", [] { return Sheet("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"); }, kBadRecord,
          "xl/worksheets/sheet1.xml", "GPM312 L", ""},
         {"reference without letters", [] { return Sheet("<row r=\"1\"><c r=\"11\"><v>1</v></c></row>"); }, kBadRecord,
-         "xl/worksheets/sheet1.xml", "GPM312 L", ""},
-        {"reference of another row", [] { return Sheet("<row r=\"1\"><c r=\"A2\"><v>1</v></c></row>"); }, kBadRecord,
          "xl/worksheets/sheet1.xml", "GPM312 L", ""},
         {"garbage row number", [] { return Sheet("<row r=\"x1\"><c><v>1</v></c></row>"); }, kBadRecord,
          "xl/worksheets/sheet1.xml", "GPM312 L", ""},
@@ -196,6 +212,21 @@ TEST(XlsxBadInput, EachGivesAClearErrorWithItsPlace)
             EXPECT_EQ(error.place().sheet, c.sheet);
             EXPECT_EQ(error.place().cell, c.cell);
         }
+    }
+}
+
+TEST(XlsxBadInput, AZip64MarkWithoutItsFieldIsNamedInAFileToo)
+{
+    const std::string path = test::TempPath("zip64-mark.xlsx");
+    std::ofstream(path, std::ios::binary) << MarkedZip64WithoutItsField(24);
+    try {
+        OpenXlsxWorkbookFile(path, kComma, PackageLimits{});
+        FAIL() << "no error";
+    } catch (const ReadError& error) {
+        EXPECT_EQ(error.kind(), kDamaged);
+        EXPECT_EQ(error.place().file, path);
+        EXPECT_EQ(error.place().part, "xl/worksheets/sheet1.xml");
+        EXPECT_NE(error.detail().find("zip64"), std::string::npos) << error.detail();
     }
 }
 

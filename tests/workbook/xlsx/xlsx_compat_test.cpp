@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,16 @@ TEST(XlsxOtherWriters, ReadEachSheetAsTheApplicationDoes)
          "<row r=\"3\"><c r=\"B3\"><v>3</v></c></row><row r=\"4\"/><row r=\"5\"><c r=\"A5\"><v>5</v></c></row>"
          "<row r=\"6\"/>",
          {{"A1", "1"}, {"A2", ""}, {"B3", "3"}, {"A4", ""}, {"A5", "5"}, {"A6", ""}, {"A7", ""}}},
+        {"an empty cell naming the next row, before that row holds it",
+         "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"A4\" s=\"1\"/><c r=\"B3\"><v>33</v></c></row>"
+         "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row>",
+         {{"A3", "3"}, {"B3", "33"}, {"A4", "4"}, {"B4", ""}}},
+        {"a value in another row's element belongs to the row its reference names, the later value counts",
+         "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+         "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"A4\"><v>9</v></c><c r=\"B4\"><v>8</v></c>"
+         "<c r=\"B3\"><v>33</v></c></row>"
+         "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row><row r=\"5\"><c r=\"A2\"><v>2</v></c></row>",
+         {{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B3", "33"}, {"A4", "4"}, {"B4", "8"}, {"A5", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,6 +135,37 @@ TEST(XlsxOtherWriters, FindPartsNamedWithBackslashes)
     EXPECT_EQ(book->CellText(2, 2), "found");
 }
 
+// A very hidden sheet with an empty relationship id, as a macro workbook had it.
+test::Parts PartlessSheetParts()
+{
+    auto parts = test::MinimalParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>read</t></is></c></row>");
+    test::ReplacePart(parts, "xl/workbook.xml",
+                      "<?xml version=\"1.0\"?><workbook "
+                      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                      "<sheet name=\" \" sheetId=\"2\" state=\"veryHidden\" r:id=\"\"/>"
+                      "<sheet name=\"GPM312 L\" sheetId=\"1\" r:id=\"rId1\"/>"
+                      "<sheet name=\"no id\" sheetId=\"3\"/></sheets></workbook>");
+    return parts;
+}
+
+TEST(XlsxOtherWriters, ASheetWithoutAPartIsEmptyAndTheOthersRead)
+{
+    auto book = OpenXlsxWorkbookFromMemory(test::MakeZip(PartlessSheetParts()), "hidden.xlsm", kPoint);
+    EXPECT_EQ(book->SheetNames(), (std::vector<std::string>{" ", "GPM312 L", "no id"}));
+    for (const char* empty : {" ", "no id"}) {
+        SCOPED_TRACE(empty);
+        book->SelectSheet(empty);
+        EXPECT_EQ(book->CellText(1, 1), "");
+        EXPECT_EQ(book->NextStoredRow(1), 0);
+        EXPECT_TRUE(book->StoredColumns(1).empty());
+        EXPECT_THROW(book->CellText(0, 1), Error);
+    }
+    book->SelectSheet("GPM312 L");
+    EXPECT_EQ(book->CellText(1, 1), "read");
+    EXPECT_EQ(book->NextStoredRow(1), 1);
+}
+
 struct RealCell {
     const char* file;
     const char* sheet;
@@ -147,11 +189,25 @@ TEST(XlsxRealWorkbooks, CellsGiveTheTextsListedWithTheirSource)
         {"inline-string-extra-v.xlsx", "Requirements", "D2", "1."},
         {"inline-string-extra-v.xlsx", "Requirements", "E2", "RQ11610"},
         {"inline-string-extra-v.xlsx", "Requirements", "A2", "1"},
+        // built in the shape of real files kept elsewhere: a very hidden sheet " " without a part
+        {"built: partless sheet", " ", "A1", ""},
+        {"built: partless sheet", "GPM312 L", "A1", "read"},
+        // an empty A4 written in row 3, before row 4 holds A4
+        {"built: cell of the next row", "GPM312 L", "A3", "3"},
+        {"built: cell of the next row", "GPM312 L", "A4", "4"},
+    };
+    const std::map<std::string, std::string> built = {
+        {"built: partless sheet", test::MakeZip(PartlessSheetParts())},
+        {"built: cell of the next row",
+         test::MakeZip(test::MinimalParts("<row r=\"3\" spans=\"1:2\"><c r=\"A3\"><v>3</v></c><c r=\"A4\"><v></v></c>"
+                                          "</row><row r=\"4\" spans=\"1:2\"><c r=\"A4\"><v>4</v></c></row>"))},
     };
     for (const RealCell& c : cells) {
         SCOPED_TRACE(std::string(c.file) + " " + c.cell);
         try {
-            auto book = OpenXlsxWorkbookFile(kDataDir + c.file, kPoint, PackageLimits{});
+            const auto made = built.find(c.file);
+            auto book = made != built.end() ? OpenXlsxWorkbookFromMemory(made->second, c.file, kPoint)
+                                            : OpenXlsxWorkbookFile(kDataDir + c.file, kPoint, PackageLimits{});
             book->SelectSheet(c.sheet);
             const auto [row, column] = test::ParseCellName(c.cell);
             EXPECT_EQ(book->CellText(row, column), c.text);

@@ -344,8 +344,8 @@ TEST(UninstallPosixSystem, FindsARunningSomvaraInUseAndTerminatesIt)
     PosixSystem sys(home.folders());
     const auto processes = sys.Processes();
     ASSERT_TRUE(processes);
-    const auto listed = std::find_if(processes->begin(), processes->end(),
-                                     [&](const ProcessEntry& p) { return p.id == running; });
+    const auto listed =
+        std::find_if(processes->begin(), processes->end(), [&](const ProcessEntry& p) { return p.id == running; });
     ASSERT_NE(listed, processes->end());
     EXPECT_EQ(listed->executable, current);
     EXPECT_TRUE(listed->ownedByCurrentUser);

@@ -155,8 +155,8 @@ const std::vector<std::pair<std::string, std::function<std::string(const CellTex
     {"encrypted.xlsx",
      [](const CellText& text) {
          namespace crypto = somvara::testing::crypto;
-         const std::string clear = test::MakeZip(test::MinimalParts(
-             "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>" + text.utf8 + "</t></is></c></row>"));
+         const std::string clear = test::MakeZip(test::MinimalParts("<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>" +
+                                                                    text.utf8 + "</t></is></c></row>"));
          const somvara::testing::Bytes file = crypto::CompoundOf(
              crypto::EncryptPackage(clear, crypto::PackageCipher::AgileSha512, crypto::kDefaultPassword, 1000));
          return std::string(file.begin(), file.end());

@@ -36,9 +36,8 @@ void ReadSheets(OpenedWorkbook& workbook, NumberFormat format, RowLists& lists, 
 }
 
 std::filesystem::path Write(const GenerationRequest& request, const RowLists& lists, const DocumentHeader& header,
-                            GenerationFeedback& feedback)
+                            const PayerSelection& selection, GenerationFeedback& feedback)
 {
-    const PayerSelection selection = request.payer ? request.payer() : PayerSelection{};
     const ExportProgress progress{
         [&feedback](std::size_t rows) { feedback.ExportStarted(rows); },
         [&feedback](std::size_t rowNumber) { feedback.RowWritten(rowNumber); },
@@ -89,7 +88,8 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
         return Ended(std::move(outcome), GenerationEnd::NoRows);
 
     try {
-        outcome.written = Write(request, lists, outcome.header, feedback);
+        outcome.payer = request.payer ? request.payer() : PayerSelection{};
+        outcome.written = Write(request, lists, outcome.header, outcome.payer, feedback);
     } catch (const WriteError& error) {
         // the workbook was read fine: the file that could not be written is named
         return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file, error.reason(),

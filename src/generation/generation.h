@@ -89,6 +89,8 @@ struct GenerationOutcome {
     // when written
     std::filesystem::path written;
     DeclarationPages pages;
+    // the payer and year asked just before writing
+    PayerSelection payer;
 };
 
 // Reads the supplement (when asked), opens the workbook, reads and checks both sheets and

@@ -5,6 +5,8 @@
 #include "declaration/path_text.h"
 #include "declaration/write_error.h"
 #include "ffdata/reader.h"
+#include "generation/outcome_summary.h"
+#include "summary/summary_page.h"
 #include "workbook/import.h"
 #include "workbook/opened_workbook.h"
 
@@ -46,6 +48,25 @@ std::filesystem::path Write(const GenerationRequest& request, const RowLists& li
         return Export2XML(request.output, lists, selection, header, progress);
     WriteDeclarationFile(request.output, lists, selection, header, progress);
     return request.output;
+}
+
+// the declaration stands written whatever becomes of its summary page
+void WriteSummary(const GenerationRequest& request, GenerationOutcome& outcome)
+{
+    const std::optional<std::filesystem::path> page =
+        request.intoProgramFolder ? SummaryPageBeside(outcome.written) : request.summaryPage;
+    if (!page)
+        return;
+    try {
+        WriteSummaryPageFile(*page, SummaryOf(request, outcome));
+        outcome.summaryPage = *page;
+    } catch (const WriteError& error) {
+        outcome.summaryError = GenerationError{GenerationErrorKind::DeclarationUnwritten, error.place().file,
+                                               error.reason(), error.place()};
+    } catch (const std::exception& error) {
+        outcome.summaryError =
+            GenerationError{GenerationErrorKind::DeclarationUnwritten, Utf8Path(*page), error.what(), {}};
+    }
 }
 
 }  // namespace
@@ -98,6 +119,7 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
         return Failed(std::move(outcome), GenerationErrorKind::WorkbookUnreadable, workbookName, error.what(), error);
     }
     outcome.pages = PagesOf(lists);
+    WriteSummary(request, outcome);
     return Ended(std::move(outcome), GenerationEnd::Written);
 }
 

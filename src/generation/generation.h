@@ -29,6 +29,9 @@ struct GenerationRequest {
     bool intoProgramFolder = false;
     // with warnings in the check nothing is written
     bool refuseWarnings = false;
+    // the summary page written beside the declaration; with `intoProgramFolder` always
+    // formos/GPM312 santrauka.html
+    std::optional<std::filesystem::path> summaryPage;
     // payer and year of the header, asked once just before writing: the window lets the user
     // change them while the sheets are read
     std::function<PayerSelection()> payer;
@@ -91,6 +94,9 @@ struct GenerationOutcome {
     DeclarationPages pages;
     // the payer and year asked just before writing
     PayerSelection payer;
+    // the summary page, when one was written; else why not, when one was asked for
+    std::optional<std::filesystem::path> summaryPage;
+    std::optional<GenerationError> summaryError;
 };
 
 // Reads the supplement (when asked), opens the workbook, reads and checks both sheets and

@@ -24,7 +24,8 @@ std::string Digits(Cents cents, bool grouped)
 {
     // the magnitude as unsigned, so that the smallest value has one too
     std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-    const std::string fraction = {static_cast<char>('0' + magnitude / 10 % 10), static_cast<char>('0' + magnitude % 10)};
+    const std::string fraction = {static_cast<char>('0' + magnitude / 10 % 10),
+                                  static_cast<char>('0' + magnitude % 10)};
     std::string whole = std::to_string(magnitude / 100);
     if (grouped) {
         std::string spaced;

@@ -75,8 +75,8 @@ AnnexSummary SummarizeAnnex(const Annex& annex, const TEilutes& rows)
 
         const std::string payment = slot(Slot::Amount);
         const std::string tax = slot(Slot::Tax);
-        AmountGroup& group = groups[{slot(Slot::ClassLetter), slot(Slot::TypeCode), slot(Slot::NMark),
-                                     slot(Slot::DMark)}];
+        AmountGroup& group =
+            groups[{slot(Slot::ClassLetter), slot(Slot::TypeCode), slot(Slot::NMark), slot(Slot::DMark)}];
         AmountTotal counted;
         std::size_t ignored = 0;
         AddInto(counted, group.payments, group.tax, payment, tax, unreadable);
@@ -89,10 +89,10 @@ AnnexSummary SummarizeAnnex(const Annex& annex, const TEilutes& rows)
         AmountTotal annexTotal;
         AddInto(annexTotal, summary.payments, summary.tax, payment, tax, ignored);
 
-        summary.listing.push_back({ShownText(identifier), ShownText(slot(Slot::Name)), ShownText(slot(Slot::ClassLetter)),
-                                   ShownText(slot(Slot::TypeCode)), ShownText(slot(Slot::NMark)),
-                                   ShownText(slot(Slot::DMark)), WrittenAmount(payment), ShownText(slot(Slot::TaxRate)),
-                                   WrittenAmount(tax)});
+        summary.listing.push_back({ShownText(identifier), ShownText(slot(Slot::Name)),
+                                   ShownText(slot(Slot::ClassLetter)), ShownText(slot(Slot::TypeCode)),
+                                   ShownText(slot(Slot::NMark)), ShownText(slot(Slot::DMark)), WrittenAmount(payment),
+                                   ShownText(slot(Slot::TaxRate)), WrittenAmount(tax)});
     }
     summary.recipients = recipients.size();
     summary.unreadableAmounts = unreadable;

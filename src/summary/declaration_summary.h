@@ -70,11 +70,11 @@ struct AnnexSummary {
     char letter = 'L';
     std::size_t rows = 0;
     std::size_t pages = 0;
-    std::size_t recipients = 0;              // distinct identifiers
+    std::size_t recipients = 0;             // distinct identifiers
     std::size_t rowsWithoutIdentifier = 0;  // not among the recipients
-    std::vector<AmountGroup> groups;         // by class, code, N, D
-    std::vector<AmountTotal> classes;        // by class letter
-    std::vector<AmountTotal> typeCodes;      // payments by income type code
+    std::vector<AmountGroup> groups;        // by class, code, N, D
+    std::vector<AmountTotal> classes;       // by class letter
+    std::vector<AmountTotal> typeCodes;     // payments by income type code
     Cents payments = 0;
     Cents tax = 0;
     // amounts that are no number of cents: left out of the sums, their rows counted

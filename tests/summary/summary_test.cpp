@@ -47,8 +47,13 @@ RowLists RowsOf(const std::vector<Line>& lines)
     RowLists lists;
     for (const Line& line : lines) {
         TEilute row;
-        row.slots = {line.id,   "1",  line.name,          line.classLetter, line.code, line.nMark, line.dMark,
-                     PointText(line.payment), line.rate, PointText(line.tax), "", "", "", ""};
+        row.slots = {line.id,    "1",
+                     line.name,  line.classLetter,
+                     line.code,  line.nMark,
+                     line.dMark, PointText(line.payment),
+                     line.rate,  PointText(line.tax),
+                     "",         "",
+                     "",         ""};
         TEilutes& list = line.annex == 'L' ? lists.EilutesL : lists.EilutesU;
         if (!(line.annex == 'L' ? MergeRowL(list, row, kPoint) : MergeRowU(list, row, kPoint)))
             line.annex == 'L' ? AppendRowL(list, row) : AppendRowU(list, row);
@@ -61,8 +66,8 @@ std::vector<Line> Many(char annex, int n)
 {
     std::vector<Line> lines;
     for (int i = 0; i < n; ++i)
-        lines.push_back({annex, "LT" + std::to_string(i), "VARDAS " + std::to_string(i), "A", "01", "", "", (i + 1) * 100,
-                         -i});
+        lines.push_back(
+            {annex, "LT" + std::to_string(i), "VARDAS " + std::to_string(i), "A", "01", "", "", (i + 1) * 100, -i});
     return lines;
 }
 
@@ -150,8 +155,7 @@ TEST(SummaryTest, TotalsOfTheRowsAsWrittenAndAsReadBack)
         {"five annex U rows fill one page", Many('U', 5),
          [](const std::vector<Line>& l) { return Sums(l, 'L', 0, 0, 0, 0); },
          [](const std::vector<Line>& l) { return Sums(l, 'U', 5, 1, 5, 0); }},
-        {"the sixth opens a page", Many('U', 6),
-         [](const std::vector<Line>& l) { return Sums(l, 'L', 0, 0, 0, 0); },
+        {"the sixth opens a page", Many('U', 6), [](const std::vector<Line>& l) { return Sums(l, 'L', 0, 0, 0, 0); },
          [](const std::vector<Line>& l) { return Sums(l, 'U', 6, 2, 6, 0); }},
         {"both annexes; one recipient twice, one without identifier",
          {{'L', "LT1", "JONAS", "A", "01", "", "", 500, 75},
@@ -262,10 +266,7 @@ TEST(SummaryTest, FindingsComeWarningsFirst)
     EXPECT_EQ(summary.findings[1].cell, "H6");
 }
 
-TEST(SummaryTest, NotADeclarationIsRefused)
-{
-    EXPECT_THROW(SummarizeDocumentText("<html></html>", "x.ffdata"), Error);
-}
+TEST(SummaryTest, NotADeclarationIsRefused) { EXPECT_THROW(SummarizeDocumentText("<html></html>", "x.ffdata"), Error); }
 
 TEST(CentsTest, AmountTextsToCentsAndBack)
 {

@@ -58,7 +58,8 @@ void WriteSummary(const GenerationRequest& request, GenerationOutcome& outcome)
     if (!page)
         return;
     try {
-        WriteSummaryPageFile(*page, SummaryOf(request, outcome));
+        outcome.summary = SummaryOf(request, outcome);
+        WriteSummaryPageFile(*page, *outcome.summary);
         outcome.summaryPage = *page;
     } catch (const WriteError& error) {
         outcome.summaryError = GenerationError{GenerationErrorKind::DeclarationUnwritten, error.place().file,

@@ -11,6 +11,7 @@
 #include "declaration/row.h"
 #include "ffdata/header.h"
 #include "ffdata/writer.h"
+#include "summary/declaration_summary.h"
 #include "workbook/check_report.h"
 #include "workbook/sheet_reader.h"
 
@@ -95,6 +96,7 @@ struct GenerationOutcome {
     // the payer and year asked just before writing
     PayerSelection payer;
     // the summary page, when one was written; else why not, when one was asked for
+    std::optional<DeclarationSummary> summary;
     std::optional<std::filesystem::path> summaryPage;
     std::optional<GenerationError> summaryError;
 };

@@ -172,7 +172,8 @@ void WriteAnnex(Page& page, const AnnexSummary& annex)
         return;
     }
     page << "<table class=\"groups\">\n";
-    page.HeaderRow({"Klasė", "Pajamų rūšies kodas", "N", "D", "Eilučių", "Išmokų suma", "Išskaičiuotas GPM", "Tarifai"});
+    page.HeaderRow(
+        {"Klasė", "Pajamų rūšies kodas", "N", "D", "Eilučių", "Išmokų suma", "Išskaičiuotas GPM", "Tarifai"});
     page << "<tbody>\n";
     for (const AmountTotal& total : annex.classes) {
         for (const AmountGroup& group : annex.groups) {
@@ -237,7 +238,7 @@ void WriteInputs(Page& page, const SummaryInputs& inputs)
 {
     page << "<section id=\"duomenys\">\n<h2>Iš ko sudaryta</h2>\n<table class=\"header\"><tbody>\n";
     const std::pair<const char*, const std::string*> rows[] = {
-        {"Deklaracija", &inputs.declaration},       {"Darbaknygė", &inputs.workbook},
+        {"Deklaracija", &inputs.declaration},          {"Darbaknygė", &inputs.workbook},
         {"Papildyta deklaracija", &inputs.supplement}, {"Santrauka sudaryta", &inputs.written},
         {"Somvaros versija", &inputs.version},
     };

@@ -49,8 +49,8 @@ void WriteAnnex(std::ostream& out, const AnnexSummary& annex)
 void WriteSummaryText(std::ostream& out, const DeclarationSummary& summary)
 {
     const SummaryHeader& header = summary.header;
-    out << "header\t" << Escaped(header.payerCode) << '\t' << Escaped(header.payerName) << '\t'
-        << Escaped(header.year) << '\t' << SourceWord(header.source) << '\n';
+    out << "header\t" << Escaped(header.payerCode) << '\t' << Escaped(header.payerName) << '\t' << Escaped(header.year)
+        << '\t' << SourceWord(header.source) << '\n';
     for (const std::string& code : header.pagePayerCodes)
         out << "page-code\t" << Escaped(code) << '\n';
     for (const std::string& year : header.pageYears)

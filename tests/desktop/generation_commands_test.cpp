@@ -137,7 +137,11 @@ TEST(GenerationCommands, UnopenedDeclarationOffersItsFolder)
         program.Choose(kExample);
         program.window.btn_gpm312Click();
         const std::vector<Message> errors = program.Messages(MessageKind::Error);
-        ASSERT_EQ(errors.size(), 1u);
+        // a folder the shell cannot open either is said too
+        ASSERT_EQ(errors.size(), chooseFolder ? 2u : 1u);
+        if (chooseFolder) {
+            EXPECT_EQ(errors[1].text, "Neįmanoma atidaryti aplanko " + (program.folder / "formos").string());
+        }
         EXPECT_EQ(errors[0].text,
                   "Neįmanoma atidaryti failo GPM312.ffdata. Patikrinkite ar įdiegta ABBYY FormFiller programa.\n" +
                       program.Written().string());

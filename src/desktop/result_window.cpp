@@ -25,10 +25,11 @@ WrittenResult ResultOf(const GenerationOutcome& outcome)
         result.annexLines = {AnnexLine(outcome.summary->payments), AnnexLine(outcome.summary->annexU)};
     } else if (outcome.rows) {
         // no summary: the rows and pages are still known
-        result.annexLines = {"Priedas GPM312L: " + CountOf(outcome.rows->EilutesL.size(), "eilutė", "eilutės", "eilučių") +
-                                 ", " + CountOf(outcome.pages.payments, "lapas", "lapai", "lapų"),
-                             "Priedas GPM312U: " + CountOf(outcome.rows->EilutesU.size(), "eilutė", "eilutės", "eilučių") +
-                                 ", " + CountOf(outcome.pages.annexU, "lapas", "lapai", "lapų")};
+        result.annexLines = {
+            "Priedas GPM312L: " + CountOf(outcome.rows->EilutesL.size(), "eilutė", "eilutės", "eilučių") + ", " +
+                CountOf(outcome.pages.payments, "lapas", "lapai", "lapų"),
+            "Priedas GPM312U: " + CountOf(outcome.rows->EilutesU.size(), "eilutė", "eilutės", "eilučių") + ", " +
+                CountOf(outcome.pages.annexU, "lapas", "lapai", "lapų")};
     }
     const CheckReport& check = outcome.check;
     result.warningsHeadline = check.warnings() > 0 ? WarningsHeadline(check) : "Įspėjimų nėra.";

@@ -77,7 +77,7 @@ struct AnnexSummary {
     std::vector<AmountTotal> typeCodes;     // payments by income type code
     Cents payments = 0;
     Cents tax = 0;
-    // amounts that are no number of cents: left out of the sums, their rows counted
+    // amount texts that are no number of cents: left out of the sums, counted here
     std::size_t unreadableAmounts = 0;
     std::vector<SummaryRow> listing;
 };

@@ -102,9 +102,9 @@ HWND ResultWindow::Add(const char* name, const wchar_t* className, const std::ws
                        int id)
 {
     const HWND control = CreateWindowExW(
-        lstrcmpW(className, WC_EDITW) == 0 ? WS_EX_CLIENTEDGE : 0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-        place.left, place.top, place.right - place.left, place.bottom - place.top, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+        lstrcmpW(className, WC_EDITW) == 0 ? WS_EX_CLIENTEDGE : 0, className, text.c_str(),
+        WS_CHILD | WS_VISIBLE | style, place.left, place.top, place.right - place.left, place.bottom - place.top,
+        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SetObjectName(control, name);
     return control;

@@ -767,6 +767,21 @@ TEST_F(CliTest, SummaryOfANonDeclarationSaysWhatABadSupplementSays)
     }
 }
 
+TEST_F(CliTest, SummaryOfEveryDeclarationOfTheTestData)
+{
+    for (const char* file : {"cli/data/pavyzdys.ffdata", "ffdata/data/small.ffdata"}) {
+        const fs::path declaration = fs::path(SOMVARA_TEST_DATA_DIR) / file;
+        ASSERT_EQ(Run({"summary", declaration.string(), "--text"}), kExitWritten) << file << err_;
+        RowLists rows;
+        DocumentHeader header;
+        ImportFFData(declaration, rows, header);
+        // the rows the reader reads, each annex on its line
+        EXPECT_NE(out_.find("annex\tL\t" + std::to_string(rows.EilutesL.size()) + "\t"), std::string::npos) << out_;
+        EXPECT_NE(out_.find("annex\tU\t" + std::to_string(rows.EilutesU.size()) + "\t"), std::string::npos) << out_;
+        EXPECT_EQ(out_.rfind("header\t", 0), 0u) << out_;
+    }
+}
+
 TEST_F(CliTest, SummaryCommandLinesThatCannotRun)
 {
     const fs::path book = SmallBook();

@@ -5,14 +5,18 @@
 
 namespace somvara::desktop {
 
+// a no-break space between digit groups: the windows' fonts may lack the thin one
+constexpr std::string_view kGroupSpace = "\u00A0";
+
 std::string AnnexLine(const AnnexSummary& annex)
 {
     const std::string name = std::string("Priedas GPM312") + annex.letter + ": ";
     if (annex.rows == 0)
         return name + "eilučių nėra";
     return name + CountOf(annex.rows, "eilutė", "eilutės", "eilučių") + ", " +
-           CountOf(annex.pages, "lapas", "lapai", "lapų") + "; išmokos " + GroupedCentsText(annex.payments) +
-           ", išskaičiuotas GPM " + GroupedCentsText(annex.tax);
+           CountOf(annex.pages, "lapas", "lapai", "lapų") + "; išmokos " +
+           GroupedCentsText(annex.payments, kGroupSpace) + ", išskaičiuotas GPM " +
+           GroupedCentsText(annex.tax, kGroupSpace);
 }
 
 WrittenResult ResultOf(const GenerationOutcome& outcome)

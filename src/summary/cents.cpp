@@ -20,18 +20,18 @@ bool PushDigit(Cents& value, int digit)
     return true;
 }
 
-std::string Digits(Cents cents, bool grouped)
+std::string Digits(Cents cents, std::string_view separator)
 {
     // the magnitude as unsigned, so that the smallest value has one too
     std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
     const std::string fraction = {static_cast<char>('0' + magnitude / 10 % 10),
                                   static_cast<char>('0' + magnitude % 10)};
     std::string whole = std::to_string(magnitude / 100);
-    if (grouped) {
+    if (!separator.empty()) {
         std::string spaced;
         for (std::size_t i = 0; i < whole.size(); ++i) {
             if (i > 0 && (whole.size() - i) % 3 == 0)
-                spaced += "\u2009";
+                spaced += separator;
             spaced += whole[i];
         }
         whole = std::move(spaced);
@@ -114,8 +114,8 @@ bool AddCents(Cents& sum, Cents amount)
     return true;
 }
 
-std::string CentsText(Cents cents) { return Digits(cents, false); }
+std::string CentsText(Cents cents) { return Digits(cents, {}); }
 
-std::string GroupedCentsText(Cents cents) { return Digits(cents, true); }
+std::string GroupedCentsText(Cents cents, std::string_view groupSeparator) { return Digits(cents, groupSeparator); }
 
 }  // namespace somvara

@@ -21,7 +21,8 @@ bool AddCents(Cents& sum, Cents amount);
 // "-1234,50": as a declaration writes an amount, a decimal comma and two decimals.
 std::string CentsText(Cents cents);
 
-// "-1 234,50" with a thin space between groups of three digits, for reading.
-std::string GroupedCentsText(Cents cents);
+// "-1 234,50" with a space between groups of three digits, for reading: a thin space
+// (U+2009) unless told another, e.g. a no-break space for fonts that lack the thin one.
+std::string GroupedCentsText(Cents cents, std::string_view groupSeparator = "\u2009");
 
 }  // namespace somvara

@@ -209,7 +209,7 @@ TEST(GenerationCommands, ResultWindowShowsTheTotalsAndItsButtonsOpenTheSummaryAn
         const DeclarationSummary summary = SummarizeDocument(program.Written());
         EXPECT_EQ(result.annexLines,
                   (std::vector<std::string>{AnnexLine(summary.payments), AnnexLine(summary.annexU)}));
-        EXPECT_NE(result.annexLines[0].find(GroupedCentsText(summary.payments.payments)), std::string::npos);
+        EXPECT_NE(result.annexLines[0].find(GroupedCentsText(summary.payments.payments, "\u00A0")), std::string::npos);
         const std::filesystem::path page = program.folder / "formos" / "GPM312 santrauka.html";
         // the summary, the folder, then the declaration to its viewer
         EXPECT_EQ(program.front.opened,

@@ -295,6 +295,7 @@ TEST(CentsTest, AmountTextsToCentsAndBack)
     EXPECT_EQ(CentsText(-123'456'789), "-1234567,89");
     EXPECT_EQ(GroupedCentsText(-123'456'789), "-1\u2009234\u2009567,89");
     EXPECT_EQ(GroupedCentsText(5), "0,05");
+    EXPECT_EQ(GroupedCentsText(123'456, "\u00A0"), "1\u00A0234,56");
     EXPECT_EQ(GroupedCentsText(INT64_MIN), "-92\u2009233\u2009720\u2009368\u2009547\u2009758,08");
     Cents sum = INT64_MAX;
     EXPECT_FALSE(AddCents(sum, 1));

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QUrl>
 
+#include "app/result_dialog.h"
 #include "app/paths.h"
 #include "app/user_dialogs.h"
 #include "desktop/system_text.h"
@@ -175,6 +176,12 @@ bool Tfrm_export_xml::ShowMessage(const desktop::Message& message)
 {
     return dialogs_.Show(this, Message{message.kind, Text(message.text), Text(message.detail), Text(message.details),
                                        Text(message.action)});
+}
+
+void Tfrm_export_xml::ShowResult(const desktop::WrittenResult& result, desktop::ResultActions& actions)
+{
+    ResultDialog dialog(this, result, actions);
+    dialogs_.RunModal(dialog);
 }
 
 std::optional<desktop::PayerEntry> Tfrm_export_xml::AskPayer(const desktop::PayerEntry& shown)

@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace somvara {
@@ -80,6 +82,28 @@ std::optional<QString> QtUserDialogs::ChooseOpenFile(QWidget* parent, const File
 
 int QtUserDialogs::RunModal(QDialog& dialog) { return dialog.exec(); }
 
-bool QtDesktopShell::Open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtDesktopShell::Open(const QUrl& url)
+{
+    // Qt's opener only tells whether xdg-open started; its exit status tells whether a
+    // program took the file ("no method available" exits with 3)
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!url.isLocalFile() || opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    auto* process = new QProcess;
+    process->start(opener, {url.toLocalFile()});
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    // some openers wait for the viewer they started: still running, it took the file
+    constexpr int kOpenerWaitMs = 4000;
+    if (!process->waitForFinished(kOpenerWaitMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
+}
 
 }  // namespace somvara

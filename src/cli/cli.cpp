@@ -9,9 +9,12 @@
 #include "cli/findings_text.h"
 #include "cli/terminal_progress.h"
 #include "declaration/path_text.h"
+#include "declaration/write_error.h"
 #include "generation/generation.h"
 #include "generation/outcome_text.h"
 #include "workbook/bounded_texts.h"
+#include "summary/summary_page.h"
+#include "summary/summary_text.h"
 #include "workbook/cell_listing.h"
 
 namespace somvara {
@@ -39,6 +42,14 @@ void RefuseOutputOverAnInput(const GenerateOptions& options)
     if (options.supplement && SameFile(options.output, *options.supplement))
         throw UsageError("rezultatas sutampa su papildoma deklaracija (the output is the supplemented file): " +
                          options.output.string());
+    if (!options.summaryPage)
+        return;
+    const std::filesystem::path& page = *options.summaryPage;
+    const bool overInput =
+        SameFile(page, options.workbook) || (options.supplement && SameFile(page, *options.supplement));
+    if (overInput || page.lexically_normal() == options.output.lexically_normal() || SameFile(page, options.output))
+        throw UsageError("santrauka sutampa su kitu failu (the summary would overwrite another file): " +
+                         page.string());
 }
 
 // How many warnings generate shows; check shows them all.
@@ -171,6 +182,7 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
     request.format = FormatOf(options);
     request.output = options.output;
     request.refuseWarnings = options.strict;
+    request.summaryPage = options.summaryPage;
     request.payer = [&options] { return PayerSelection{options.payerName, options.payerCode, options.year}; };
     TerminalFeedback feedback(options, err, showProgress);
     const GenerationOutcome outcome = GenerateDeclaration(request, feedback);
@@ -189,6 +201,42 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
         err << NoRowsText(Utf8Path(options.workbook.filename())) << '\n';
         return kExitNoRows;
     }
+    if (outcome.summaryError) {
+        err << ErrorText(*outcome.summaryError) << '\n' << outcome.summaryError->detail << '\n';
+        return kExitFileError;
+    }
+    return kExitWritten;
+}
+
+// The page goes where -o says, else beside the declaration unless only the text is asked for.
+int Summary(const GenerateOptions& options, std::ostream& out, std::ostream& err)
+{
+    const std::filesystem::path& declaration = options.workbook;
+    DeclarationSummary summary;
+    try {
+        summary = SummarizeDocument(declaration);
+    } catch (const std::exception& e) {
+        return FileError(err, declaration, e);
+    }
+    summary.inputs.declaration = Utf8Path(declaration);
+    std::optional<std::filesystem::path> page = options.summaryPage;
+    if (!page && !options.text)
+        page = SummaryPageBeside(declaration);
+    if (page) {
+        if (SameFile(*page, declaration)) {
+            err << "somvara-cli: santrauka sutampa su deklaracija (the summary is the declaration): " << Utf8Path(*page)
+                << '\n';
+            return kExitUsage;
+        }
+        try {
+            WriteSummaryPageFile(*page, summary);
+        } catch (const WriteError& e) {
+            err << UnwrittenFileText(e.place().file) << '\n' << e.reason() << '\n';
+            return kExitFileError;
+        }
+    }
+    if (options.text)
+        WriteSummaryText(out, summary);
     return kExitWritten;
 }
 
@@ -214,6 +262,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return Check(command.generate, out, err, showProgress);
     if (command.command == Command::Cells)
         return Cells(command.generate, out, err);
+    if (command.command == Command::Summary)
+        return Summary(command.generate, out, err);
     return Generate(command.generate, err, showProgress);
 }
 

@@ -12,8 +12,10 @@ const char* const kHelpText =
     "Naudojimas / Usage:\n"
     "  somvara-cli generate WORKBOOK --payer-name NAME --payer-code CODE --year YEAR\n"
     "              [--supplement FILE.ffdata] [--decimal-separator SEP] [-o OUT.ffdata] [--strict]\n"
+    "              [--summary FILE.html]\n"
     "  somvara-cli check WORKBOOK [--decimal-separator SEP]\n"
     "  somvara-cli cells WORKBOOK [--sheet NAME] [--decimal-separator SEP]\n"
+    "  somvara-cli summary DECLARATION.ffdata [-o FILE.html] [--text]\n"
     "\n"
     "WORKBOOK – .xlsx, .xlsm, .xls arba .ods darbaknygė / an .xlsx, .xlsm, .xls or .ods workbook.\n"
     "\n"
@@ -44,6 +46,12 @@ const char* const kHelpText =
     "backslash, TAB, CR and LF are written \\\\, \\t, \\r, \\n; an error value (#DIV/0!) is shown\n"
     "as it is. --sheet matches the name as reading the template does.\n"
     "\n"
+    "summary iš bet kurios deklaracijos sudaro santrauką (HTML puslapį; numatytasis – šalia jos,\n"
+    "\"VARDAS santrauka.html\"); su --text antraštę ir sumas rašo tekstu (formatas – README).\n"
+    "\n"
+    "summary makes the summary page of any declaration (by default beside it, \"NAME\n"
+    "santrauka.html\"); --text prints the header and the totals as text lines (see the README).\n"
+    "\n"
     "  --payer-name NAME         mokėtojo pavadinimas / payer's name\n"
     "  --payer-code CODE         mokėtojo kodas / payer's code\n"
     "  --year YEAR               mokestinis laikotarpis / tax year (YYYY)\n"
@@ -52,6 +60,8 @@ const char* const kHelpText =
     "  -o, --output FILE         rezultatas / output (default GPM312.ffdata)\n"
     "  --strict                  esant įspėjimui nieko neįrašyti / write nothing when warned\n"
     "  --sheet NAME              tik šis lapas (cells) / only this sheet (cells)\n"
+    "  --summary FILE.html       santrauka šalia deklaracijos (generate) / the summary page too (generate)\n"
+    "  --text                    sumos tekstu (summary) / the totals as text lines (summary)\n"
     "  -h, --help                ši pagalba / this help\n"
     "\n"
     "Išėjimo kodai / exit codes: 0 įrašyta / written; 1 įrašų nerasta / no rows;\n"
@@ -61,10 +71,10 @@ const char* const kHelpText =
 
 namespace {
 
-enum class Option { PayerName, PayerCode, Year, Supplement, DecimalSeparator, Output, Strict, Sheet };
+enum class Option { PayerName, PayerCode, Year, Supplement, DecimalSeparator, Output, Strict, Sheet, Summary, Text };
 
 // Options that take no value.
-bool IsFlag(Option option) { return option == Option::Strict; }
+bool IsFlag(Option option) { return option == Option::Strict || option == Option::Text; }
 
 const std::map<std::string, Option>& OptionNames()
 {
@@ -78,6 +88,8 @@ const std::map<std::string, Option>& OptionNames()
         {"--output", Option::Output},
         {"--strict", Option::Strict},
         {"--sheet", Option::Sheet},
+        {"--summary", Option::Summary},
+        {"--text", Option::Text},
     };
     return names;
 }
@@ -116,6 +128,12 @@ void Store(GenerateOptions& options, Option option, const std::string& name, con
         options.output = PathFromUtf8(value);
         break;
     case Option::Strict: options.strict = true; break;
+    case Option::Text: options.text = true; break;
+    case Option::Summary:
+        if (value.empty())
+            throw UsageError("tuščias " + name + " failo vardas (empty file name)");
+        options.summaryPage = PathFromUtf8(value);
+        break;
     case Option::Sheet:
         if (value.empty())
             throw UsageError("tuščias lapo vardas (empty sheet name)");
@@ -127,7 +145,8 @@ void Store(GenerateOptions& options, Option option, const std::string& name, con
 bool Accepts(Command command, Option option)
 {
     switch (command) {
-    case Command::Generate: return option != Option::Sheet;
+    case Command::Generate: return option != Option::Sheet && option != Option::Text;
+    case Command::Summary: return option == Option::Output || option == Option::Text;
     case Command::Check: return option == Option::DecimalSeparator;
     case Command::Cells: return option == Option::DecimalSeparator || option == Option::Sheet;
     }
@@ -150,6 +169,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
         command.command = Command::Check;
     else if (args[0] == "cells")
         command.command = Command::Cells;
+    else if (args[0] == "summary")
+        command.command = Command::Summary;
     else if (args[0] != "generate")
         throw UsageError("nežinoma komanda (unknown command): " + args[0]);
 
@@ -190,15 +211,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
             Store(options, found->second, arg, value);
             continue;
         }
+        if (workbookSeen && command.command == Command::Summary)
+            throw UsageError("nurodyta daugiau nei viena deklaracija (more than one declaration): " + arg);
         if (workbookSeen)
             throw UsageError("nurodyta daugiau nei viena darbaknygė (more than one workbook): " + arg);
         if (arg.empty())
-            throw UsageError("tuščias darbaknygės vardas (empty workbook name)");
+            throw UsageError(command.command == Command::Summary
+                                 ? "tuščias deklaracijos vardas (empty declaration name)"
+                                 : "tuščias darbaknygės vardas (empty workbook name)");
         options.workbook = PathFromUtf8(arg);
         workbookSeen = true;
     }
+    if (!workbookSeen && command.command == Command::Summary)
+        throw UsageError("nenurodyta deklaracija (no declaration given)");
     if (!workbookSeen)
         throw UsageError("nenurodyta darbaknygė (no workbook given)");
+    if (command.command == Command::Summary && seen[Option::Output])
+        options.summaryPage = options.output;
     if (command.command != Command::Generate)
         return command;
     for (const auto& [name, option] :

@@ -24,14 +24,19 @@ struct GenerateOptions {
     std::filesystem::path output = "GPM312.ffdata";
     bool strict = false;               // any warning of the check stops the declaration
     std::optional<std::string> sheet;  // cells: list only this sheet
+    // generate --summary, summary -o: the summary page
+    std::optional<std::filesystem::path> summaryPage;
+    bool text = false;  // summary: the totals as text lines on the output
 };
 
-enum class Command { Generate, Check, Cells };
+enum class Command { Generate, Check, Cells, Summary };
 
 struct CommandLine {
     bool help = false;
     Command command = Command::Generate;
-    GenerateOptions generate;  // for check and cells: the workbook and their options
+    // for check and cells: the workbook and their options; for summary the declaration
+    // stands in `workbook`
+    GenerateOptions generate;
 };
 
 // Throws UsageError.

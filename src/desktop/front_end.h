@@ -62,6 +62,33 @@ struct PayerEntry {
     bool operator==(const PayerEntry&) const = default;
 };
 
+// What the window shows once a declaration is written, before it goes to its viewer.
+struct WrittenResult {
+    std::string title;  // "Deklaracija įrašyta"
+    std::string path;   // the declaration's full path, selectable
+    // one line an annex: its rows and pages and the two totals
+    std::vector<std::string> annexLines;
+    std::string warningsHeadline;       // "Įspėjimų nėra." when the list is empty
+    std::vector<std::string> warnings;  // "GPM312 L!H7: text", one an entry
+    bool hasSummary = false;            // the summary page was written
+};
+
+// The result window's buttons, by object name and caption.
+inline constexpr const char* kResultOkButton = "btn_gerai";
+inline constexpr const char* kResultSummaryButton = "btn_santrauka";
+inline constexpr const char* kResultFolderButton = "btn_aplankas";
+inline constexpr const char* kResultOkCaption = "Gerai";
+inline constexpr const char* kResultSummaryCaption = "Peržiūrėti santrauką";
+inline constexpr const char* kResultFolderCaption = "Atidaryti aplanką";
+
+// What the result window's two other buttons do; "Gerai" (the default, Enter) closes it.
+class ResultActions {
+public:
+    virtual ~ResultActions() = default;
+    virtual void ViewSummary() = 0;
+    virtual void OpenFolder() = 0;
+};
+
 // What the main window's behaviour asks of the toolkit that shows it.
 class WindowFrontEnd {
 public:
@@ -90,6 +117,8 @@ public:
     virtual std::optional<std::filesystem::path> AskFile(const FileQuestion& question) = 0;
     // True when the user chose the message's action button.
     virtual bool ShowMessage(const Message& message) = 0;
+    // Shows the result window modally until it is closed; its buttons call `actions`.
+    virtual void ShowResult(const WrittenResult& result, ResultActions& actions) = 0;
     // Runs the payer dialog "Asmuo" modally with `shown` filled in; none when cancelled.
     virtual std::optional<PayerEntry> AskPayer(const PayerEntry& shown) = 0;
 

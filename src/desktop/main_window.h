@@ -77,8 +77,22 @@ private:
     // what the window says after a command
     void ShowOutcome(const GenerationOutcome& outcome);
     void ShowWritten(const std::filesystem::path& written);
-    void ShowCheckWarnings(const CheckReport& check);
     void ReportUnopened(const std::filesystem::path& written);
+    // names the file that no program opened and offers its folder
+    void ReportUnopenedFile(const std::filesystem::path& file, const std::string& advice);
+    void OpenFolderOf(const std::filesystem::path& file);
+
+    // the result window's buttons, for the declaration just written
+    class WrittenButtons : public ResultActions {
+    public:
+        WrittenButtons(MainWindow& window, const GenerationOutcome& outcome);
+        void ViewSummary() override;
+        void OpenFolder() override;
+
+    private:
+        MainWindow& window_;
+        const GenerationOutcome& outcome_;
+    };
     void ShowError(const std::string& text, const std::string& detail = {});
     std::filesystem::path ProgramFile(const char* relativeName) const;
 

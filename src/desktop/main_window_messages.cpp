@@ -1,5 +1,6 @@
 #include "declaration/path_text.h"
 #include "desktop/check_warnings.h"
+#include "desktop/result_window.h"
 #include "desktop/main_window.h"
 #include "generation/outcome_text.h"
 #include "workbook/check_report.h"
@@ -41,12 +42,35 @@ void MainWindow::ShowOutcome(const GenerationOutcome& outcome)
         window_.ShowMessage(Message{MessageKind::Information, NoRowsText(lb_dok_pav), {}, {}, {}});
     } else if (outcome.end == GenerationEnd::Written) {
         ShowWritten(outcome.written);
-        // the user reads the warnings before the declaration opens over the window
-        if (outcome.check.warnings() > 0)
-            ShowCheckWarnings(outcome.check);
+        if (outcome.summaryError)
+            window_.ShowMessage(
+                Message{MessageKind::Warning, ErrorText(*outcome.summaryError), outcome.summaryError->detail, {}, {}});
+        // the user reads the totals and the warnings before the declaration opens over the window
+        WrittenButtons buttons(*this, outcome);
+        window_.ShowResult(ResultOf(outcome), buttons);
         if (!window_.OpenInShell(outcome.written))
             ReportUnopened(outcome.written);
     }
+}
+
+MainWindow::WrittenButtons::WrittenButtons(MainWindow& window, const GenerationOutcome& outcome)
+    : window_(window), outcome_(outcome)
+{
+}
+
+void MainWindow::WrittenButtons::ViewSummary()
+{
+    if (outcome_.summaryPage && !window_.window_.OpenInShell(*outcome_.summaryPage))
+        window_.ReportUnopenedFile(*outcome_.summaryPage, {});
+}
+
+void MainWindow::WrittenButtons::OpenFolder() { window_.OpenFolderOf(outcome_.written); }
+
+void MainWindow::OpenFolderOf(const std::filesystem::path& file)
+{
+    if (!window_.OpenInShell(file.parent_path() / ""))
+        window_.ShowMessage(
+            Message{MessageKind::Error, "Neįmanoma atidaryti aplanko " + NativePath(file.parent_path()), {}, {}, {}});
 }
 
 void MainWindow::ShowWritten(const std::filesystem::path& written)
@@ -60,27 +84,19 @@ void MainWindow::ShowWritten(const std::filesystem::path& written)
     window_.SetToolTip(Control::lb_action, prefix + path + counts);
 }
 
-void MainWindow::ShowCheckWarnings(const CheckReport& check)
+void MainWindow::ReportUnopened(const std::filesystem::path& written)
 {
-    Message message;
-    message.kind = MessageKind::Warning;
-    message.text = WarningsHeadline(check);
-    message.detail =
-        "Deklaracija įrašyta. Patikrinkite nurodytus langelius ir, jei reikia, "
-        "pataisę darbaknygę suformuokite deklaraciją iš naujo.";
-    message.details = WarningsList(check);
-    window_.ShowMessage(message);
+    ReportUnopenedFile(written, " Patikrinkite ar įdiegta ABBYY FormFiller programa.");
 }
 
-void MainWindow::ReportUnopened(const std::filesystem::path& written)
+void MainWindow::ReportUnopenedFile(const std::filesystem::path& file, const std::string& advice)
 {
     Message message;
     message.kind = MessageKind::Error;
-    message.text = "Neįmanoma atidaryti failo GPM312.ffdata. Patikrinkite ar įdiegta ABBYY FormFiller programa.\n" +
-                   NativePath(written);
+    message.text = "Neįmanoma atidaryti failo " + Utf8Path(file.filename()) + "." + advice + "\n" + NativePath(file);
     message.action = "Atidaryti aplanką";
     if (window_.ShowMessage(message))
-        btn_formosClick();
+        OpenFolderOf(file);
 }
 
 }  // namespace somvara::desktop

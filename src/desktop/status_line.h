@@ -38,6 +38,10 @@ public:
         return window_.AskFile(question);
     }
     bool ShowMessage(const Message& message) override { return window_.ShowMessage(message); }
+    void ShowResult(const WrittenResult& result, ResultActions& actions) override
+    {
+        window_.ShowResult(result, actions);
+    }
     std::optional<PayerEntry> AskPayer(const PayerEntry& shown) override { return window_.AskPayer(shown); }
     bool OpenInShell(const std::filesystem::path& fileOrFolder) override { return window_.OpenInShell(fileOrFolder); }
     bool OpenWebPage(const std::string& address) override { return window_.OpenWebPage(address); }

@@ -69,14 +69,10 @@ std::string WithDecimalComma(std::string text)
     return text;
 }
 
-struct HeaderValues {
-    std::string id;
-    std::string name;
-    std::string year;
-};
-
 // a text typed in the window or given on the command line, made fit for one field line
 std::string WindowText(std::string_view text) { return EscapeForDocument(Trim(CleanText(text))); }
+
+}  // namespace
 
 HeaderValues HeaderPageValues(const PayerSelection& selection, const DocumentHeader& document)
 {
@@ -87,6 +83,13 @@ HeaderValues HeaderPageValues(const PayerSelection& selection, const DocumentHea
     return {WindowText(selection.payerCode.value_or("")),
             EscapeForDocument(UpperAscii(Trim(CleanText(selection.payerName)))), WindowText(selection.year)};
 }
+
+HeaderValues PageFieldValues(const PayerSelection& selection)
+{
+    return {WindowText(selection.payerCode.value_or("")), {}, WindowText(selection.year)};
+}
+
+namespace {
 
 void WriteAnnexPages(DocumentStream& doc, const Annex& annex, const TEilutes& rows, std::size_t& pageNumber,
                      const HeaderValues& window, const ExportProgress& progress)
@@ -148,7 +151,7 @@ void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelec
     const DeclarationPages pages = PagesOf(lists);
     const HeaderValues header = HeaderPageValues(selection, document);
     // the closing fields of the annex pages always take the current selection
-    const HeaderValues window{WindowText(selection.payerCode.value_or("")), {}, WindowText(selection.year)};
+    const HeaderValues window = PageFieldValues(selection);
 
     out.write("\xEF\xBB\xBF", 3);
     DocumentStream doc(out);

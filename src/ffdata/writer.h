@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "declaration/row.h"
 #include "ffdata/header.h"
@@ -26,6 +27,20 @@ struct DeclarationPages {
 };
 
 DeclarationPages PagesOf(const RowLists& lists);
+
+// Payer code, payer name and tax year as a page of the document carries them.
+struct HeaderValues {
+    std::string id;
+    std::string name;
+    std::string year;
+};
+
+// The header page's values: from `document` when it holds a payer name, exactly as it held
+// them; else from `selection`, the name upper-cased and escaped.
+HeaderValues HeaderPageValues(const PayerSelection& selection, const DocumentHeader& document);
+
+// The payer code and year closing every annex page, always the selection's; no name.
+HeaderValues PageFieldValues(const PayerSelection& selection);
 
 // Writes the whole declaration document (BOM, CR LF lines) to `out`.
 // The header page comes from `document` when it holds a payer name, else from `selection`.

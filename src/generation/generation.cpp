@@ -6,6 +6,8 @@
 #include "declaration/write_error.h"
 #include "ffdata/reader.h"
 #include "generation/outcome_text.h"
+#include "generation/outcome_summary.h"
+#include "summary/summary_page.h"
 #include "workbook/import.h"
 #include "workbook/opened_workbook.h"
 
@@ -37,9 +39,8 @@ void ReadSheets(OpenedWorkbook& workbook, NumberFormat format, RowLists& lists, 
 }
 
 std::filesystem::path Write(const GenerationRequest& request, const RowLists& lists, const DocumentHeader& header,
-                            GenerationFeedback& feedback)
+                            const PayerSelection& selection, GenerationFeedback& feedback)
 {
-    const PayerSelection selection = request.payer ? request.payer() : PayerSelection{};
     const ExportProgress progress{
         [&feedback](std::size_t rows) { feedback.ExportStarted(rows); },
         [&feedback](std::size_t rowNumber) { feedback.RowWritten(rowNumber); },
@@ -48,6 +49,26 @@ std::filesystem::path Write(const GenerationRequest& request, const RowLists& li
         return Export2XML(request.output, lists, selection, header, progress);
     WriteDeclarationFile(request.output, lists, selection, header, progress);
     return request.output;
+}
+
+// the declaration stands written whatever becomes of its summary page
+void WriteSummary(const GenerationRequest& request, GenerationOutcome& outcome)
+{
+    const std::optional<std::filesystem::path> page =
+        request.intoProgramFolder ? SummaryPageBeside(outcome.written) : request.summaryPage;
+    if (!page)
+        return;
+    try {
+        outcome.summary = SummaryOf(request, outcome);
+        WriteSummaryPageFile(*page, *outcome.summary);
+        outcome.summaryPage = *page;
+    } catch (const WriteError& error) {
+        outcome.summaryError = GenerationError{GenerationErrorKind::DeclarationUnwritten, error.place().file,
+                                               error.reason(), error.place()};
+    } catch (const std::exception& error) {
+        outcome.summaryError =
+            GenerationError{GenerationErrorKind::DeclarationUnwritten, Utf8Path(*page), error.what(), {}};
+    }
 }
 
 }  // namespace
@@ -92,7 +113,8 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
         return Ended(std::move(outcome), GenerationEnd::NoRows);
 
     try {
-        outcome.written = Write(request, lists, outcome.header, feedback);
+        outcome.payer = request.payer ? request.payer() : PayerSelection{};
+        outcome.written = Write(request, lists, outcome.header, outcome.payer, feedback);
     } catch (const WriteError& error) {
         // the workbook was read fine: the file that could not be written is named
         return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file, error.reason(),
@@ -102,6 +124,7 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
                       FailureDetail(error, WritingText(Utf8Path(request.output.filename()))), error);
     }
     outcome.pages = PagesOf(lists);
+    WriteSummary(request, outcome);
     return Ended(std::move(outcome), GenerationEnd::Written);
 }
 

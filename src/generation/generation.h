@@ -11,6 +11,7 @@
 #include "declaration/row.h"
 #include "ffdata/header.h"
 #include "ffdata/writer.h"
+#include "summary/declaration_summary.h"
 #include "workbook/check_report.h"
 #include "workbook/sheet_reader.h"
 
@@ -29,6 +30,9 @@ struct GenerationRequest {
     bool intoProgramFolder = false;
     // with warnings in the check nothing is written
     bool refuseWarnings = false;
+    // the summary page written beside the declaration; with `intoProgramFolder` always
+    // formos/GPM312 santrauka.html
+    std::optional<std::filesystem::path> summaryPage;
     // payer and year of the header, asked once just before writing: the window lets the user
     // change them while the sheets are read
     std::function<PayerSelection()> payer;
@@ -89,6 +93,12 @@ struct GenerationOutcome {
     // when written
     std::filesystem::path written;
     DeclarationPages pages;
+    // the payer and year asked just before writing
+    PayerSelection payer;
+    // the summary page, when one was written; else why not, when one was asked for
+    std::optional<DeclarationSummary> summary;
+    std::optional<std::filesystem::path> summaryPage;
+    std::optional<GenerationError> summaryError;
 };
 
 // Reads the supplement (when asked), opens the workbook, reads and checks both sheets and

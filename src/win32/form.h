@@ -92,9 +92,11 @@ SIZE OuterSize(int clientWidth, int clientHeight, DWORD style, DWORD extendedSty
 POINT CentredOver(HWND owner, SIZE size);
 
 // How a form takes Enter and Esc, as a Windows form does: Enter presses the focused button,
-// Esc does `escape`; Tab moves between the controls.
+// Esc does `escape`; Tab moves between the controls. Enter elsewhere does `enter`, when given,
+// as a dialog's default button.
 struct FormKeys {
     std::function<void()> escape;
+    std::function<void()> enter;
 };
 // Gives `form`'s keys to `keys` from now on; `keys` must outlive the form's messages.
 void AttachFormKeys(HWND form, FormKeys* keys);

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -154,7 +157,11 @@ private Q_SLOTS:
         program.shell.succeeds = false;
         program.dialogs.chooseAction = openFolder;
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
-        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
+        // a folder the shell cannot open either is said too
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(openFolder ? 2 : 1));
+        if (openFolder)
+            QCOMPARE(program.dialogs.messages[1].text,
+                     "Neįmanoma atidaryti aplanko " + QDir::toNativeSeparators(program.Path("formos")));
         QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Error);
         QCOMPARE(program.dialogs.messages[0].text,
                  QStringLiteral("Neįmanoma atidaryti failo GPM312.ffdata. Patikrinkite ar įdiegta ABBYY "
@@ -169,11 +176,11 @@ private Q_SLOTS:
         ExpectIdle(program, true, WrittenStatus(program, 2, 0));
     }
 
-    void checkWarningsShowBetweenWritingAndOpening_data()
+    void resultWindowShowsBetweenWritingAndOpening_data()
     {
         QTest::addColumn<QString>("firstCode");  // of the first of two payment lines
         QTest::addColumn<QString>("secondName");
-        QTest::addColumn<QString>("details");  // empty: no warning box
+        QTest::addColumn<QString>("warning");  // the start of the one warning; empty: none
         QTest::newRow("sound lines") << "38001010009"
                                      << "Ona"
                                      << "";
@@ -184,11 +191,11 @@ private Q_SLOTS:
                                            << "Ona"
                                            << "GPM312 L!C6: ";
     }
-    void checkWarningsShowBetweenWritingAndOpening()
+    void resultWindowShowsBetweenWritingAndOpening()
     {
         QFETCH(QString, firstCode);
         QFETCH(QString, secondName);
-        QFETCH(QString, details);
+        QFETCH(QString, warning);
         Program program;
         const QString workbook = program.Path("mokejimai.xlsx");
         const std::string secondCode = secondName == "Jonas" ? firstCode.toStdString() : "48505050007";
@@ -197,33 +204,71 @@ private Q_SLOTS:
                                                  PaymentLine(secondName.toStdString(), secondCode, 5, "1")}));
         program.Start();
         ChooseWorkbook(program, workbook);
-        bool writtenBeforeBox = false;
-        std::size_t openedBeforeBox = 99;
-        QString statusUnderBox;
-        program.dialogs.whileWarning = [&] {
-            writtenBeforeBox = QFile::exists(program.Path(kDeclaration));
-            openedBeforeBox = program.shell.opened.size();
-            statusUnderBox = program.Text("lb_action");
+        const QString summaryPage = program.Path("formos/GPM312 santrauka.html");
+        bool shown = false, writtenBefore = false, closedByEnter = false;
+        std::size_t openedBefore = 99;
+        QStringList items, annexes, openedByButtons;
+        QString path, copied, statusUnder;
+        bool pathReadOnly = false, wraps = false;
+        program.dialogs.answerDialog = [&](QDialog& dialog) {
+            if (dialog.objectName() != "frm_result")
+                return;
+            shown = true;
+            writtenBefore = QFile::exists(program.Path(kDeclaration)) && QFile::exists(summaryPage);
+            openedBefore = program.shell.opened.size();
+            statusUnder = program.Text("lb_action");
+            const auto* edit = dialog.findChild<QLineEdit*>("ed_path");
+            path = edit->text();
+            pathReadOnly = edit->isReadOnly();
+            for (const char* name : {"lb_annex_1", "lb_annex_2"})
+                annexes << dialog.findChild<QLabel*>(name)->text();
+            auto* list = dialog.findChild<QListWidget*>("lst_warnings");
+            wraps = list->wordWrap();
+            for (int i = 0; i < list->count(); ++i)
+                items << list->item(i)->text();
+            // the list copies: all its lines when none is chosen
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            // the two other buttons open the summary and the folder, and leave the window open
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btn_santrauka"), Qt::LeftButton);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btn_aplankas"), Qt::LeftButton);
+            for (const QUrl& url : program.shell.opened)
+                openedByButtons << url.toLocalFile();
+            // Enter, wherever the focus is in the list, closes it
+            QTest::keyClick(list, Qt::Key_Return);
+            closedByEnter = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
         };
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
 
+        QVERIFY(shown);
+        QVERIFY(writtenBefore);
+        QCOMPARE(openedBefore, std::size_t(0));
+        QVERIFY(closedByEnter);
         QVERIFY(program.dialogs.messages.empty());
-        QCOMPARE(program.shell.opened.size(), std::size_t(1));
+        QVERIFY(program.dialogs.warnings.empty());
         const int rows = secondName == "Jonas" ? 1 : 2;
+        QCOMPARE(statusUnder, WrittenStatus(program, rows, 0));
+        QCOMPARE(path, QDir::toNativeSeparators(program.Path(kDeclaration)));
+        QVERIFY(pathReadOnly);
+        QVERIFY(wraps);
+        // 10 and 5 euros, a fifth of each withheld: the totals of the rows, summed or not
+        QCOMPARE(annexes[0], QStringLiteral("Priedas GPM312L: %1, 1 lapas; išmokos 15,00, išskaičiuotas GPM 3,00")
+                                 .arg(rows == 1 ? "1 eilutė" : "2 eilutės"));
+        QCOMPARE(annexes[1], QStringLiteral("Priedas GPM312U: eilučių nėra"));
+        QCOMPARE(openedByButtons, (QStringList{summaryPage, program.Path("formos") + '/'}));
+        // then the declaration goes to its viewer, as before
+        QCOMPARE(program.shell.opened.size(), std::size_t(3));
+        QCOMPARE(program.shell.opened.back(), QUrl::fromLocalFile(program.Path(kDeclaration)));
         ExpectIdle(program, true, WrittenStatus(program, rows, 0));
-        if (details.isEmpty()) {
-            QVERIFY(program.dialogs.warnings.empty());
+        if (warning.isEmpty()) {
+            QCOMPARE(items, QStringList{QStringLiteral("Įspėjimų nėra.")});
+            QCOMPARE(copied, QStringLiteral("Įspėjimų nėra."));
             return;
         }
-        QCOMPARE(program.dialogs.warnings.size(), std::size_t(1));
-        const auto& box = program.dialogs.warnings[0];
-        QCOMPARE(box.text, QStringLiteral("Tikrinant darbaknygę rasta įspėjimų: 1."));
-        // one line per warning, naming the cell; the notes on the sheets stay out
-        QVERIFY2(box.details.startsWith(details), qPrintable(box.details));
-        QCOMPARE(box.details.count(u'\n'), 0);
-        QVERIFY(writtenBeforeBox);
-        QCOMPARE(openedBeforeBox, std::size_t(0));
-        QCOMPARE(statusUnderBox, WrittenStatus(program, rows, 0));
+        QCOMPARE(items.size(), 1);
+        QVERIFY2(items[0].startsWith(warning), qPrintable(items[0]));
+        QCOMPARE(copied, items[0]);
     }
 
     void failedCommandsWriteNothing_data()

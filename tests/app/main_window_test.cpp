@@ -1,10 +1,13 @@
 #include <QDate>
 #include <QDir>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include "program_fixture.h"
 
 using somvara::MessageKind;
+using somvara::QtDesktopShell;
 using somvara::testing::Program;
 
 class MainWindowTest : public QObject {
@@ -188,6 +191,34 @@ private Q_SLOTS:
         program.Start();
         QTest::mouseClick(program.Button("btn_close"), Qt::LeftButton);
         QVERIFY(!program.window->isVisible());
+    }
+
+    void desktopShellGoesByTheOpenersExitStatus_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("opened") << 0;
+        QTest::newRow("no method available") << 3;
+    }
+    void desktopShellGoesByTheOpenersExitStatus()
+    {
+        QFETCH(int, exitCode);
+        QTemporaryDir folder;
+        const QString log = folder.filePath("log");
+        QFile script(folder.filePath("xdg-open"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n").arg(log).arg(exitCode).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", folder.path().toUtf8() + ':' + path);
+        const QString file = folder.filePath("GPM312 santrauka.html");
+        const bool opened = QtDesktopShell().Open(QUrl::fromLocalFile(file));
+        qputenv("PATH", path);
+        QCOMPARE(opened, exitCode == 0);
+        QFile written(log);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()), file + '\n');
     }
 
     void foldersAreOpened()

@@ -72,21 +72,19 @@ int main(int argc, char* argv[])
     dialogs.answerDialog = [&](QDialog& dialog) { saved = Save(dialog, out + "/payer_dialog.png") && saved; };
     window.findChild<QPushButton*>("btn_koreguoti")->click();
 
-    // the warning box shows over the window while the status line says where the file went
-    dialogs.whileWarning = [&] {
-        saved = Save(window, out + "/status_under_warning.png") && saved;
-        const auto box = somvara::MakeMessageBox(&window, AsMessage(dialogs.warnings.back()));
-        saved = Save(*box, out + "/warning_box.png") && saved;
-        for (QAbstractButton* button : box->buttons()) {
-            if (box->buttonRole(button) == QMessageBox::ActionRole)
-                button->click();  // the details button
-        }
-        saved = Save(*box, out + "/warning_box_details.png") && saved;
+    // the result window shows over the window while the status line says where the file went
+    bool resultShown = false;
+    dialogs.answerDialog = [&](QDialog& dialog) {
+        if (dialog.objectName() != "frm_result")
+            return;
+        resultShown = true;
+        saved = Save(window, out + "/status_under_result.png") && saved;
+        saved = Save(dialog, out + "/result_window.png") && saved;
     };
     shell.succeeds = false;
     window.findChild<QPushButton*>("btn_gpm312")->click();
     saved = Save(window, out + "/status_after_command.png") && saved;
-    if (dialogs.warnings.empty() || dialogs.messages.empty())
+    if (!resultShown || dialogs.messages.empty())
         return 1;
     const auto notOpened = somvara::MakeMessageBox(&window, AsMessage(dialogs.messages.back()));
     saved = Save(*notOpened, out + "/not_opened.png") && saved;

@@ -740,3 +740,99 @@ TEST_F(CellsTest, XlsFixtureGivesItsListedTexts)
 
 }  // namespace
 }  // namespace somvara
+
+namespace somvara {
+namespace {
+
+TEST_F(CliTest, SummaryOfTheGeneratedDeclarationAsPageAndText)
+{
+    const fs::path output = dir_ / "GPM312.ffdata";
+    const fs::path page = dir_ / "santrauka.html";
+    auto args = Generate(SmallBook(), output);
+    args.insert(args.end(), {"--summary", page.string()});
+    ASSERT_EQ(Run(args), kExitWritten) << err_;
+    const std::string written = ReadBytes(page);
+    EXPECT_NE(written.find("<title>GPM312 deklaracijos santrauka – UAB &quot;BANDYMAS&quot; &amp; CO – 2023</title>"),
+              std::string::npos);
+    // the file with the workbook's check: its page names the workbook
+    EXPECT_NE(written.find("knyga.xlsx"), std::string::npos);
+
+    // the same declaration read back: the totals as text lines, no page unless asked
+    ASSERT_EQ(Run({"summary", output.string(), "--text"}), kExitWritten) << err_;
+    EXPECT_EQ(out_,
+              "header\t123456789\tUAB \"BANDYMAS\" & CO\t2023\tdocument\n"
+              "page-code\t123456789\n"
+              "page-year\t2023\n"
+              "annex\tL\t2\t1\t2\t1502,35\t225,35\n"
+              "class\tL\tA\t2\t1502,35\t225,35\n"
+              "group\tL\tA\t01\t\t\t1\t1500,00\t225,00\n"
+              "group\tL\tA\t12\tN\tD\t1\t2,35\t0,35\n"
+              "annex\tU\t1\t1\t1\t100,00\t0,00\n"
+              "class\tU\tB\t1\t100,00\t0,00\n"
+              "group\tU\tB\t07\t\t\t1\t100,00\t0,00\n");
+    EXPECT_FALSE(fs::exists(dir_ / "GPM312 santrauka.html"));
+    // without -o and --text the page goes beside the declaration
+    ASSERT_EQ(Run({"summary", output.string()}), kExitWritten) << err_;
+    EXPECT_TRUE(fs::exists(dir_ / "GPM312 santrauka.html"));
+    EXPECT_TRUE(out_.empty());
+}
+
+TEST_F(CliTest, SummaryOfANonDeclarationSaysWhatABadSupplementSays)
+{
+    const fs::path book = SmallBook();
+    for (const char* bytes : {"", "garbage\n<Field Name=\"L3-1\">A</Field>\n"}) {
+        const fs::path bad = dir_ / "blogas.ffdata";
+        std::ofstream(bad, std::ios::binary) << bytes;
+        auto args = Generate(book, dir_ / "GPM312.ffdata");
+        args.insert(args.end(), {"--supplement", bad.string()});
+        ASSERT_EQ(Run(args), kExitFileError);
+        const std::string supplementMessage = err_;
+        EXPECT_EQ(Run({"summary", bad.string(), "-o", (dir_ / "s.html").string()}), kExitFileError);
+        EXPECT_EQ(err_, supplementMessage);
+        EXPECT_FALSE(fs::exists(dir_ / "s.html"));
+    }
+}
+
+TEST_F(CliTest, SummaryOfEveryDeclarationOfTheTestData)
+{
+    for (const char* file : {"cli/data/pavyzdys.ffdata", "ffdata/data/small.ffdata"}) {
+        const fs::path declaration = fs::path(SOMVARA_TEST_DATA_DIR) / file;
+        ASSERT_EQ(Run({"summary", declaration.string(), "--text"}), kExitWritten) << file << err_;
+        RowLists rows;
+        DocumentHeader header;
+        ImportFFData(declaration, rows, header);
+        // the rows the reader reads, each annex on its line
+        EXPECT_NE(out_.find("annex\tL\t" + std::to_string(rows.EilutesL.size()) + "\t"), std::string::npos) << out_;
+        EXPECT_NE(out_.find("annex\tU\t" + std::to_string(rows.EilutesU.size()) + "\t"), std::string::npos) << out_;
+        EXPECT_EQ(out_.rfind("header\t", 0), 0u) << out_;
+    }
+}
+
+TEST_F(CliTest, SummaryCommandLinesThatCannotRun)
+{
+    const fs::path book = SmallBook();
+    const fs::path output = dir_ / "GPM312.ffdata";
+    const std::string decl = output.string();
+    std::vector<std::string> overOutput = Generate(book, output);
+    overOutput.insert(overOutput.end(), {"--summary", decl});
+    std::vector<std::string> overWorkbook = Generate(book, output);
+    overWorkbook.insert(overWorkbook.end(), {"--summary", book.string()});
+    std::vector<std::string> textInGenerate = Generate(book, output);
+    textInGenerate.push_back("--text");
+    const std::vector<std::vector<std::string>> cases = {
+        {"summary"},
+        {"summary", decl, decl},
+        {"summary", decl, "--strict"},
+        {"summary", decl, "--summary", "x.html"},
+        overOutput,
+        overWorkbook,
+        textInGenerate,
+    };
+    for (const auto& args : cases) {
+        EXPECT_EQ(Run(args), kExitUsage) << args.back();
+        EXPECT_FALSE(fs::exists(output)) << args.back();
+    }
+}
+
+}  // namespace
+}  // namespace somvara

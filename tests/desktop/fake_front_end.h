@@ -30,6 +30,9 @@ public:
     bool closed = false;
 
     std::vector<Message> messages;
+    std::vector<WrittenResult> results;
+    // what the user does in the result window before "Gerai"
+    std::function<void(ResultActions&)> whileResult;
     bool chooseAction = false;
     std::vector<FileQuestion> fileQuestions;
     std::deque<std::optional<std::filesystem::path>> fileAnswers;  // empty queue: cancel
@@ -84,6 +87,12 @@ public:
     {
         messages.push_back(message);
         return chooseAction && !message.action.empty();
+    }
+    void ShowResult(const WrittenResult& result, ResultActions& actions) override
+    {
+        results.push_back(result);
+        if (whileResult)
+            whileResult(actions);
     }
     std::optional<PayerEntry> AskPayer(const PayerEntry& shown) override
     {

@@ -4,6 +4,7 @@
 
 #include "declaration/path_text.h"
 #include "desktop/main_window.h"
+#include "desktop/result_window.h"
 #include "ffdata/atomic_file.h"
 #include "fake_front_end.h"
 #include "support/temp_dir.h"
@@ -137,7 +138,11 @@ TEST(GenerationCommands, UnopenedDeclarationOffersItsFolder)
         program.Choose(kExample);
         program.window.btn_gpm312Click();
         const std::vector<Message> errors = program.Messages(MessageKind::Error);
-        ASSERT_EQ(errors.size(), 1u);
+        // a folder the shell cannot open either is said too
+        ASSERT_EQ(errors.size(), chooseFolder ? 2u : 1u);
+        if (chooseFolder) {
+            EXPECT_EQ(errors[1].text, "Neįmanoma atidaryti aplanko " + (program.folder / "formos").string());
+        }
         EXPECT_EQ(errors[0].text,
                   "Neįmanoma atidaryti failo GPM312.ffdata. Patikrinkite ar įdiegta ABBYY FormFiller programa.\n" +
                       program.Written().string());
@@ -181,3 +186,49 @@ TEST(GenerationCommands, SupplementAddsTheWorkbookToTheDeclarationsRows)
 }
 
 }  // namespace
+
+namespace somvara::desktop {
+namespace {
+
+TEST(GenerationCommands, ResultWindowShowsTheTotalsAndItsButtonsOpenTheSummaryAndTheFolder)
+{
+    for (const bool shellOpens : {true, false}) {
+        Program program;
+        program.front.shellOpens = shellOpens;
+        program.front.whileResult = [](ResultActions& actions) {
+            actions.ViewSummary();
+            actions.OpenFolder();
+        };
+        program.Choose(kExample);
+        program.window.btn_gpm312Click();
+        ASSERT_EQ(program.front.results.size(), 1u);
+        const WrittenResult& result = program.front.results[0];
+        EXPECT_EQ(result.path, program.Written().string());
+        EXPECT_TRUE(result.hasSummary);
+        // the example's totals, as its summary gives them
+        const DeclarationSummary summary = SummarizeDocument(program.Written());
+        EXPECT_EQ(result.annexLines,
+                  (std::vector<std::string>{AnnexLine(summary.payments), AnnexLine(summary.annexU)}));
+        EXPECT_NE(result.annexLines[0].find(GroupedCentsText(summary.payments.payments, "\u00A0")), std::string::npos);
+        const std::filesystem::path page = program.folder / "formos" / "GPM312 santrauka.html";
+        // the summary, the folder, then the declaration to its viewer
+        EXPECT_EQ(program.front.opened,
+                  (std::vector<std::filesystem::path>{page, program.folder / "formos" / "", program.Written()}));
+        const std::vector<Message> errors = program.Messages(MessageKind::Error);
+        if (shellOpens) {
+            EXPECT_TRUE(errors.empty());
+            continue;
+        }
+        // each file no program opened is named, and its folder offered
+        ASSERT_EQ(errors.size(), 3u);
+        EXPECT_EQ(errors[0].text, "Neįmanoma atidaryti failo GPM312 santrauka.html.\n" + page.string());
+        EXPECT_EQ(errors[0].action, "Atidaryti aplanką");
+        EXPECT_EQ(errors[1].text, "Neįmanoma atidaryti aplanko " + (program.folder / "formos").string());
+        EXPECT_EQ(errors[2].text,
+                  "Neįmanoma atidaryti failo GPM312.ffdata. Patikrinkite ar įdiegta ABBYY FormFiller programa.\n" +
+                      program.Written().string());
+    }
+}
+
+}  // namespace
+}  // namespace somvara::desktop

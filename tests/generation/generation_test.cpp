@@ -13,6 +13,7 @@
 #include "declaration/path_text.h"
 #include "declaration/write_error.h"
 #include "ffdata/reader.h"
+#include "generation/outcome_summary.h"
 #include "support/temp_dir.h"
 #include "support/xlsx_package.h"
 
@@ -134,6 +135,35 @@ TEST(GenerationTest, WrittenDeclarationKeepsItsRowsHeaderAndPages)
               document.rfind("<Field Name=\"B_MM_ID\">111</Field>"));
     EXPECT_NE(document.find("<Field Name=\"B_MM_ID\">111</Field>"), std::string::npos);
     EXPECT_NE(document.find("<Field Name=\"B_MM_ID\">222</Field>"), std::string::npos);
+}
+
+TEST(GenerationTest, SummaryOfTheWrittenDeclaration)
+{
+    Folder folder;
+    // the first line sums into the supplement's row, the second is a row of its own
+    GenerationRequest request = folder.Request(folder.Workbook(Line(6, "Vardas 6", "1.25") + Line(7, "Kitas", "3")));
+    request.supplement = folder.Supplement(RowOf("LT6", "VARDAS 6", "2,00"));
+    const GenerationOutcome outcome = GenerateDeclaration(request, folder.recorder_);
+    ASSERT_EQ(outcome.end, GenerationEnd::Written);
+
+    const DeclarationSummary summary = SummaryOf(request, outcome);
+    EXPECT_EQ(summary.payments.rows, 2u);
+    EXPECT_EQ(summary.payments.payments, 625);
+    EXPECT_EQ(summary.annexU.rows, 0u);
+    // the header page is the supplement's, the payer asked heads the pages
+    EXPECT_EQ(summary.header.source, HeaderSource::Supplement);
+    EXPECT_EQ(summary.header.payerCode, "111");
+    EXPECT_EQ(summary.header.pagePayerCodes, (std::vector<std::string>{"222"}));
+    EXPECT_EQ(summary.inputs.declaration, Utf8Path(folder.Output()));
+    EXPECT_EQ(summary.inputs.workbook, Utf8Path(*request.workbook));
+    EXPECT_EQ(summary.inputs.supplement, Utf8Path(*request.supplement));
+    EXPECT_FALSE(summary.inputs.version.empty());
+
+    // the file written tells the same
+    const DeclarationSummary read = SummarizeDocument(folder.Output());
+    EXPECT_EQ(read.payments.payments, summary.payments.payments);
+    EXPECT_EQ(read.header.payerCode, "111");
+    EXPECT_EQ(read.header.pagePayerCodes, summary.header.pagePayerCodes);
 }
 
 TEST(GenerationTest, EveryOtherEndWritesNothingAndSaysWhatWasRead)

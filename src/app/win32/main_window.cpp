@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/win32/pictures.h"
+#include "app/win32/result_window.h"
 #include "win32/file_dialog.h"
 #include "win32/message_box.h"
 #include "win32/shell.h"
@@ -415,6 +416,13 @@ std::optional<std::filesystem::path> Tfrm_export_xml::AskFile(const desktop::Fil
 }
 
 bool Tfrm_export_xml::ShowMessage(const desktop::Message& message) { return win32::ShowMessage(window_, message); }
+
+void Tfrm_export_xml::ShowResult(const desktop::WrittenResult& result, desktop::ResultActions& actions)
+{
+    win32::ResultWindow window(window_, result, actions);
+    window.Create();
+    window.Run();
+}
 
 std::optional<desktop::PayerEntry> Tfrm_export_xml::AskPayer(const desktop::PayerEntry& shown)
 {

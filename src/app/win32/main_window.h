@@ -53,6 +53,7 @@ private:
     void ProcessPendingEvents() override;
     std::optional<std::filesystem::path> AskFile(const desktop::FileQuestion& question) override;
     bool ShowMessage(const desktop::Message& message) override;
+    void ShowResult(const desktop::WrittenResult& result, desktop::ResultActions& actions) override;
     std::optional<desktop::PayerEntry> AskPayer(const desktop::PayerEntry& shown) override;
     bool OpenInShell(const std::filesystem::path& fileOrFolder) override;
     bool OpenWebPage(const std::string& address) override;

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include "app/win32/main_window.h"
+#include "app/win32/result_window.h"
 #include "support/temp_dir.h"
 #include "win32/file_dialog.h"
 #include "win32/form.h"
+#include "win32/wide_text.h"
 
 namespace {
 
@@ -110,6 +112,79 @@ TEST(Win32MainWindow, EscTheCloseBoxAndTheCloseButtonCloseTheWindowAtRest)
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
+    }
+}
+
+// Counts what the result window's two other buttons asked for.
+struct RecordedActions : somvara::desktop::ResultActions {
+    int summaries = 0;
+    int folders = 0;
+    void ViewSummary() override { ++summaries; }
+    void OpenFolder() override { ++folders; }
+};
+
+std::wstring ClipboardText(HWND owner)
+{
+    std::wstring text;
+    if (!OpenClipboard(owner))
+        return text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+TEST(Win32ResultWindow, ShowsTheResultTheWarningsCopyAndEnterCloses)
+{
+    const std::string longWarning = "GPM312 L!H7: " + std::string(300, 'x') + " turbūt turėta omenyje 1000";
+    for (const bool warned : {false, true}) {
+        somvara::desktop::WrittenResult result;
+        result.title = "Deklaracija įrašyta";
+        result.path = "C:\\Somvara\\formos\\GPM312.ffdata";
+        result.annexLines = {"Priedas GPM312L: 2 eilutės, 1 lapas", "Priedas GPM312U: eilučių nėra"};
+        result.warningsHeadline = warned ? "Tikrinant darbaknygę rasta įspėjimų: 2." : "Įspėjimų nėra.";
+        if (warned)
+            result.warnings = {"GPM312 L!C6: pirmas", longWarning};
+        result.hasSummary = true;
+        RecordedActions actions;
+        ResultWindow window(nullptr, result, actions);
+        window.Create();
+        ShowWindow(window.handle(), SW_SHOW);
+        const HWND form = window.handle();
+        EXPECT_EQ(WindowText(FindNamedControl(form, "ed_path")), result.path);
+        EXPECT_EQ(WindowText(FindNamedControl(form, "lb_annex_1")), result.annexLines[0]);
+        EXPECT_EQ(WindowText(FindNamedControl(form, "lb_annex_2")), result.annexLines[1]);
+        const HWND list = FindNamedControl(form, "lst_warnings");
+        ASSERT_NE(list, nullptr);
+        // a read-only field that wraps: no sideways scrolling
+        const LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
+        EXPECT_TRUE(style & ES_READONLY);
+        EXPECT_TRUE(style & ES_MULTILINE);
+        EXPECT_FALSE(style & ES_AUTOHSCROLL);
+        const std::string shown = WindowText(list);
+        EXPECT_EQ(shown, warned ? "GPM312 L!C6: pirmas\r\n" + longWarning : "Įspėjimų nėra.");
+        if (warned) {
+            // the long warning takes more than one line of the field
+            EXPECT_GT(SendMessageW(list, EM_GETLINECOUNT, 0, 0), 2);
+        }
+        // the list copies
+        SendMessageW(list, EM_SETSEL, 0, -1);
+        SendMessageW(list, WM_COPY, 0, 0);
+        EXPECT_EQ(ClipboardText(form), Wide(shown));
+
+        SendMessageW(FindNamedControl(form, "btn_santrauka"), BM_CLICK, 0, 0);
+        SendMessageW(FindNamedControl(form, "btn_aplankas"), BM_CLICK, 0, 0);
+        EXPECT_EQ(actions.summaries, 1);
+        EXPECT_EQ(actions.folders, 1);
+        EXPECT_FALSE(window.closed());
+        EXPECT_EQ(WindowText(FindNamedControl(form, "btn_gerai")), "Gerai");
+        EXPECT_EQ(GetWindowLongPtrW(FindNamedControl(form, "btn_gerai"), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+        // Enter in the list closes it, as "Gerai" does
+        SetFocus(list);
+        PressKey(form, VK_RETURN);
+        EXPECT_TRUE(window.closed());
     }
 }
 

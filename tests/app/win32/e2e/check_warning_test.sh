@@ -21,18 +21,18 @@ choose_workbook "$workbook"
 wait_until 10 "btn_gpm312 to be enabled" control_is "$MAIN_CLASS" Somvara btn_gpm312 $ENABLED 1
 click "$MAIN_CLASS" Somvara btn_gpm312
 
-box=$(box_lines "$WARNING_BOX" 30) || fail "no warning box after \"Formuoti formą\""
+box=$(window_lines "$RESULT_CLASS" "$RESULT_CAPTION" 30) || fail "no result window after \"Formuoti formą\""
 # two warnings for H7: the text is not a number, and the line is left with no positive amount
-grep -qF "Tikrinant darbaknygę rasta įspėjimų: 2." <<<"$box" || fail "the warning box does not give the check's count"
-grep -qF "Deklaracija įrašyta." <<<"$box" || fail "the warning does not say the declaration was written"
+grep -qF "Tikrinant darbaknygę rasta įspėjimų: 2." <<<"$box" || fail "the result window does not give the check's count"
+grep -qF "GPM312 L!H7" <<<"$box" || fail "the result window does not list the warnings"
 reference_declaration "$workbook" "$WORK_DIR/reference.ffdata"
 grep -qF "980,5 Eur" "$WORK_DIR/reference.ffdata.log" || fail "somvara-cli does not warn about the text amount"
 cmp "$program_folder/formos/GPM312.ffdata" "$WORK_DIR/reference.ffdata" ||
   fail "formos/GPM312.ffdata differs from somvara-cli's declaration for the same inputs"
 
-# after the warning, the program tries to open the declaration: the "not opened" box follows
+# after the result window, the program tries to open the declaration: the "not opened" box follows
 press Return
-wait_until 15 "the \"not opened\" box after the warning" \
+wait_until 15 "the \"not opened\" box after the result window" \
   box_says "$ERROR_BOX" "Neįmanoma atidaryti failo GPM312.ffdata"
 press Return
 wait_until 10 "the error box to close" box_gone "$ERROR_BOX"

@@ -54,8 +54,16 @@ choose_workbook "$program_folder/examples/pavyzdys.xlsx"
 wait_until 10 "btn_gpm312 to be enabled" control_is "$MAIN_CLASS" Somvara btn_gpm312 $ENABLED 1
 click "$MAIN_CLASS" Somvara btn_gpm312
 
+# the result window first, with the totals of the rows; Enter closes it
+result=$(window_lines "$RESULT_CLASS" "$RESULT_CAPTION" 30) || fail "no result window after \"Formuoti formą\""
+grep -qF "Priedas GPM312L: " <<<"$result" || fail "the result window does not give the payment rows"
+grep -qF "Įspėjimų nėra." <<<"$result" || fail "the result window does not say there are no warnings"
+[ -f "$program_folder/formos/GPM312 santrauka.html" ] || fail "no summary page beside the declaration"
+press Return
+wait_until 10 "the result window to close" window_gone "$RESULT_CLASS" "$RESULT_CAPTION"
+
 # no program opens .ffdata in the test's prefix: the box says so and names the file
-box=$(box_lines "$ERROR_BOX" 30) || fail "no error box after \"Formuoti formą\""
+box=$(box_lines "$ERROR_BOX" 30) || fail "no error box after the result window"
 grep -qF "Neįmanoma atidaryti failo GPM312.ffdata" <<<"$box" || fail "the error box does not say it could not open the file"
 reference_declaration "$program_folder/examples/pavyzdys.xlsx" "$WORK_DIR/reference.ffdata"
 cmp "$program_folder/formos/GPM312.ffdata" "$WORK_DIR/reference.ffdata" ||

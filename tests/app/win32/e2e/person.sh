@@ -17,6 +17,8 @@ program_folder="$WORK_DIR/Somvara program folder, named long enough for the stat
 # shellcheck disable=SC2034  # the names below are for the scripts that source this one
 MAIN_CLASS=SomvaraMainWindow
 PAYER_CLASS=SomvaraPayerDialog
+RESULT_CLASS=SomvaraResultWindow
+RESULT_CAPTION="Deklaracija įrašyta"
 FILE_DIALOG_CLASS='#32770'
 # message boxes are captioned by kind; a plain one is the system's, one with details or a
 # second button Somvara's own, so they are found by caption alone

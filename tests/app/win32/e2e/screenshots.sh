@@ -53,7 +53,7 @@ press Return
 wait_until 20 "the workbook to be chosen" control_is "$MAIN_CLASS" Somvara lb_dok_pav $TEXT "$(basename "$workbook")"
 
 click "$MAIN_CLASS" Somvara btn_gpm312
-picture warning-box "" "$WARNING_BOX"
+picture result-window "$RESULT_CLASS" "$RESULT_CAPTION"
 press Return
 wait_until 15 "the \"not opened\" box" \
   box_says "$ERROR_BOX" "Neįmanoma atidaryti failo GPM312.ffdata"

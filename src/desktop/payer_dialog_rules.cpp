@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "declaration/text.h"
+#include "desktop/payer_file.h"
 
 namespace somvara::desktop::payer_dialog {
 
@@ -13,8 +14,12 @@ bool CodeKeyAllowed(char32_t key) { return (key >= U'0' && key <= U'9') || key =
 bool NameAccepted(std::string_view name)
 {
     return FindInvalidUtf8(name) == std::string_view::npos && Utf8Length(name) <= kNameLength &&
-           name.find(';') == std::string_view::npos;
+           name.find(';') == std::string_view::npos && PayerFile::OneLine(name) == name;
 }
+
+bool NameKeyAllowed(char32_t key) { return key == 8 || !PayerFile::BreaksLine(key); }
+
+std::string Pasted(std::string_view text) { return PayerFile::OneLine(text); }
 
 bool CodeAccepted(std::string_view code)
 {

@@ -17,8 +17,13 @@ inline constexpr std::size_t kCodeLength = 11;
 bool OkEnabled(const PayerEntry& entry);
 // A typed character reaches the code field when it is a digit, Backspace or Tab.
 bool CodeKeyAllowed(char32_t key);
-// A name (UTF-8) of at most 45 characters without ";": a ";" splits the file line.
+// A name (UTF-8) of at most 45 characters without ";", line break or control character:
+// each would split the file line.
 bool NameAccepted(std::string_view name);
+// A typed character that would break the line is refused; Backspace still edits.
+bool NameKeyAllowed(char32_t key);
+// Pasted text with each line break or control character made one space.
+std::string Pasted(std::string_view text);
 // A code of at most 11 digits.
 bool CodeAccepted(std::string_view code);
 // The code as the field shows it: in capitals.

@@ -15,19 +15,33 @@ namespace {
 
 namespace rules = desktop::payer_dialog;
 
-// Refuses a text, typed or pasted, that the field's rule does not accept.
+// Refuses a text, typed or pasted, that the field's rule does not accept; a pasted line
+// break or control character becomes a space first (typed ones never reach the field).
 class RuleValidator : public QValidator {
 public:
     RuleValidator(bool (*accepted)(std::string_view), QObject* parent) : QValidator(parent), accepted_(accepted) {}
 
     State validate(QString& input, int&) const override
     {
-        return accepted_(input.toStdString()) ? Acceptable : Invalid;
+        const std::string pasted = rules::Pasted(input.toStdString());
+        if (!accepted_(pasted))
+            return Invalid;
+        input = QString::fromStdString(pasted);
+        return Acceptable;
     }
 
 private:
     bool (*accepted_)(std::string_view);
 };
+
+// A key that types one character, not one of the editing or dialog keys.
+bool TypesCharacter(const QKeyEvent& keyEvent)
+{
+    const int key = keyEvent.key();
+    return keyEvent.text().size() == 1 && !(keyEvent.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+           key != Qt::Key_Delete && key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter &&
+           key != Qt::Key_Backspace && key != Qt::Key_Tab && key != Qt::Key_Backtab;
+}
 
 }  // namespace
 
@@ -46,6 +60,7 @@ Tfrm_naujas_xml::Tfrm_naujas_xml(QWidget* parent) : QDialog(parent), ui(std::mak
     // typed keys are filtered below; the validator also refuses pasted non-digits
     ui->ed_im_kodas->setValidator(new RuleValidator(rules::CodeAccepted, ui->ed_im_kodas));
     ui->ed_im_kodas->installEventFilter(this);
+    ui->ed_pav->installEventFilter(this);
 
     connect(ui->ed_pav, &QLineEdit::textChanged, this, &Tfrm_naujas_xml::ed_pavChange);
     connect(ui->ed_im_kodas, &QLineEdit::textChanged, this, &Tfrm_naujas_xml::ed_im_kodasChange);
@@ -58,7 +73,8 @@ Tfrm_naujas_xml::~Tfrm_naujas_xml() = default;
 
 void Tfrm_naujas_xml::SetPayer(const QString& name, const QString& code)
 {
-    ui->ed_pav->setText(name);
+    // a name read from a file edited by hand is shown on one line, as it will be stored
+    ui->ed_pav->setText(QString::fromStdString(rules::Pasted(name.toStdString())));
     ui->ed_im_kodas->setText(code);
 }
 
@@ -95,20 +111,17 @@ void Tfrm_naujas_xml::ed_im_kodasKeyPress(QChar& Key)
 
 bool Tfrm_naujas_xml::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->ed_im_kodas && event->type() == QEvent::KeyPress) {
-        const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        const QString text = keyEvent->text();
-        // keys that type no character (arrows, Delete) and the dialog's own keys pass untouched
-        const int key = keyEvent->key();
-        const bool typesCharacter =
-            text.size() == 1 && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-            key != Qt::Key_Delete && key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter;
-        if (typesCharacter) {
-            QChar typed = text.at(0);
+    // keys that type no character (arrows, Delete) and the dialog's own keys pass untouched
+    if (event->type() == QEvent::KeyPress && TypesCharacter(*static_cast<QKeyEvent*>(event))) {
+        QChar typed = static_cast<QKeyEvent*>(event)->text().at(0);
+        if (watched == ui->ed_im_kodas) {
             ed_im_kodasKeyPress(typed);
             if (typed.isNull())
                 return true;
         }
+        // a typed line break or control character is refused
+        if (watched == ui->ed_pav && !rules::NameKeyAllowed(typed.unicode()))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

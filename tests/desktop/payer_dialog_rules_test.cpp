@@ -51,6 +51,13 @@ TEST(PayerDialogRules, AcceptedFieldTexts)
         {"name with ;", rules::NameAccepted, "A;B", false},
         {"name of anything else", rules::NameAccepted, "UAB „Ąžuolynas“ & Co. <1>", true},
         {"empty name", rules::NameAccepted, "", true},
+        {"name with a line break", rules::NameAccepted, "Jonas\nPetraitis", false},
+        {"name with a lone CR", rules::NameAccepted, "Jonas\rPetraitis", false},
+        {"name with a NUL", rules::NameAccepted, std::string("Jonas\0P", 7), false},
+        {"name with a TAB", rules::NameAccepted, "Jonas\tP", false},
+        {"name with a line separator", rules::NameAccepted, "Jonas\u2028P", false},
+        {"name with a paragraph separator", rules::NameAccepted, "Jonas\u2029P", false},
+        {"name with a C1 control", rules::NameAccepted, "Jonas\u0085P", false},
         {"code of 11 digits", rules::CodeAccepted, "12345678901", true},
         {"code of 12 digits", rules::CodeAccepted, "123456789012", false},
         {"code with a letter", rules::CodeAccepted, "12a", false},
@@ -58,6 +65,16 @@ TEST(PayerDialogRules, AcceptedFieldTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.accepted(c.text), c.expected) << c.what;
+}
+
+TEST(PayerDialogRules, LineBreaksTypedAreRefusedPastedBecomeSpaces)
+{
+    for (const char32_t key : {U'\n', U'\r', U'\0', U'\x1B', U'\x7F', U'\u0085', U'\u2028', U'\u2029'})
+        EXPECT_FALSE(rules::NameKeyAllowed(key)) << static_cast<unsigned>(key);
+    for (const char32_t key : {U'\b', U'a', U'Ž', U' ', U'„', U'\u00A0'})
+        EXPECT_TRUE(rules::NameKeyAllowed(key)) << static_cast<unsigned>(key);
+    EXPECT_EQ(rules::Pasted(std::string("Jonas\r\nPetraitis\u2028UAB\0X\tY\u2029", 29)), "Jonas  Petraitis UAB X Y ");
+    EXPECT_EQ(rules::Pasted("Ąžuolas „Alfa“"), "Ąžuolas „Alfa“");
 }
 
 TEST(PayerDialogRules, CodeShownInCapitalsAndTheFileLine)

@@ -94,6 +94,8 @@ private Q_SLOTS:
         QTest::newRow("name without ;") << "ed_pav"
                                         << "A;B"
                                         << "AB";
+        QTest::newRow("name without line breaks or control characters")
+            << "ed_pav" << QStringLiteral("Jo\nn\ra\u2028s\u2029 \u0001P\u0085") << "Jonas P";
         QTest::newRow("name takes anything else") << "ed_pav"
                                                   << "UAB \"Ąžuolas\" & Co"
                                                   << "UAB \"Ąžuolas\" & Co";
@@ -131,6 +133,8 @@ private Q_SLOTS:
         QTest::newRow("name pasted") << "ed_pav"
                                      << "UAB Alfa"
                                      << "UAB Alfa";
+        QTest::newRow("name's line breaks become spaces")
+            << "ed_pav" << QStringLiteral("Jonas\r\nPetraitis\u2028UAB\tX\u2029") << "Jonas  Petraitis UAB X ";
         QTest::newRow("code with letters refused") << "ed_im_kodas"
                                                    << "12a"
                                                    << "";

@@ -33,7 +33,7 @@ public:
         Create();
         // the edits' change handlers set the OK button, as for typed text; a name longer than
         // the field takes (written into the file by hand) is cut to it, as the field would
-        std::wstring name = Wide(shown.name);
+        std::wstring name = Wide(rules::Pasted(shown.name));
         name.resize(std::min(name.size(), rules::kNameLength));
         SetWindowTextW(ed_pav, name.c_str());
         SetWindowTextUtf8(ed_im_kodas, shown.code);
@@ -79,11 +79,13 @@ private:
         pictureLists_[0] = SetButtonPicture(btn_ok, pictures_.ok, scale_(16));
         pictureLists_[1] = SetButtonPicture(btn_cancel, pictures_.cancel, scale_(16));
         SetWindowSubclass(ed_im_kodas, &Tfrm_naujas_xml::CodeFieldProcedure, 0, 0);
+        SetWindowSubclass(ed_pav, &Tfrm_naujas_xml::NameFieldProcedure, 0, 0);
     }
 
     void Destroy()
     {
         RemoveWindowSubclass(ed_im_kodas, &Tfrm_naujas_xml::CodeFieldProcedure, 0);
+        RemoveWindowSubclass(ed_pav, &Tfrm_naujas_xml::NameFieldProcedure, 0);
         ForgetObjectNames(window_);
         DestroyWindow(window_);
         for (const HIMAGELIST list : pictureLists_)
@@ -117,6 +119,37 @@ private:
         if (message == WM_CHAR && !rules::CodeKeyAllowed(static_cast<char32_t>(wParam)))
             return 0;
         return DefSubclassProc(field, message, wParam, lParam);
+    }
+
+    // A typed line break or control character is refused; pasted ones become spaces (the
+    // edit itself would keep only the first line).
+    static LRESULT CALLBACK NameFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR)
+    {
+        if (message == WM_CHAR && !rules::NameKeyAllowed(static_cast<char32_t>(wParam)))
+            return 0;
+        if (message == WM_PASTE) {
+            const std::wstring pasted = ClipboardText(field);
+            const std::wstring oneLine = Wide(rules::Pasted(ui::Utf8(pasted)));
+            SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(oneLine.c_str()));
+            return 0;
+        }
+        return DefSubclassProc(field, message, wParam, lParam);
+    }
+
+    static std::wstring ClipboardText(HWND owner)
+    {
+        std::wstring text;
+        if (!OpenClipboard(owner))
+            return text;
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                text = chars;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        return text;
     }
 
     void Command(int id, int notification)

@@ -156,6 +156,10 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
             << '\n';
         return kExitWarnings;
     }
+    if (outcome.end == GenerationEnd::OtherPayer) {
+        err << OtherPayerText(outcome.header, outcome.selection.value_or(PayerSelection{})) << '\n';
+        return kExitUsage;
+    }
     if (outcome.end == GenerationEnd::NoRows) {
         err << NoRowsText(Utf8Path(options.workbook.filename())) << '\n';
         return kExitNoRows;

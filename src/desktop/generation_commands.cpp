@@ -1,6 +1,7 @@
 #include "desktop/main_window.h"
 #include "desktop/status_feedback.h"
 #include "generation/generation.h"
+#include "generation/outcome_text.h"
 
 namespace somvara::desktop {
 
@@ -10,6 +11,11 @@ void MainWindow::btn_papildytiClick() { RunCommand(true); }
 
 void MainWindow::RunCommand(bool supplement)
 {
+    // a declaration without its payer is never written, and nothing is read for one
+    if (selectedPayer_ < 0) {
+        ShowError(NoPayerText());
+        return;
+    }
     window_.SetBusy(true);
     writtenStatus_.clear();
     LockCommandButtons(true);

@@ -35,6 +35,8 @@ void MainWindow::ShowOutcome(const GenerationOutcome& outcome)
         ShowError(
             error.kind == GenerationErrorKind::WorkbookUnreadable ? UnreadableFileText(lb_dok_pav) : ErrorText(error),
             error.detail);
+    } else if (outcome.end == GenerationEnd::OtherPayer) {
+        ShowError(OtherPayerText(outcome.header, outcome.selection.value_or(PayerSelection{})));
     } else if (outcome.end == GenerationEnd::NoWorkbook) {
         ShowError(NoWorkbookText());
     } else if (outcome.end == GenerationEnd::NoRows) {

@@ -35,10 +35,20 @@ void ReadSheets(OpenedWorkbook& workbook, NumberFormat format, RowLists& lists, 
     ReadWorkbookSheets(workbook, lists, false, format, progress, &check);
 }
 
-std::filesystem::path Write(const GenerationRequest& request, const RowLists& lists, const DocumentHeader& header,
-                            GenerationFeedback& feedback)
+// A field the supplement leaves empty is taken as it is.
+bool Differs(const std::optional<std::string>& read, const std::string& selected)
 {
-    const PayerSelection selection = request.payer ? request.payer() : PayerSelection{};
+    return read && !read->empty() && *read != selected;
+}
+
+bool OtherPayer(const DocumentHeader& header, const PayerSelection& selection)
+{
+    return Differs(header.mmId, selection.payerCode.value_or("")) || Differs(header.mmMetai, selection.year);
+}
+
+std::filesystem::path Write(const GenerationRequest& request, const RowLists& lists, const DocumentHeader& header,
+                            const PayerSelection& selection, GenerationFeedback& feedback)
+{
     const ExportProgress progress{
         [&feedback](std::size_t rows) { feedback.ExportStarted(rows); },
         [&feedback](std::size_t rowNumber) { feedback.RowWritten(rowNumber); },
@@ -88,8 +98,12 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
     if (lists.EilutesL.empty() && lists.EilutesU.empty())
         return Ended(std::move(outcome), GenerationEnd::NoRows);
 
+    // one payer per declaration: the header and the annex pages must not name two
+    outcome.selection = request.payer ? request.payer() : PayerSelection{};
+    if (request.supplement && OtherPayer(outcome.header, *outcome.selection))
+        return Ended(std::move(outcome), GenerationEnd::OtherPayer);
     try {
-        outcome.written = Write(request, lists, outcome.header, feedback);
+        outcome.written = Write(request, lists, outcome.header, *outcome.selection, feedback);
     } catch (const WriteError& error) {
         // the workbook was read fine: the file that could not be written is named
         return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file, error.reason(),

@@ -56,6 +56,7 @@ enum class GenerationEnd {
     NoWorkbook,       // after the supplement, when one was asked for, was read
     NoRows,           // neither the supplement nor the workbook gave a row
     WarningsRefused,  // the request refuses warnings and the check found some
+    OtherPayer,       // the supplement was made for another payer code or year than the one selected
     Failed,
 };
 
@@ -85,6 +86,8 @@ struct GenerationOutcome {
     std::optional<RowLists> rows;
     // the header read from the supplement
     DocumentHeader header;
+    // the payer and year asked for just before writing; set when it was asked
+    std::optional<PayerSelection> selection;
     CheckReport check;
     // when written
     std::filesystem::path written;

@@ -10,6 +10,29 @@ std::string NoWorkbookText() { return "Excel dokumentas nepasirinktas"; }
 
 std::string NoRowsText(const std::string& workbookName) { return '"' + workbookName + "\" faile įrašų nerasta."; }
 
+std::string NoPayerText() { return "Pasirinkite išmokų mokėtoją."; }
+
+namespace {
+
+// "mokėtojo CODE už YEAR m.", leaving out what is empty
+std::string PayerAndYear(const std::string& code, const std::string& year)
+{
+    std::string text = code;
+    if (!year.empty())
+        text += (text.empty() ? "už " : " už ") + year + " m.";
+    return text;
+}
+
+}  // namespace
+
+std::string OtherPayerText(const DocumentHeader& supplement, const PayerSelection& selected)
+{
+    const std::string chosen = PayerAndYear(selected.payerCode.value_or(""), selected.year);
+    return "Papildoma deklaracija pateikta mokėtojo " +
+           PayerAndYear(supplement.mmId.value_or(""), supplement.mmMetai.value_or("")) + ", o pasirinktas " + chosen +
+           (chosen.ends_with('.') ? " " : ". ") + "Pasirinkite tą patį mokėtoją ir metus.";
+}
+
 std::string UnreadableFileText(const std::string& fileName) { return "Blogai užpildytas failas " + fileName; }
 
 std::string UnwrittenFileText(const std::string& path) { return "Nepavyko įrašyti failo " + path; }

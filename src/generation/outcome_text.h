@@ -21,6 +21,12 @@ std::string NoWorkbookText();
 // "\"knyga.xlsx\" faile įrašų nerasta."
 std::string NoRowsText(const std::string& workbookName);
 
+// "Pasirinkite išmokų mokėtoją."
+std::string NoPayerText();
+
+// "Papildoma deklaracija pateikta mokėtojo 304567891 už 2024 m., o pasirinktas 111111111 už 2025 m. ..."
+std::string OtherPayerText(const DocumentHeader& supplement, const PayerSelection& selected);
+
 // "Blogai užpildytas failas knyga.xlsx": a workbook or a declaration that cannot be read.
 std::string UnreadableFileText(const std::string& fileName);
 

@@ -171,7 +171,7 @@ TEST_F(CliTest, SupplementAddsTheWorkbookToTheFileRows)
         book.Close();
     }
     const fs::path second = dir_ / "antras.ffdata";
-    ASSERT_EQ(Run({"generate", more.string(), "--payer-name", "Kitas", "--payer-code", "987", "--year", "2024",
+    ASSERT_EQ(Run({"generate", more.string(), "--payer-name", "Kitas", "--payer-code", "123456789", "--year", "2023",
                    "--supplement", first.string(), "--decimal-separator", ",", "-o", second.string()}),
               kExitWritten)
         << err_;
@@ -185,12 +185,67 @@ TEST_F(CliTest, SupplementAddsTheWorkbookToTheFileRows)
     summed.EilutesL.push_back(expected.EilutesL[1]);
     summed.EilutesL.push_back(Row({"", "", "NAUJAS", "A", "", "", "", "5,00", "0", "0,00"}));
     summed.EilutesU.push_back(expected.EilutesU[0]);
-    // the header page keeps the file's payer; the annex pages take the new code and year
+    // the header page keeps the file's payer name
     DocumentHeader header;
     header.mmPavad = "UAB &quot;BANDYMAS&quot; &amp; CO";
     header.mmId = "123456789";
     header.mmMetai = "2023";
-    EXPECT_EQ(ReadBytes(second), Document(summed, PayerSelection{"Kitas", "987", "2024"}, header));
+    EXPECT_EQ(ReadBytes(second), Document(summed, PayerSelection{"Kitas", "123456789", "2023"}, header));
+}
+
+// one payer per declaration: a supplement made for another payer code or year writes nothing
+TEST_F(CliTest, SupplementOfAnotherPayerOrYearIsRefused)
+{
+    const fs::path book = SmallBook();
+    const fs::path supplement = dir_ / "pirmas.ffdata";
+    struct Case {
+        const char* what;
+        PayerSelection made;  // the supplement's header
+        const char* code;
+        const char* year;
+        int exit;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"another payer and year",
+         {"UAB Alfa", "304567891", "2024"},
+         "111111111",
+         "2025",
+         kExitUsage,
+         "Papildoma deklaracija pateikta mokėtojo 304567891 už 2024 m., o pasirinktas 111111111 už 2025 m. "
+         "Pasirinkite tą patį mokėtoją ir metus.\n"},
+        {"another year",
+         {"UAB Alfa", "111111111", "2024"},
+         "111111111",
+         "2025",
+         kExitUsage,
+         "Papildoma deklaracija pateikta mokėtojo 111111111 už 2024 m., o pasirinktas 111111111 už 2025 m. "
+         "Pasirinkite tą patį mokėtoją ir metus.\n"},
+        {"another payer",
+         {"UAB Alfa", "304567891", "2025"},
+         "111111111",
+         "2025",
+         kExitUsage,
+         "Papildoma deklaracija pateikta mokėtojo 304567891 už 2025 m., o pasirinktas 111111111 už 2025 m. "
+         "Pasirinkite tą patį mokėtoją ir metus.\n"},
+        {"the same", {"UAB Alfa", "111111111", "2025"}, "111111111", "2025", kExitWritten, ""},
+        {"no payer code nor year in the file", {"UAB Alfa", "", ""}, "111111111", "2025", kExitWritten, ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(supplement, std::ios::binary) << Document(SmallBookRows(), c.made);
+        const fs::path output = dir_ / "antras.ffdata";
+        fs::remove(output);
+        EXPECT_EQ(Run({"generate", book.string(), "--payer-name", "UAB Alfa", "--payer-code", c.code, "--year", c.year,
+                       "--supplement", supplement.string(), "-o", output.string()}),
+                  c.exit)
+            << c.what << ": " << err_;
+        if (c.exit == kExitUsage) {
+            EXPECT_EQ(err_, c.said) << c.what;
+            EXPECT_FALSE(fs::exists(output)) << c.what;
+        } else {
+            EXPECT_TRUE(fs::exists(output)) << c.what;
+        }
+    }
 }
 
 TEST_F(CliTest, WorkbookWithoutLinesWritesNothing)

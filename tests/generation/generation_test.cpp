@@ -1,4 +1,5 @@
 #include "generation/generation.h"
+#include "generation/outcome_text.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +68,14 @@ struct Folder {
     {
         return WriteFile("knyga.xlsx", test::MakeZip(test::MinimalParts(sheetData)));
     }
-    // A declaration of UAB SENAS with one payment row.
-    fs::path Supplement(const TEilute& row)
+    // A declaration of UAB SENAS with one payment row, made for the payer code and year the
+    // requests ask for unless told otherwise.
+    fs::path Supplement(const TEilute& row, const std::string& code = "222", const std::string& year = "2023")
     {
         RowLists lists;
         lists.EilutesL.push_back(row);
         const fs::path path = dir_ / "senas.ffdata";
-        WriteDeclarationFile(path, lists, {"UAB SENAS", "111", "2021"}, {});
+        WriteDeclarationFile(path, lists, {"UAB SENAS", code, year}, {});
         return path;
     }
     GenerationRequest Request(std::optional<fs::path> workbook)
@@ -127,12 +129,52 @@ TEST(GenerationTest, WrittenDeclarationKeepsItsRowsHeaderAndPages)
     EXPECT_EQ(header.mmPavad, "UAB SENAS");
     ASSERT_EQ(read.EilutesL.size(), outcome.rows->EilutesL.size());
     EXPECT_EQ(read.EilutesL[0].slots, outcome.rows->EilutesL[0].slots);
-    // the header page is the supplement's, the payer asked heads the annex pages
+    // the header page and both payment pages carry the one payer's code
     const std::string document = test::ReadFile(folder.Output());
-    EXPECT_EQ(document.find("<Field Name=\"B_MM_ID\">111</Field>"),
-              document.rfind("<Field Name=\"B_MM_ID\">111</Field>"));
-    EXPECT_NE(document.find("<Field Name=\"B_MM_ID\">111</Field>"), std::string::npos);
-    EXPECT_NE(document.find("<Field Name=\"B_MM_ID\">222</Field>"), std::string::npos);
+    std::size_t pagesOfThePayer = 0;
+    for (std::size_t at = document.find("<Field Name=\"B_MM_ID\">222</Field>"); at != std::string::npos;
+         at = document.find("<Field Name=\"B_MM_ID\">222</Field>", at + 1))
+        ++pagesOfThePayer;
+    EXPECT_EQ(pagesOfThePayer, 3u);
+}
+
+// one payer per declaration: a supplement made for another code or year stops before writing
+TEST(GenerationTest, SupplementOfAnotherPayerOrYearWritesNothing)
+{
+    struct Case {
+        const char* what;
+        std::string code;  // of the supplement; the request asks for 222 and 2023
+        std::string year;
+        GenerationEnd end;
+    };
+    const Case cases[] = {
+        {"same payer and year", "222", "2023", GenerationEnd::Written},
+        {"another payer", "111", "2023", GenerationEnd::OtherPayer},
+        {"another year", "222", "2022", GenerationEnd::OtherPayer},
+        {"no code in the file", "", "2023", GenerationEnd::Written},
+        {"no year in the file", "222", "", GenerationEnd::Written},
+        {"neither", "", "", GenerationEnd::Written},
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        GenerationRequest request = folder.Request(folder.Workbook(Line(6, "Jonas", "1")));
+        request.supplement = folder.Supplement(RowOf("LT1", "ONA", "5,00"), c.code, c.year);
+        const GenerationOutcome outcome = GenerateDeclaration(request, folder.recorder_);
+        EXPECT_EQ(outcome.end, c.end) << c.what;
+        EXPECT_EQ(fs::exists(folder.Output()), c.end == GenerationEnd::Written) << c.what;
+        ASSERT_TRUE(outcome.selection.has_value()) << c.what;
+        EXPECT_EQ(outcome.selection->payerCode, "222") << c.what;
+        if (c.end == GenerationEnd::OtherPayer) {
+            EXPECT_EQ(OtherPayerText(outcome.header, *outcome.selection),
+                      "Papildoma deklaracija pateikta mokėtojo " + c.code + " už " + c.year +
+                          " m., o pasirinktas 222 už 2023 m. Pasirinkite tą patį mokėtoją ir metus.")
+                << c.what;
+        }
+    }
+    // a part the file leaves empty is left out of the sentence
+    EXPECT_EQ(OtherPayerText(DocumentHeader{"304567891", "X", ""}, PayerSelection{"Y", "111111111", "2025"}),
+              "Papildoma deklaracija pateikta mokėtojo 304567891, o pasirinktas 111111111 už 2025 m. Pasirinkite tą "
+              "patį mokėtoją ir metus.");
 }
 
 TEST(GenerationTest, EveryOtherEndWritesNothingAndSaysWhatWasRead)

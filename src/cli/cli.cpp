@@ -162,8 +162,14 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
     }
     if (outcome.end == GenerationEnd::NoRows) {
         err << NoRowsText(Utf8Path(options.workbook.filename())) << '\n';
+        if (const std::string reason = NoRowsReason(outcome); !reason.empty())
+            err << reason << '\n';
         return kExitNoRows;
     }
+    // a declaration of one sheet only says which sheet gave none
+    if (const std::string missing = MissingSheetsText(outcome.missingSheets); !missing.empty())
+        err << "Pastaba: " << missing << (outcome.missingSheets.size() == 1 ? ", jo" : ", jų")
+            << " eilučių deklaracijoje nėra.\n";
     return kExitWritten;
 }
 

@@ -18,6 +18,7 @@ void MainWindow::RunCommand(bool supplement)
     }
     window_.SetBusy(true);
     writtenStatus_.clear();
+    writtenTip_.clear();
     LockCommandButtons(true);
 
     bool goOn = true;
@@ -34,7 +35,7 @@ void MainWindow::RunCommand(bool supplement)
     LockCommandButtons(false);
     // where the declaration went stays shown; a command that wrote nothing leaves the line empty
     window_.SetCaption(Control::lb_action, writtenStatus_);
-    window_.SetToolTip(Control::lb_action, writtenStatus_);
+    window_.SetToolTip(Control::lb_action, writtenTip_);
     window_.SetProgress(0);
     window_.SetBusy(false);
 }

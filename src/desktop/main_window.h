@@ -76,7 +76,7 @@ private:
 
     // what the window says after a command
     void ShowOutcome(const GenerationOutcome& outcome);
-    void ShowWritten(const std::filesystem::path& written);
+    void ShowWritten(const std::filesystem::path& written, const std::string& missingSheets);
     void ShowCheckWarnings(const CheckReport& check);
     void ReportUnopened(const std::filesystem::path& written);
     void ShowError(const std::string& text, const std::string& detail = {});
@@ -106,6 +106,8 @@ private:
 
     // where the last command wrote the declaration; shown until the next command
     std::string writtenStatus_;
+    // the same with the whole path, for its tooltip
+    std::string writtenTip_;
 
     RowLists Eilutes;
     // the user's locale's, read once when the window opens

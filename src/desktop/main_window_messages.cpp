@@ -8,10 +8,12 @@ namespace somvara::desktop {
 
 namespace {
 
-std::string RowCounts(const RowLists& lists)
+// a sheet the workbook lacks is said beside its count of none
+std::string RowCounts(const RowLists& lists, const std::string& missingSheets)
 {
     return " (L eilučių: " + std::to_string(lists.EilutesL.size()) +
-           ", U eilučių: " + std::to_string(lists.EilutesU.size()) + ")";
+           ", U eilučių: " + std::to_string(lists.EilutesU.size()) +
+           (missingSheets.empty() ? "" : "; " + missingSheets) + ")";
 }
 
 std::string NativePath(const std::filesystem::path& path)
@@ -40,9 +42,9 @@ void MainWindow::ShowOutcome(const GenerationOutcome& outcome)
     } else if (outcome.end == GenerationEnd::NoWorkbook) {
         ShowError(NoWorkbookText());
     } else if (outcome.end == GenerationEnd::NoRows) {
-        window_.ShowMessage(Message{MessageKind::Information, NoRowsText(lb_dok_pav), {}, {}, {}});
+        window_.ShowMessage(Message{MessageKind::Information, NoRowsText(lb_dok_pav), NoRowsReason(outcome), {}, {}});
     } else if (outcome.end == GenerationEnd::Written) {
-        ShowWritten(outcome.written);
+        ShowWritten(outcome.written, MissingSheetsText(outcome.missingSheets));
         // the user reads the warnings before the declaration opens over the window
         if (outcome.check.warnings() > 0)
             ShowCheckWarnings(outcome.check);
@@ -51,15 +53,16 @@ void MainWindow::ShowOutcome(const GenerationOutcome& outcome)
     }
 }
 
-void MainWindow::ShowWritten(const std::filesystem::path& written)
+void MainWindow::ShowWritten(const std::filesystem::path& written, const std::string& missingSheets)
 {
     const std::string prefix = "Deklaracija įrašyta: ";
     const std::string path = NativePath(written);
-    const std::string counts = RowCounts(Eilutes);
+    const std::string counts = RowCounts(Eilutes, missingSheets);
     // a deep program folder is shortened in its middle; the tooltip keeps the whole path
     writtenStatus_ = window_.FitMiddle(Control::lb_action, prefix, path, counts);
     window_.SetCaption(Control::lb_action, writtenStatus_);
-    window_.SetToolTip(Control::lb_action, prefix + path + counts);
+    writtenTip_ = prefix + path + counts;
+    window_.SetToolTip(Control::lb_action, writtenTip_);
 }
 
 void MainWindow::ShowCheckWarnings(const CheckReport& check)

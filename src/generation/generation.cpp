@@ -1,5 +1,6 @@
 #include "generation/generation.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "declaration/path_text.h"
@@ -26,6 +27,19 @@ GenerationOutcome Ended(GenerationOutcome outcome, GenerationEnd end)
 {
     outcome.end = end;
     return outcome;
+}
+
+// Which of the two sheets the workbook lacks, so that an empty result can say why.
+std::vector<std::string> MissingSheets(const std::vector<std::string>& present)
+{
+    std::vector<std::string> missing;
+    for (const int number : {1, 2}) {
+        const std::string wanted = SheetNames(number);
+        if (std::none_of(present.begin(), present.end(),
+                         [&](const std::string& name) { return SheetNamesMatch(name, wanted); }))
+            missing.push_back(wanted);
+    }
+    return missing;
 }
 
 void ReadSheets(OpenedWorkbook& workbook, NumberFormat format, RowLists& lists, const LineProgress& progress,
@@ -86,6 +100,8 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
         ReadSheets(
             workbook, request.format, lists, [&feedback](int lineNumber) { feedback.LineRead(lineNumber); },
             outcome.check);
+        outcome.sheets = workbook.Sheets();
+        outcome.missingSheets = MissingSheets(outcome.sheets);
         feedback.Checked(outcome.check);
     } catch (const std::exception& error) {
         // a declaration short of lines is never written as if complete

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "declaration/error.h"
 #include "declaration/number_format.h"
@@ -89,6 +90,9 @@ struct GenerationOutcome {
     // the payer and year asked for just before writing; set when it was asked
     std::optional<PayerSelection> selection;
     CheckReport check;
+    // the workbook's sheets, and which of "GPM312 L" and "GPM312 U" it lacks; set once it is read
+    std::vector<std::string> sheets;
+    std::vector<std::string> missingSheets;
     // when written
     std::filesystem::path written;
     DeclarationPages pages;

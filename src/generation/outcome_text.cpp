@@ -10,6 +10,41 @@ std::string NoWorkbookText() { return "Excel dokumentas nepasirinktas"; }
 
 std::string NoRowsText(const std::string& workbookName) { return '"' + workbookName + "\" faile įrašų nerasta."; }
 
+namespace {
+
+std::string Quoted(const std::string& text) { return "„" + text + "“"; }
+
+std::string QuotedList(const std::vector<std::string>& names, const char* last)
+{
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + Quoted(names[i]);
+    return list;
+}
+
+}  // namespace
+
+std::string NoRowsReason(const GenerationOutcome& outcome)
+{
+    if (outcome.end != GenerationEnd::NoRows)
+        return {};
+    if (outcome.missingSheets.size() == 2) {
+        const char* has = outcome.sheets.size() == 1 ? "lapas " : "lapai ";
+        return "Ieškota lapų " + QuotedList(outcome.missingSheets, " ir ") + ", o darbaknygėje yra " + has +
+               QuotedList(outcome.sheets, " ir ") + ".";
+    }
+    if (outcome.missingSheets.size() == 1)
+        return "Darbaknygėje nėra lapo " + Quoted(outcome.missingSheets[0]) + ", o kitame lape eilučių nėra.";
+    return {};
+}
+
+std::string MissingSheetsText(const std::vector<std::string>& missing)
+{
+    if (missing.empty())
+        return {};
+    return (missing.size() == 1 ? "lapo " : "lapų ") + QuotedList(missing, " ir ") + " darbaknygėje nėra";
+}
+
 std::string NoPayerText() { return "Pasirinkite išmokų mokėtoją."; }
 
 namespace {

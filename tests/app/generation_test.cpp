@@ -9,6 +9,7 @@
 #include "ffdata/reader.h"
 #include "fixture_workbook.h"
 #include "program_fixture.h"
+#include "support/xlsx_package.h"
 
 using somvara::MessageKind;
 using somvara::testing::PaymentLine;
@@ -49,6 +50,17 @@ QByteArray CliDeclaration(const QStringList& arguments)
     }
     QFile file(out.filePath("cli.ffdata"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// a workbook whose one sheet has a payment line
+std::string OneSheetBook(const std::string& sheet)
+{
+    somvara::test::Parts parts = somvara::test::MinimalParts(
+        "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>Jonas</t></is></c><c r=\"H6\"><v>5</v></c></row>");
+    for (auto& [name, content] : parts)
+        if (name == "xl/workbook.xml")
+            content.replace(content.find("GPM312 L"), 8, sheet);
+    return somvara::test::MakeZip(parts);
 }
 
 // every command needs a payer: one is chosen unless the test's own list is there
@@ -271,6 +283,23 @@ private Q_SLOTS:
         ExpectIdle(program, true);
     }
 
+    void oneSheetDeclarationSaysWhichSheetGaveNone()
+    {
+        Program program;
+        program.WriteFile("knyga.xlsx", QByteArray::fromStdString(OneSheetBook("GPM312 L")));
+        StartWithPayer(program);
+        ChooseWorkbook(program, program.Path("knyga.xlsx"));
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+        QVERIFY(QFile::exists(program.Path(kDeclaration)));
+        // the line may shorten the path; its tooltip holds the whole
+        QVERIFY(program.Text("lb_action")
+                    .endsWith(QStringLiteral("(L eilučių: 1, U eilučių: 0; lapo „GPM312 U“ darbaknygėje nėra)")));
+        QCOMPARE(
+            program.Find<QLabel>("lb_action")->toolTip(),
+            QStringLiteral("Deklaracija įrašyta: %1 (L eilučių: 1, U eilučių: 0; lapo „GPM312 U“ darbaknygėje nėra)")
+                .arg(program.Path(kDeclaration)));
+    }
+
     void failedCommandsWriteNothing_data()
     {
         QTest::addColumn<QString>("fileName");
@@ -280,6 +309,9 @@ private Q_SLOTS:
         QTest::newRow("no lines") << "tuscias.xlsx" << int(MessageKind::Information)
                                   << "\"tuscias.xlsx\" faile įrašų nerasta."
                                   << "";
+        QTest::newRow("neither sheet") << "lapas1.xlsx" << int(MessageKind::Information)
+                                       << "\"lapas1.xlsx\" faile įrašų nerasta."
+                                       << "Ieškota lapų „GPM312 L“ ir „GPM312 U“, o darbaknygėje yra lapas „Lapas1“.";
         QTest::newRow("not a workbook") << "blogas.xlsx" << int(MessageKind::Error)
                                         << "Blogai užpildytas failas blogas.xlsx"
                                         << "blogas.xlsx";
@@ -302,6 +334,8 @@ private Q_SLOTS:
             QVERIFY(somvara::testing::WriteWorkbook(workbook, {}));
         else if (fileName == "klaida.xlsx")
             QVERIFY(somvara::testing::WriteWorkbookWithErrorCell(workbook, PaymentLines(), 9, 8));
+        else if (fileName == "lapas1.xlsx")
+            program.WriteFile(fileName, QByteArray::fromStdString(OneSheetBook("Lapas1")));
         else if (fileName == "eksportas.xls")
             program.WriteFile(fileName, "<html><body><table><tr><td>Jonas</td></tr></table></body></html>");
         else

@@ -258,6 +258,36 @@ TEST_F(CliTest, WorkbookWithoutLinesWritesNothing)
     EXPECT_FALSE(fs::exists(output));
 }
 
+// why there are no lines, or which sheet gave none
+TEST_F(CliTest, MissingSheetsAreSaid)
+{
+    const std::string line =
+        "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>Jonas</t></is></c>"
+        "<c r=\"C6\" t=\"inlineStr\"><is><t>38001010009</t></is></c><c r=\"H6\"><v>5</v></c>"
+        "<c r=\"I6\" t=\"inlineStr\"><is><t>1</t></is></c></row>";
+    struct Case {
+        const char* sheet;
+        int exit;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"Lapas1", kExitNoRows,
+         "\"knyga.xlsx\" faile įrašų nerasta.\n"
+         "Ieškota lapų „GPM312 L“ ir „GPM312 U“, o darbaknygėje yra lapas „Lapas1“.\n"},
+        {"GPM312 L", kExitWritten, "Pastaba: lapo „GPM312 U“ darbaknygėje nėra, jo eilučių deklaracijoje nėra.\n"},
+    };
+    for (const Case& c : cases) {
+        test::Parts parts = test::MinimalParts(line);
+        for (auto& [name, content] : parts)
+            if (name == "xl/workbook.xml")
+                content.replace(content.find("GPM312 L"), 8, c.sheet);
+        const fs::path book = dir_ / "knyga.xlsx";
+        std::ofstream(book, std::ios::binary) << test::MakeZip(parts);
+        EXPECT_EQ(Run(Generate(book, dir_ / "GPM312.ffdata")), c.exit) << c.sheet;
+        EXPECT_EQ(err_, c.said) << c.sheet;
+    }
+}
+
 TEST_F(CliTest, ExampleWorkbookMergesItsRepeatedPayments)
 {
     const fs::path output = dir_ / "GPM312.ffdata";

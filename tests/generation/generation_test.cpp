@@ -255,5 +255,66 @@ TEST(GenerationTest, EveryOtherEndWritesNothingAndSaysWhatWasRead)
     }
 }
 
+// what an empty or one-sheet result says of the sheets it looked for
+TEST(GenerationTest, MissingSheetsAreNamed)
+{
+    struct Case {
+        const char* what;
+        std::string sheetName;  // the workbook's one sheet
+        std::string lines;
+        GenerationEnd end;
+        std::vector<std::string> missing;
+        std::string reason;   // under the "no lines" message
+        std::string written;  // beside the written rows
+    };
+    const Case cases[] = {
+        {"neither sheet",
+         "Lapas1",
+         Line(6, "Jonas", "1"),
+         GenerationEnd::NoRows,
+         {"GPM312 L", "GPM312 U"},
+         "Ieškota lapų „GPM312 L“ ir „GPM312 U“, o darbaknygėje yra lapas „Lapas1“.",
+         ""},
+        {"one sheet with lines",
+         "GPM312 L",
+         Line(6, "Jonas", "1"),
+         GenerationEnd::Written,
+         {"GPM312 U"},
+         "",
+         "lapo „GPM312 U“ darbaknygėje nėra"},
+        {"one sheet without lines",
+         "GPM312 L",
+         "",
+         GenerationEnd::NoRows,
+         {"GPM312 U"},
+         "Darbaknygėje nėra lapo „GPM312 U“, o kitame lape eilučių nėra.",
+         ""},
+        {"a name in other letter case is found",
+         "gpm312 l",
+         Line(6, "Jonas", "1"),
+         GenerationEnd::Written,
+         {"GPM312 U"},
+         "",
+         "lapo „GPM312 U“ darbaknygėje nėra"},
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        test::Parts parts = test::MinimalParts(c.lines);
+        for (auto& [name, content] : parts)
+            if (name == "xl/workbook.xml")
+                content.replace(content.find("GPM312 L"), 8, c.sheetName);
+        GenerationRequest request = folder.Request(folder.WriteFile("knyga.xlsx", test::MakeZip(parts)));
+        const GenerationOutcome outcome = GenerateDeclaration(request, folder.recorder_);
+        EXPECT_EQ(outcome.end, c.end) << c.what;
+        EXPECT_EQ(outcome.sheets, std::vector<std::string>{c.sheetName}) << c.what;
+        EXPECT_EQ(outcome.missingSheets, c.missing) << c.what;
+        EXPECT_EQ(NoRowsReason(outcome), c.reason) << c.what;
+        if (c.end == GenerationEnd::Written) {
+            EXPECT_EQ(MissingSheetsText(outcome.missingSheets), c.written) << c.what;
+        }
+    }
+    EXPECT_EQ(MissingSheetsText({}), "");
+}
+
 }  // namespace
 }  // namespace somvara

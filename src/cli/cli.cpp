@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "cli/findings_text.h"
+#include "cli/shell_word.h"
 #include "cli/terminal_progress.h"
 #include "declaration/path_text.h"
 #include "generation/generation.h"
@@ -98,7 +99,7 @@ int Cells(const GenerateOptions& options, std::ostream& out, std::ostream& err)
 
 std::string CheckCommand(const GenerateOptions& options)
 {
-    std::string command = "somvara-cli check " + options.workbook.string();
+    std::string command = "somvara-cli check " + ShellWord(Utf8Path(options.workbook));
     if (options.decimalSeparator)
         command += std::string(" --decimal-separator ") + *options.decimalSeparator;
     return command;

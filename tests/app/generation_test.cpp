@@ -283,7 +283,7 @@ private Q_SLOTS:
         ExpectIdle(program, true);
     }
 
-    void oneSheetDeclarationSaysWhichSheetGaveNone()
+    void writtenStatusNamesAMissingSheetAndGoesWithTheWorkbook()
     {
         Program program;
         program.WriteFile("knyga.xlsx", QByteArray::fromStdString(OneSheetBook("GPM312 L")));

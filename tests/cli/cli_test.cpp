@@ -541,6 +541,21 @@ TEST_F(CliTest, CheckOfACleanWorkbookExitsWithZero)
     EXPECT_NE(out_.find("Iš viso: 0 įspėjimų"), std::string::npos) << out_;
 }
 
+// the hint can be pasted back into a shell: a path with blanks is quoted
+TEST_F(CliTest, HintQuotesAPathWithBlanks)
+{
+    const fs::path folder = dir_ / "Mano dokumentai";
+    fs::create_directory(folder);
+    const fs::path book = folder / "didelis 200000.xlsx";
+    fs::rename(BookWithSlips(dir_), book);
+    ASSERT_EQ(Run(Generate(book, dir_ / "GPM312.ffdata")), kExitWritten) << err_;
+    const std::string path = Utf8Path(book);
+    const bool quoted =
+        err_.find("Visus parodo: somvara-cli check '" + path + "' --decimal-separator ,\n") != std::string::npos ||
+        err_.find("Visus parodo: somvara-cli check \"" + path + "\" --decimal-separator ,\n") != std::string::npos;
+    EXPECT_TRUE(quoted) << err_;
+}
+
 TEST_F(CliTest, GenerateShowsTheFirstWarningsAndStillWrites)
 {
     const fs::path book = BookWithSlips(dir_);

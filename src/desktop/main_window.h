@@ -68,6 +68,8 @@ private:
     std::filesystem::path WorkbookStartFolder() const;
     void SetEnabled(Control control, bool enabled);
 
+    // The payer dialog, and the question an odd code needs before it is stored.
+    std::optional<PayerEntry> AskPayer(const PayerEntry& shown);
     void RunCommand(bool supplement);
     bool ChooseDeclarationToSupplement();
     void Generate();

@@ -24,8 +24,15 @@ bool NameAccepted(std::string_view name);
 bool NameKeyAllowed(char32_t key);
 // Pasted text with each line break or control character made one space.
 std::string Pasted(std::string_view text);
+// What the dialog says under the name when it refuses a ";" typed or pasted into it; empty
+// for a name without one.
+std::string RefusalText(std::string_view refusedName);
 // A code of at most 11 digits.
 bool CodeAccepted(std::string_view code);
+// The question asked before a code is stored that is neither a company's (9 digits) nor a
+// sound personal code (11 digits, checked as a line's personal code is); empty for those.
+std::string CodeQuestion(std::string_view code);
+inline constexpr const char* kStoreAnyway = "Įrašyti";
 // The code as the field shows it: in capitals.
 std::string CodeShown(std::string_view code);
 // The payer file's line of the entry: name ";" code.

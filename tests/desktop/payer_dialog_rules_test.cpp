@@ -77,6 +77,35 @@ TEST(PayerDialogRules, LineBreaksTypedAreRefusedPastedBecomeSpaces)
     EXPECT_EQ(rules::Pasted("Ąžuolas „Alfa“"), "Ąžuolas „Alfa“");
 }
 
+TEST(PayerDialogRules, OddCodesNeedAQuestion)
+{
+    const std::string start = "Kodas „";
+    const std::string neither = "“ nėra nei įmonės kodas (9 skaitmenys), nei asmens kodas";
+    struct Case {
+        const char* code;
+        std::string question;
+    };
+    const Case cases[] = {
+        {"123456789", ""},
+        {"38001010009", ""},
+        {"5", start + "5" + neither + " (11 skaitmenų)."},
+        {"1234567890", start + "1234567890" + neither + " (11 skaitmenų)."},
+        {"98765432101", start + "98765432101" + neither + " (11 skaitmenų)."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rules::CodeQuestion(c.code), c.question) << c.code;
+    // a personal code's own problem is named, as the line check names it
+    const std::string wrongDigit = rules::CodeQuestion("38001010000");
+    EXPECT_EQ(wrongDigit.rfind(start + "38001010000" + neither + ": ", 0), 0u) << wrongDigit;
+    EXPECT_GT(wrongDigit.size(), (start + "38001010000" + neither + ": .").size()) << wrongDigit;
+}
+
+TEST(PayerDialogRules, ARefusedSemicolonIsSaid)
+{
+    EXPECT_EQ(rules::RefusalText("UAB;Alfa"), "Kabliataškio „;“ pavadinime būti negali: juo sąraše skiriamas kodas.");
+    EXPECT_EQ(rules::RefusalText(std::string(50, 'a')), "");
+}
+
 TEST(PayerDialogRules, CodeShownInCapitalsAndTheFileLine)
 {
     EXPECT_EQ(rules::CodeShown("ab12ž"), "AB12ž");

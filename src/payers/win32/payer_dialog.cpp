@@ -26,6 +26,11 @@ public:
         : owner_(owner), pictures_(pictures), scale_(ScreenScale()), font_(L"Tahoma", 13, false, scale_)
     {
         keys_.escape = [this] { Close(false); };
+        // Enter in a field confirms, as soon as both hold text
+        keys_.enter = [this] {
+            if (IsWindowEnabled(btn_ok))
+                SendMessageW(btn_ok, BM_CLICK, 0, 0);
+        };
     }
 
     std::optional<desktop::PayerEntry> Run(const desktop::PayerEntry& shown)
@@ -65,6 +70,10 @@ private:
                       0, scale_, font);
         ed_pav = CreateControl(window_, "ed_pav", WC_EDITW, "", ES_AUTOHSCROLL | WS_TABSTOP, {216, 25, 313, 24}, kName,
                                scale_, font, WS_EX_CLIENTEDGE);
+        // a refused ";" is said under the name, so that the key does not seem broken
+        lb_refused = CreateControl(window_, "lb_refused", WC_STATICW, "", SS_LEFT | SS_NOPREFIX, {216, 52, 313, 26}, 0,
+                                   scale_, font);
+        ShowWindow(lb_refused, SW_HIDE);
         CreateControl(window_, "Label4", WC_STATICW, "Įmonės (asmens) kodas:", SS_LEFT | SS_NOPREFIX, {68, 84}, 0,
                       scale_, font);
         ed_im_kodas = CreateControl(window_, "ed_im_kodas", WC_EDITW, "", ES_AUTOHSCROLL | ES_UPPERCASE | WS_TABSTOP,
@@ -166,8 +175,19 @@ private:
     void ed_pavChange()
     {
         // what the rules refuse (a ";", pasted text) never stays in the field
-        if (!KeepAccepted(ed_pav, rules::NameAccepted, acceptedName_))
+        const std::string typed = WindowText(ed_pav);
+        if (!KeepAccepted(ed_pav, rules::NameAccepted, acceptedName_)) {
+            const std::string said = rules::RefusalText(typed);
+            if (!said.empty()) {
+                SetWindowTextUtf8(lb_refused, said);
+                ShowWindow(lb_refused, SW_SHOW);
+            }
             return;
+        }
+        // the name changed as the user wanted: the last refusal is old news
+        if (typed != lastShownName_)
+            ShowWindow(lb_refused, SW_HIDE);
+        lastShownName_ = typed;
         UpdateOkButton();
     }
 
@@ -216,6 +236,8 @@ private:
     HWND ed_pav = nullptr;
     HWND ed_im_kodas = nullptr;
     HWND btn_ok = nullptr;
+    HWND lb_refused = nullptr;
+    std::string lastShownName_;
     HWND btn_cancel = nullptr;
     HIMAGELIST pictureLists_[2] = {};
     std::string acceptedName_;

@@ -59,6 +59,8 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "© Orvenda"
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Somvara bus įdiegta šiame aplanke. Jis turi būti naujas, tuščias arba \
   ankstesnės Somvara diegimo vietos aplankas: šalinant Somvara ištrinami visi jos aplanko failai."
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
+; NSIS's own Lithuanian subtitle of this page has a typo ("į kūri")
+!define MUI_PAGE_HEADER_SUBTEXT "Pasirinkite aplanką, į kurį bus įdiegta Somvara."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Somvara.exe"

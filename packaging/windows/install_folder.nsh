@@ -95,6 +95,7 @@ Function IsInstallationEntry
   ${OrIf} $0 == "sablonas"
   ${OrIf} $0 == "formos"
   ${OrIf} $0 == "asmenys.txt"
+  ${OrIf} $0 == "asmenys.txt.lock"
   ${OrIf} $0 == "_nustatymai.ini"
     StrCpy $0 1
   ${Else}

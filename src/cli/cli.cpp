@@ -7,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "cli/findings_text.h"
+#include "cli/shell_word.h"
 #include "cli/terminal_progress.h"
 #include "declaration/path_text.h"
 #include "declaration/write_error.h"
@@ -138,7 +139,7 @@ int Cells(const GenerateOptions& options, std::ostream& out, std::ostream& err)
 
 std::string CheckCommand(const GenerateOptions& options)
 {
-    std::string command = "somvara-cli check " + options.workbook.string();
+    std::string command = "somvara-cli check " + ShellWord(Utf8Path(options.workbook));
     if (options.decimalSeparator)
         command += std::string(" --decimal-separator ") + *options.decimalSeparator;
     return command;
@@ -197,10 +198,20 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
             << '\n';
         return kExitWarnings;
     }
+    if (outcome.end == GenerationEnd::OtherPayer) {
+        err << OtherPayerText(outcome.header, outcome.selection.value_or(PayerSelection{})) << '\n';
+        return kExitUsage;
+    }
     if (outcome.end == GenerationEnd::NoRows) {
         err << NoRowsText(Utf8Path(options.workbook.filename())) << '\n';
+        if (const std::string reason = NoRowsReason(outcome); !reason.empty())
+            err << reason << '\n';
         return kExitNoRows;
     }
+    // a declaration of one sheet only says which sheet gave none
+    if (const std::string missing = MissingSheetsText(outcome.missingSheets); !missing.empty())
+        err << "Pastaba: " << missing << (outcome.missingSheets.size() == 1 ? ", jo" : ", jų")
+            << " eilučių deklaracijoje nėra.\n";
     if (outcome.summaryError) {
         err << ErrorText(*outcome.summaryError) << '\n' << outcome.summaryError->detail << '\n';
         return kExitFileError;

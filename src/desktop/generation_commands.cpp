@@ -1,6 +1,7 @@
 #include "desktop/main_window.h"
 #include "desktop/status_feedback.h"
 #include "generation/generation.h"
+#include "generation/outcome_text.h"
 
 namespace somvara::desktop {
 
@@ -10,8 +11,14 @@ void MainWindow::btn_papildytiClick() { RunCommand(true); }
 
 void MainWindow::RunCommand(bool supplement)
 {
+    // a declaration without its payer is never written, and nothing is read for one
+    if (selectedPayer_ < 0) {
+        ShowError(NoPayerText());
+        return;
+    }
     window_.SetBusy(true);
     writtenStatus_.clear();
+    writtenTip_.clear();
     LockCommandButtons(true);
 
     bool goOn = true;
@@ -28,7 +35,7 @@ void MainWindow::RunCommand(bool supplement)
     LockCommandButtons(false);
     // where the declaration went stays shown; a command that wrote nothing leaves the line empty
     window_.SetCaption(Control::lb_action, writtenStatus_);
-    window_.SetToolTip(Control::lb_action, writtenStatus_);
+    window_.SetToolTip(Control::lb_action, writtenTip_);
     window_.SetProgress(0);
     window_.SetBusy(false);
 }

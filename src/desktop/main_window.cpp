@@ -129,6 +129,14 @@ void MainWindow::btn_valytiClick() { SetWorkbook(std::nullopt); }
 
 void MainWindow::SetWorkbook(const std::optional<std::filesystem::path>& path)
 {
+    // what the last command wrote belongs to the workbook it read, not to the next one;
+    // during a command the line shows its progress and stays
+    if (idle_ && path != lb_dok_link) {
+        writtenStatus_.clear();
+        writtenTip_.clear();
+        window_.SetCaption(Control::lb_action, "");
+        window_.SetToolTip(Control::lb_action, "");
+    }
     lb_dok_link = path;
     if (path)
         lastWorkbook_ = path;

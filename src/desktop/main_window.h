@@ -68,6 +68,8 @@ private:
     std::filesystem::path WorkbookStartFolder() const;
     void SetEnabled(Control control, bool enabled);
 
+    // The payer dialog, and the question an odd code needs before it is stored.
+    std::optional<PayerEntry> AskPayer(const PayerEntry& shown);
     void RunCommand(bool supplement);
     bool ChooseDeclarationToSupplement();
     void Generate();
@@ -76,7 +78,7 @@ private:
 
     // what the window says after a command
     void ShowOutcome(const GenerationOutcome& outcome);
-    void ShowWritten(const std::filesystem::path& written);
+    void ShowWritten(const std::filesystem::path& written, const std::string& missingSheets);
     void ReportUnopened(const std::filesystem::path& written);
     // names the file that no program opened and offers its folder
     void ReportUnopenedFile(const std::filesystem::path& file, const std::string& advice);
@@ -120,6 +122,8 @@ private:
 
     // where the last command wrote the declaration; shown until the next command
     std::string writtenStatus_;
+    // the same with the whole path, for its tooltip
+    std::string writtenTip_;
 
     RowLists Eilutes;
     // the user's locale's, read once when the window opens

@@ -9,10 +9,12 @@ namespace somvara::desktop {
 
 namespace {
 
-std::string RowCounts(const RowLists& lists)
+// a sheet the workbook lacks is said beside its count of none
+std::string RowCounts(const RowLists& lists, const std::string& missingSheets)
 {
     return " (L eilučių: " + std::to_string(lists.EilutesL.size()) +
-           ", U eilučių: " + std::to_string(lists.EilutesU.size()) + ")";
+           ", U eilučių: " + std::to_string(lists.EilutesU.size()) +
+           (missingSheets.empty() ? "" : "; " + missingSheets) + ")";
 }
 
 std::string NativePath(const std::filesystem::path& path)
@@ -36,12 +38,14 @@ void MainWindow::ShowOutcome(const GenerationOutcome& outcome)
         ShowError(
             error.kind == GenerationErrorKind::WorkbookUnreadable ? UnreadableFileText(lb_dok_pav) : ErrorText(error),
             error.detail);
+    } else if (outcome.end == GenerationEnd::OtherPayer) {
+        ShowError(OtherPayerText(outcome.header, outcome.selection.value_or(PayerSelection{})));
     } else if (outcome.end == GenerationEnd::NoWorkbook) {
         ShowError(NoWorkbookText());
     } else if (outcome.end == GenerationEnd::NoRows) {
-        window_.ShowMessage(Message{MessageKind::Information, NoRowsText(lb_dok_pav), {}, {}, {}});
+        window_.ShowMessage(Message{MessageKind::Information, NoRowsText(lb_dok_pav), NoRowsReason(outcome), {}, {}});
     } else if (outcome.end == GenerationEnd::Written) {
-        ShowWritten(outcome.written);
+        ShowWritten(outcome.written, MissingSheetsText(outcome.missingSheets));
         if (outcome.summaryError)
             window_.ShowMessage(
                 Message{MessageKind::Warning, ErrorText(*outcome.summaryError), outcome.summaryError->detail, {}, {}});
@@ -73,15 +77,16 @@ void MainWindow::OpenFolderOf(const std::filesystem::path& file)
             Message{MessageKind::Error, "Neįmanoma atidaryti aplanko " + NativePath(file.parent_path()), {}, {}, {}});
 }
 
-void MainWindow::ShowWritten(const std::filesystem::path& written)
+void MainWindow::ShowWritten(const std::filesystem::path& written, const std::string& missingSheets)
 {
     const std::string prefix = "Deklaracija įrašyta: ";
     const std::string path = NativePath(written);
-    const std::string counts = RowCounts(Eilutes);
+    const std::string counts = RowCounts(Eilutes, missingSheets);
     // a deep program folder is shortened in its middle; the tooltip keeps the whole path
     writtenStatus_ = window_.FitMiddle(Control::lb_action, prefix, path, counts);
     window_.SetCaption(Control::lb_action, writtenStatus_);
-    window_.SetToolTip(Control::lb_action, prefix + path + counts);
+    writtenTip_ = prefix + path + counts;
+    window_.SetToolTip(Control::lb_action, writtenTip_);
 }
 
 void MainWindow::ReportUnopened(const std::filesystem::path& written)

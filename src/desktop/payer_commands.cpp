@@ -50,9 +50,29 @@ void MainWindow::StoreSelectedPayer()
     }
 }
 
+std::optional<PayerEntry> MainWindow::AskPayer(const PayerEntry& shown)
+{
+    std::optional<PayerEntry> entered = window_.AskPayer(shown);
+    // an odd code is stored only once the user says it is meant; otherwise back to the dialog
+    while (entered) {
+        const std::string question = payer_dialog::CodeQuestion(entered->code);
+        if (question.empty())
+            break;
+        const Message ask{MessageKind::Warning,
+                          question,
+                          "Spauskite „Įrašyti“, jei kodas teisingas; kitaip grįšite jo pataisyti.",
+                          {},
+                          payer_dialog::kStoreAnyway};
+        if (window_.ShowMessage(ask))
+            break;
+        entered = window_.AskPayer(*entered);
+    }
+    return entered;
+}
+
 void MainWindow::btn_newClick()
 {
-    const std::optional<PayerEntry> entered = window_.AskPayer({});
+    const std::optional<PayerEntry> entered = AskPayer({});
     if (!entered)
         return;
     int added = -1;
@@ -72,7 +92,7 @@ void MainWindow::btn_koreguotiClick()
     if (selected < 0)
         return;
     const PayerFields shown{payerNames_[static_cast<std::size_t>(selected)], lb_kodas};
-    const std::optional<PayerEntry> entered = window_.AskPayer({shown.name, shown.code.value_or("")});
+    const std::optional<PayerEntry> entered = AskPayer({shown.name, shown.code.value_or("")});
     if (!entered)
         return;
     EditResult edit;

@@ -12,6 +12,7 @@
 #include "declaration/text.h"
 #include "declaration/write_error.h"
 #include "declaration/path_text.h"
+#include "desktop/file_lock.h"
 #include "desktop/system_text.h"
 #include "ffdata/atomic_file.h"
 
@@ -142,6 +143,21 @@ int IndexOf(const std::vector<PayerLine>& lines, const std::string& text)
     return found == lines.end() ? -1 : static_cast<int>(found - lines.begin());
 }
 
+std::unique_ptr<FileLock> LockList(const PayerFile& file, std::chrono::milliseconds patience)
+{
+    std::unique_ptr<FileLock> lock;
+    try {
+        lock = WaitForLock(file.lockPath(), patience);
+    } catch (const FileLockError& error) {
+        throw PayerFileError("Nepavyko užrakinti mokėtojų sąrašo " + Utf8Path(file.path()) + " (užrakto failas " +
+                             Utf8Path(file.lockPath()) + "): " + error.what());
+    }
+    if (!lock)
+        throw PayerFileError("Mokėtojų sąrašą " + Utf8Path(file.path()) +
+                             " dabar keičia kita programa, todėl niekas neįrašyta. Bandykite dar kartą.");
+    return lock;
+}
+
 }  // namespace
 
 std::vector<std::string> PayerLines::texts() const
@@ -150,6 +166,13 @@ std::vector<std::string> PayerLines::texts() const
     for (const PayerLine& line : lines)
         result.push_back(line.text);
     return result;
+}
+
+std::filesystem::path PayerFile::lockPath() const
+{
+    std::filesystem::path lock = path_;
+    lock += ".lock";
+    return lock;
 }
 
 bool PayerFile::exists() const
@@ -182,13 +205,50 @@ std::string PayerFile::Encode(const PayerLines& contents)
 {
     const std::string lineEnd = IsUtf16(contents.encoding) ? Utf16(contents.encoding, "\r\n") : "\r\n";
     std::string bytes(Mark(contents.encoding));
-    for (const PayerLine& line : contents.lines)
-        bytes += line.stored + lineEnd;
+    for (const PayerLine& line : contents.lines) {
+        // a line put together by a caller with a line end in it is stored as one line; a
+        // read line has none, and keeps its bytes
+        if (line.text.find_first_of("\r\n") != std::string::npos ||
+            line.stored.find_first_of("\r\n") != std::string::npos)
+            bytes += MakeLine(contents, line.text).stored + lineEnd;
+        else
+            bytes += line.stored + lineEnd;
+    }
     return bytes;
 }
 
-PayerLine PayerFile::MakeLine(const PayerLines& contents, const std::string& text, std::ptrdiff_t replacing)
+bool PayerFile::BreaksLine(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; }
+
+std::string PayerFile::OneLine(std::string_view text)
 {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t bad = FindInvalidUtf8(text.substr(i));
+        const std::size_t validEnd = bad == std::string_view::npos ? text.size() : i + bad;
+        auto at = text.begin() + static_cast<std::ptrdiff_t>(i);
+        const auto end = text.begin() + static_cast<std::ptrdiff_t>(validEnd);
+        while (at != end) {
+            const auto start = at;
+            const char32_t c = utf8::next(at, end);
+            if (BreaksLine(c))
+                result += ' ';
+            else
+                result.append(start, at);
+        }
+        if (validEnd == text.size())
+            break;
+        // a byte that is no UTF-8 stays as it is: only a known character is replaced
+        result += text[validEnd];
+        i = validEnd + 1;
+    }
+    return result;
+}
+
+PayerLine PayerFile::MakeLine(const PayerLines& contents, const std::string& unsafeText, std::ptrdiff_t replacing)
+{
+    // whoever asks, a line break or a control character never reaches the file inside a line
+    const std::string text = OneLine(unsafeText);
     if (IsUtf16(contents.encoding))
         return {text, Utf16(contents.encoding, text)};
     bool utf8Lines = false;
@@ -263,17 +323,19 @@ void PayerFile::Write(const PayerLines& contents) const
 
 int PayerFile::AddLine(const std::string& line) const
 {
+    const std::unique_ptr<FileLock> lock = LockList(*this, lockPatience_);
     PayerLines contents;
     if (exists())
         contents = Read();
     contents.lines.push_back(MakeLine(contents, line));
     contents.lines = SortedLines(contents.lines);
     Write(contents);
-    return IndexOf(contents.lines, line);
+    return IndexOf(contents.lines, OneLine(line));
 }
 
 EditResult PayerFile::ReplaceLine(int index, const PayerFields& shown, const std::string& line) const
 {
+    const std::unique_ptr<FileLock> lock = LockList(*this, lockPatience_);
     PayerLines contents = Read();
     const auto size = static_cast<int>(contents.lines.size());
     if (index < 0 || index >= size || SplitFields(contents.lines[static_cast<std::size_t>(index)].text) != shown) {
@@ -285,7 +347,7 @@ EditResult PayerFile::ReplaceLine(int index, const PayerFields& shown, const std
     contents.lines[static_cast<std::size_t>(index)] = MakeLine(contents, line, index);
     contents.lines = SortedLines(contents.lines);
     Write(contents);
-    return {true, IndexOf(contents.lines, line)};
+    return {true, IndexOf(contents.lines, OneLine(line))};
 }
 
 }  // namespace somvara::desktop

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -57,9 +58,15 @@ struct EditResult {
 // The payer list "asmenys.txt": one payer a line, name ";" code.
 class PayerFile {
 public:
-    explicit PayerFile(std::filesystem::path path) : path_(std::move(path)) {}
+    // An add or edit waits up to `lockPatience` while another program changes the list.
+    explicit PayerFile(std::filesystem::path path, std::chrono::milliseconds lockPatience = std::chrono::seconds(5))
+        : path_(std::move(path)), lockPatience_(lockPatience)
+    {
+    }
 
     const std::filesystem::path& path() const { return path_; }
+    // Beside the list: whoever changes the list holds its lock from reading to writing.
+    std::filesystem::path lockPath() const;
     bool exists() const;
 
     // Throws PayerFileError when the file is missing or cannot be read.
@@ -67,6 +74,9 @@ public:
     // CR LF after every line, written whole or not at all (the old file stays on failure).
     void Write(const PayerLines& contents) const;
 
+    // Both changes read, change and write the file as one step under its lock, so that
+    // another window's change in between is never lost; a lock held by another program
+    // past the patience is a PayerFileError, and nothing is written.
     // Adds a payer line (to a new file when there is none) and returns its index
     // in the sorted file.
     int AddLine(const std::string& line) const;
@@ -76,15 +86,21 @@ public:
 
     static PayerLines Decode(std::string_view bytes);
     static std::string Encode(const PayerLines& contents);
-    // A new or edited line, stored as the file's other lines are (`replacing` is left out
+    // A new or edited line, on one line (see OneLine), stored as the file's other lines are (`replacing` is left out
     // of that choice); UTF-8 when they are ASCII, mixed, or the code page lacks a letter.
     static PayerLine MakeLine(const PayerLines& contents, const std::string& text, std::ptrdiff_t replacing = -1);
     static PayerFields SplitFields(std::string_view line);
+    // A character that would split a line or hide in one: control characters (C0, DEL, C1)
+    // and the line and paragraph separators.
+    static bool BreaksLine(char32_t c);
+    // The text (UTF-8) with each such character replaced by one space.
+    static std::string OneLine(std::string_view text);
     // Case-insensitive order of whole lines under the user's locale; blank lines dropped.
     static std::vector<PayerLine> SortedLines(const std::vector<PayerLine>& lines);
 
 private:
     std::filesystem::path path_;
+    std::chrono::milliseconds lockPatience_;
 };
 
 }  // namespace somvara::desktop

@@ -1,5 +1,6 @@
 #include "generation/generation.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "declaration/path_text.h"
@@ -31,11 +32,35 @@ GenerationOutcome Ended(GenerationOutcome outcome, GenerationEnd end)
     return outcome;
 }
 
+// Which of the two sheets the workbook lacks, so that an empty result can say why.
+std::vector<std::string> MissingSheets(const std::vector<std::string>& present)
+{
+    std::vector<std::string> missing;
+    for (const int number : {1, 2}) {
+        const std::string wanted = SheetNames(number);
+        if (std::none_of(present.begin(), present.end(),
+                         [&](const std::string& name) { return SheetNamesMatch(name, wanted); }))
+            missing.push_back(wanted);
+    }
+    return missing;
+}
+
 void ReadSheets(OpenedWorkbook& workbook, NumberFormat format, RowLists& lists, const LineProgress& progress,
                 CheckReport& check)
 {
     // the lists hold no rows or the supplement's: the workbook's lines are summed into them
     ReadWorkbookSheets(workbook, lists, false, format, progress, &check);
+}
+
+// A field the supplement leaves empty is taken as it is.
+bool Differs(const std::optional<std::string>& read, const std::string& selected)
+{
+    return read && !read->empty() && *read != selected;
+}
+
+bool OtherPayer(const DocumentHeader& header, const PayerSelection& selection)
+{
+    return Differs(header.mmId, selection.payerCode.value_or("")) || Differs(header.mmMetai, selection.year);
 }
 
 std::filesystem::path Write(const GenerationRequest& request, const RowLists& lists, const DocumentHeader& header,
@@ -99,6 +124,8 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
         ReadSheets(
             workbook, request.format, lists, [&feedback](int lineNumber) { feedback.LineRead(lineNumber); },
             outcome.check);
+        outcome.sheets = workbook.Sheets();
+        outcome.missingSheets = MissingSheets(outcome.sheets);
         feedback.Checked(outcome.check);
     } catch (const std::exception& error) {
         // a declaration short of lines is never written as if complete
@@ -112,9 +139,12 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
     if (lists.EilutesL.empty() && lists.EilutesU.empty())
         return Ended(std::move(outcome), GenerationEnd::NoRows);
 
+    // one payer per declaration: the header and the annex pages must not name two
+    outcome.selection = request.payer ? request.payer() : PayerSelection{};
+    if (request.supplement && OtherPayer(outcome.header, *outcome.selection))
+        return Ended(std::move(outcome), GenerationEnd::OtherPayer);
     try {
-        outcome.payer = request.payer ? request.payer() : PayerSelection{};
-        outcome.written = Write(request, lists, outcome.header, outcome.payer, feedback);
+        outcome.written = Write(request, lists, outcome.header, *outcome.selection, feedback);
     } catch (const WriteError& error) {
         // the workbook was read fine: the file that could not be written is named
         return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file, error.reason(),

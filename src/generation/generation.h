@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "declaration/error.h"
 #include "declaration/number_format.h"
@@ -60,6 +61,7 @@ enum class GenerationEnd {
     NoWorkbook,       // after the supplement, when one was asked for, was read
     NoRows,           // neither the supplement nor the workbook gave a row
     WarningsRefused,  // the request refuses warnings and the check found some
+    OtherPayer,       // the supplement was made for another payer code or year than the one selected
     Failed,
 };
 
@@ -89,12 +91,15 @@ struct GenerationOutcome {
     std::optional<RowLists> rows;
     // the header read from the supplement
     DocumentHeader header;
+    // the payer and year asked for just before writing; set when it was asked
+    std::optional<PayerSelection> selection;
     CheckReport check;
+    // the workbook's sheets, and which of "GPM312 L" and "GPM312 U" it lacks; set once it is read
+    std::vector<std::string> sheets;
+    std::vector<std::string> missingSheets;
     // when written
     std::filesystem::path written;
     DeclarationPages pages;
-    // the payer and year asked just before writing
-    PayerSelection payer;
     // the summary page, when one was written; else why not, when one was asked for
     std::optional<DeclarationSummary> summary;
     std::optional<std::filesystem::path> summaryPage;

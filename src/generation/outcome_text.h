@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "generation/generation.h"
 
@@ -21,6 +22,19 @@ std::string NoWorkbookText();
 
 // "\"knyga.xlsx\" faile įrašų nerasta."
 std::string NoRowsText(const std::string& workbookName);
+
+// "Pasirinkite išmokų mokėtoją."
+std::string NoPayerText();
+
+// "Papildoma deklaracija pateikta mokėtojo 304567891 už 2024 m., o pasirinktas 111111111 už 2025 m. ..."
+std::string OtherPayerText(const DocumentHeader& supplement, const PayerSelection& selected);
+
+// Why a workbook gave no lines, the line under NoRowsText: the sheets looked for and those it
+// has when neither is there, the missing one otherwise; empty when both are there.
+std::string NoRowsReason(const GenerationOutcome& outcome);
+
+// "lapo „GPM312 U“ darbaknygėje nėra", beside a written declaration's rows; empty when both are there.
+std::string MissingSheetsText(const std::vector<std::string>& missing);
 
 // "Blogai užpildytas failas knyga.xlsx": a workbook or a declaration that cannot be read.
 std::string UnreadableFileText(const std::string& fileName);

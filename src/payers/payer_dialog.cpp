@@ -1,6 +1,7 @@
 #include "payers/payer_dialog.h"
 
 #include <QKeyEvent>
+#include <functional>
 #include <QStyle>
 #include <QValidator>
 
@@ -15,19 +16,41 @@ namespace {
 
 namespace rules = desktop::payer_dialog;
 
-// Refuses a text, typed or pasted, that the field's rule does not accept.
+// Refuses a text, typed or pasted, that the field's rule does not accept; a pasted line
+// break or control character becomes a space first (typed ones never reach the field).
 class RuleValidator : public QValidator {
 public:
-    RuleValidator(bool (*accepted)(std::string_view), QObject* parent) : QValidator(parent), accepted_(accepted) {}
+    // `refused` hears of each text refused
+    RuleValidator(bool (*accepted)(std::string_view), std::function<void(const std::string&)> refused, QObject* parent)
+        : QValidator(parent), accepted_(accepted), refused_(std::move(refused))
+    {
+    }
 
     State validate(QString& input, int&) const override
     {
-        return accepted_(input.toStdString()) ? Acceptable : Invalid;
+        const std::string pasted = rules::Pasted(input.toStdString());
+        if (!accepted_(pasted)) {
+            if (refused_)
+                refused_(pasted);
+            return Invalid;
+        }
+        input = QString::fromStdString(pasted);
+        return Acceptable;
     }
 
 private:
     bool (*accepted_)(std::string_view);
+    std::function<void(const std::string&)> refused_;
 };
+
+// A key that types one character, not one of the editing or dialog keys.
+bool TypesCharacter(const QKeyEvent& keyEvent)
+{
+    const int key = keyEvent.key();
+    return keyEvent.text().size() == 1 && !(keyEvent.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+           key != Qt::Key_Delete && key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter &&
+           key != Qt::Key_Backspace && key != Qt::Key_Tab && key != Qt::Key_Backtab;
+}
 
 }  // namespace
 
@@ -42,14 +65,32 @@ Tfrm_naujas_xml::Tfrm_naujas_xml(QWidget* parent) : QDialog(parent), ui(std::mak
 
     ui->ed_pav->setMaxLength(static_cast<int>(rules::kNameLength));
     ui->ed_im_kodas->setMaxLength(static_cast<int>(rules::kCodeLength));
-    ui->ed_pav->setValidator(new RuleValidator(rules::NameAccepted, ui->ed_pav));
+    // a refused ";" is said under the name, so that the key does not seem broken
+    ui->lb_refused->hide();
+    ui->ed_pav->setValidator(new RuleValidator(
+        rules::NameAccepted,
+        [this](const std::string& refused) {
+            const std::string said = rules::RefusalText(refused);
+            if (!said.empty()) {
+                ui->lb_refused->setText(QString::fromStdString(said));
+                ui->lb_refused->show();
+            }
+        },
+        ui->ed_pav));
     // typed keys are filtered below; the validator also refuses pasted non-digits
-    ui->ed_im_kodas->setValidator(new RuleValidator(rules::CodeAccepted, ui->ed_im_kodas));
+    ui->ed_im_kodas->setValidator(new RuleValidator(rules::CodeAccepted, {}, ui->ed_im_kodas));
     ui->ed_im_kodas->installEventFilter(this);
+    ui->ed_pav->installEventFilter(this);
 
     connect(ui->ed_pav, &QLineEdit::textChanged, this, &Tfrm_naujas_xml::ed_pavChange);
     connect(ui->ed_im_kodas, &QLineEdit::textChanged, this, &Tfrm_naujas_xml::ed_im_kodasChange);
     connect(ui->btn_ok, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter in a field confirms, as soon as both hold text
+    for (QLineEdit* field : {ui->ed_pav, ui->ed_im_kodas})
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (ui->btn_ok->isEnabled())
+                ui->btn_ok->click();
+        });
     connect(ui->btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     LetEnterPressFocusedButton(*this);
 }
@@ -58,7 +99,8 @@ Tfrm_naujas_xml::~Tfrm_naujas_xml() = default;
 
 void Tfrm_naujas_xml::SetPayer(const QString& name, const QString& code)
 {
-    ui->ed_pav->setText(name);
+    // a name read from a file edited by hand is shown on one line, as it will be stored
+    ui->ed_pav->setText(QString::fromStdString(rules::Pasted(name.toStdString())));
     ui->ed_im_kodas->setText(code);
 }
 
@@ -68,7 +110,12 @@ QString Tfrm_naujas_xml::PayerCode() const { return ui->ed_im_kodas->text(); }
 
 QString Tfrm_naujas_xml::PayerLine() const { return PayerName() + u';' + PayerCode(); }
 
-void Tfrm_naujas_xml::ed_pavChange() { UpdateOkButton(); }
+void Tfrm_naujas_xml::ed_pavChange()
+{
+    // the name changed as the user wanted: the last refusal is old news
+    ui->lb_refused->hide();
+    UpdateOkButton();
+}
 
 void Tfrm_naujas_xml::ed_im_kodasChange()
 {
@@ -95,20 +142,17 @@ void Tfrm_naujas_xml::ed_im_kodasKeyPress(QChar& Key)
 
 bool Tfrm_naujas_xml::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->ed_im_kodas && event->type() == QEvent::KeyPress) {
-        const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        const QString text = keyEvent->text();
-        // keys that type no character (arrows, Delete) and the dialog's own keys pass untouched
-        const int key = keyEvent->key();
-        const bool typesCharacter =
-            text.size() == 1 && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-            key != Qt::Key_Delete && key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter;
-        if (typesCharacter) {
-            QChar typed = text.at(0);
+    // keys that type no character (arrows, Delete) and the dialog's own keys pass untouched
+    if (event->type() == QEvent::KeyPress && TypesCharacter(*static_cast<QKeyEvent*>(event))) {
+        QChar typed = static_cast<QKeyEvent*>(event)->text().at(0);
+        if (watched == ui->ed_im_kodas) {
             ed_im_kodasKeyPress(typed);
             if (typed.isNull())
                 return true;
         }
+        // a typed line break or control character is refused
+        if (watched == ui->ed_pav && !rules::NameKeyAllowed(typed.unicode()))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

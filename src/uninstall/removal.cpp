@@ -1,8 +1,24 @@
 #include "uninstall/removal.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
 #include <utility>
 
 namespace somvara::uninstall {
+
+namespace {
+
+// what the program writes for the user beside itself, which a reinstall finds again
+constexpr std::array<std::string_view, 2> kUserFiles = {"asmenys.txt", "_nustatymai.ini"};
+constexpr std::array<std::string_view, 2> kUserFolders = {"formos", "sablonas"};
+
+bool Listed(const auto& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
 
 Removal::Removal(System& system, PlatformNames names) : system_(system), names_(std::move(names)) {}
 
@@ -60,9 +76,20 @@ void Removal::DeleteInstallFolderFiles()
     const auto entries = system_.ListFolder(installDir_);
     if (!entries)
         return;
-    for (const FolderEntry& entry : *entries)
-        if (!entry.isFolder)
+    for (const FolderEntry& entry : *entries) {
+        if (entry.isFolder ? Listed(kUserFolders, entry.name) : Listed(kUserFiles, entry.name))
+            kept_.push_back(entry.isFolder ? entry.name + names_.separator : entry.name);
+        else if (!entry.isFolder)
             system_.RemoveFile(Join(installDir_, entry.name));
+    }
+    // named in a fixed order, whatever order the folder lists them in
+    const auto rank = [](const std::string& name) {
+        const std::array<std::string_view, 4> order = {kUserFiles[0], kUserFiles[1], kUserFolders[0], kUserFolders[1]};
+        return std::find_if(order.begin(), order.end(), [&](std::string_view n) { return name.starts_with(n); }) -
+               order.begin();
+    };
+    std::sort(kept_.begin(), kept_.end(),
+              [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
 }
 
 void Removal::DeleteShortcuts(const std::string& desktop, const std::string& programs)

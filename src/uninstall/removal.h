@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "uninstall/platform_names.h"
 #include "uninstall/system.h"
@@ -20,6 +21,8 @@ public:
 // Removes the installation: product key, running main program, plain files of
 // the install folder, shortcuts and menu folders, and at the end the
 // uninstaller itself. Every step is tried once; a failing step is passed over.
+// The user's own files stay: the payer list, the settings and the folders
+// formos and sablonas.
 class Removal {
 public:
     Removal(System& system, PlatformNames names);
@@ -30,6 +33,9 @@ public:
     void SelfDelete();
 
     const std::string& InstallDir() const { return installDir_; }
+    // The user's files and folders (a folder ending in the separator) left in InstallDir(),
+    // known once the installation is removed.
+    const std::vector<std::string>& KeptUserFiles() const { return kept_; }
 
 private:
     std::string OwnFolder();
@@ -40,6 +46,7 @@ private:
     System& system_;
     PlatformNames names_;
     std::string installDir_;
+    std::vector<std::string> kept_;
 };
 
 }  // namespace somvara::uninstall

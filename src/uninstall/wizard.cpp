@@ -20,6 +20,7 @@ const char* ObjectName(Label label)
     case Label::lb_pav1: return "lb_pav1";
     case Label::lb_pav2: return "lb_pav2";
     case Label::lb_end1: return "lb_end1";
+    case Label::lb_kept: return "lb_kept";
     }
     return "";
 }
@@ -31,9 +32,20 @@ Window WindowOf(Label label)
     case Label::lb_2: return Window::frm_1;
     case Label::lb_pav1:
     case Label::lb_pav2: return Window::frm_uninstall;
-    case Label::lb_end1: return Window::frm_end;
+    case Label::lb_end1:
+    case Label::lb_kept: return Window::frm_end;
     }
     return Window::frm_1;
+}
+
+std::string KeptSentence(const std::string& folder, const std::vector<std::string>& kept)
+{
+    if (kept.empty())
+        return {};
+    std::string names;
+    for (const std::string& name : kept)
+        names += (names.empty() ? "" : ", ") + name;
+    return "Jūsų failai palikti aplanke " + folder + ": " + names + ".";
 }
 
 Wizard::Wizard(Removal& removal, WizardFrontEnd& front) : removal_(removal), front_(front) {}
@@ -78,6 +90,7 @@ void Wizard::Instaling()
         return;
     }
     front_.Show(Window::frm_end);
+    front_.SetText(Label::lb_kept, KeptSentence(removal_.InstallDir(), removal_.KeptUserFiles()));
     front_.Hide(Window::frm_uninstall);
     front_.RunModal(Window::frm_end);
 }

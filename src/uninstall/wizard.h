@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "uninstall/removal.h"
 
@@ -10,12 +11,15 @@ namespace somvara::uninstall {
 enum class Window { frm_1, frm_uninstall, frm_end };
 
 // The labels whose text the windows get when they are created.
-enum class Label { lb_1, lb_2, lb_pav1, lb_pav2, lb_end1 };
+enum class Label { lb_1, lb_2, lb_pav1, lb_pav2, lb_end1, lb_kept };
 
 const char* ObjectName(Window window);
 const char* ObjectName(Label label);
 // the window a label stands on
 Window WindowOf(Label label);
+
+// The final window's sentence naming the user's files left in `folder`; empty when none.
+std::string KeptSentence(const std::string& folder, const std::vector<std::string>& kept);
 
 // What the wizard's flow asks of the toolkit that shows its windows.
 class WizardFrontEnd {

@@ -55,11 +55,13 @@ bool TakeFormKey(HWND form, const FormKeys& keys, const MSG& message)
             keys.escape();
         return true;
     }
-    // Enter presses the focused button; elsewhere in the form the default's, if any
-    if (focus != nullptr && IsChild(form, focus) && IsPushButton(focus) && IsWindowEnabled(focus))
-        SendMessageW(focus, BM_CLICK, 0, 0);
-    else if (keys.enter)
+    // Enter presses the focused button; elsewhere in the form it does what the form says
+    if (focus != nullptr && IsChild(form, focus) && IsPushButton(focus)) {
+        if (IsWindowEnabled(focus))
+            SendMessageW(focus, BM_CLICK, 0, 0);
+    } else if (keys.enter) {
         keys.enter();
+    }
     return true;
 }
 

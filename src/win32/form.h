@@ -91,11 +91,11 @@ SIZE OuterSize(int clientWidth, int clientHeight, DWORD style, DWORD extendedSty
 // Where a window of `size` stands centred over `owner`, or over the screen's work area.
 POINT CentredOver(HWND owner, SIZE size);
 
-// How a form takes Enter and Esc, as a Windows form does: Enter presses the focused button,
-// Esc does `escape`; Tab moves between the controls. Enter elsewhere does `enter`, when given,
-// as a dialog's default button.
+// How a form takes Enter and Esc, as a Windows form does: Enter presses the focused button
+// (elsewhere does `enter`), Esc does `escape`; Tab moves between the controls.
 struct FormKeys {
     std::function<void()> escape;
+    // Enter where no button has the focus; none: Enter does nothing there
     std::function<void()> enter;
 };
 // Gives `form`'s keys to `keys` from now on; `keys` must outlive the form's messages.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "workbook/bounded_texts.h"
 #include "workbook/workbook.h"
@@ -39,6 +40,8 @@ public:
     // Throws SheetNotFound when the workbook has no sheet of that number's name.
     void SelectSheet(int sheetNumber);
     std::string CellText(int row, int column);
+    // The workbook's sheets, in its own order.
+    std::vector<std::string> Sheets() const { return workbook_->SheetNames(); }
 
 private:
     std::unique_ptr<Workbook> workbook_;

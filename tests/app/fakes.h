@@ -28,6 +28,9 @@ public:
     std::function<void()> whileWarning;
     // whether the user chooses a message's action button
     bool chooseAction = false;
+    // the questions before an odd payer code is stored, kept apart, and the answer to them
+    std::vector<ShownMessage> codeQuestions;
+    bool storeOddCodes = true;
     std::vector<FileQuestion> fileQuestions;
     QStringList fileFilters;
     // each file dialog takes the next answer; none (or an empty queue) is a cancel
@@ -38,6 +41,10 @@ public:
     bool Show(QWidget*, const Message& message) override
     {
         const ShownMessage shown{message.kind, message.text, message.detail, message.details, message.action};
+        if (message.action == QStringLiteral("Įrašyti")) {
+            codeQuestions.push_back(shown);
+            return storeOddCodes;
+        }
         if (message.kind == MessageKind::Warning) {
             warnings.push_back(shown);
             if (whileWarning)

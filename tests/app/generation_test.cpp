@@ -12,6 +12,7 @@
 #include "ffdata/reader.h"
 #include "fixture_workbook.h"
 #include "program_fixture.h"
+#include "support/xlsx_package.h"
 
 using somvara::MessageKind;
 using somvara::testing::PaymentLine;
@@ -52,6 +53,25 @@ QByteArray CliDeclaration(const QStringList& arguments)
     }
     QFile file(out.filePath("cli.ffdata"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// a workbook whose one sheet has a payment line
+std::string OneSheetBook(const std::string& sheet)
+{
+    somvara::test::Parts parts = somvara::test::MinimalParts(
+        "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>Jonas</t></is></c><c r=\"H6\"><v>5</v></c></row>");
+    for (auto& [name, content] : parts)
+        if (name == "xl/workbook.xml")
+            content.replace(content.find("GPM312 L"), 8, sheet);
+    return somvara::test::MakeZip(parts);
+}
+
+// every command needs a payer: one is chosen unless the test's own list is there
+void StartWithPayer(Program& program)
+{
+    if (!QFile::exists(program.Path("asmenys.txt")))
+        program.WriteFile("asmenys.txt", "UAB Alfa;123456789\r\n");
+    program.Start();
 }
 
 void ChooseWorkbook(Program& program, const QString& path)
@@ -109,7 +129,7 @@ private Q_SLOTS:
             workbook = program.Path("mokejimai.xlsx");
             QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines(), AnnexLines()));
         }
-        program.Start();
+        StartWithPayer(program);
         ChooseWorkbook(program, workbook);
 
         QString statusWhenOpened;
@@ -152,7 +172,7 @@ private Q_SLOTS:
         Program program;
         const QString workbook = program.Path("mokejimai.xlsx");
         QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
-        program.Start();
+        StartWithPayer(program);
         ChooseWorkbook(program, workbook);
         program.shell.succeeds = false;
         program.dialogs.chooseAction = openFolder;
@@ -202,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(),
                                                 {PaymentLine("Jonas", firstCode.toStdString(), 10, "1"),
                                                  PaymentLine(secondName.toStdString(), secondCode, 5, "1")}));
-        program.Start();
+        StartWithPayer(program);
         ChooseWorkbook(program, workbook);
         const QString summaryPage = program.Path("formos/GPM312 santrauka.html");
         bool shown = false, writtenBefore = false, closedByEnter = false;
@@ -271,6 +291,60 @@ private Q_SLOTS:
         QCOMPARE(copied, items[0]);
     }
 
+    void noPayerStopsBeforeReadingAnything_data()
+    {
+        QTest::addColumn<QByteArray>("payers");  // empty: no payer file
+        QTest::addColumn<QString>("button");
+        for (const char* button : {"btn_gpm312", "btn_papildyti"}) {
+            QTest::newRow(qPrintable(QStringLiteral("no payer file, %1").arg(button))) << QByteArray() << button;
+            QTest::newRow(qPrintable(QStringLiteral("stored index beyond the list, %1").arg(button)))
+                << QByteArray("UAB Alfa;123\r\n") << button;
+        }
+    }
+    void noPayerStopsBeforeReadingAnything()
+    {
+        QFETCH(QByteArray, payers);
+        QFETCH(QString, button);
+        Program program;
+        if (!payers.isEmpty())
+            program.WriteFile("asmenys.txt", payers);
+        program.WriteFile("_nustatymai.ini", "[NUSTATYMAI]\nasmuo=5\n");
+        const QString workbook = program.Path("mokejimai.xlsx");
+        QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
+        program.Start();
+        ChooseWorkbook(program, workbook);
+        QCOMPARE(program.Combo("cb_asmuo")->currentIndex(), -1);
+        const qsizetype asked = program.dialogs.fileFilters.size();
+        program.dialogs.AnswerFile(program.Path("senas.ffdata"));
+        QTest::mouseClick(program.Button(button.toLatin1()), Qt::LeftButton);
+
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(int(program.dialogs.messages[0].kind), int(MessageKind::Error));
+        QCOMPARE(program.dialogs.messages[0].text, QStringLiteral("Pasirinkite išmokų mokėtoją."));
+        // not even the declaration to supplement is asked for
+        QCOMPARE(program.dialogs.fileFilters.size(), asked);
+        QVERIFY(!QFile::exists(program.Path(kDeclaration)));
+        QVERIFY(program.shell.opened.empty());
+        ExpectIdle(program, true);
+    }
+
+    void writtenStatusNamesAMissingSheetAndGoesWithTheWorkbook()
+    {
+        Program program;
+        program.WriteFile("knyga.xlsx", QByteArray::fromStdString(OneSheetBook("GPM312 L")));
+        StartWithPayer(program);
+        ChooseWorkbook(program, program.Path("knyga.xlsx"));
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+        QVERIFY(QFile::exists(program.Path(kDeclaration)));
+        // the line may shorten the path; its tooltip holds the whole
+        QVERIFY(program.Text("lb_action")
+                    .endsWith(QStringLiteral("(L eilučių: 1, U eilučių: 0; lapo „GPM312 U“ darbaknygėje nėra)")));
+        QCOMPARE(
+            program.Find<QLabel>("lb_action")->toolTip(),
+            QStringLiteral("Deklaracija įrašyta: %1 (L eilučių: 1, U eilučių: 0; lapo „GPM312 U“ darbaknygėje nėra)")
+                .arg(program.Path(kDeclaration)));
+    }
+
     void failedCommandsWriteNothing_data()
     {
         QTest::addColumn<QString>("fileName");
@@ -280,6 +354,9 @@ private Q_SLOTS:
         QTest::newRow("no lines") << "tuscias.xlsx" << int(MessageKind::Information)
                                   << "\"tuscias.xlsx\" faile įrašų nerasta."
                                   << "";
+        QTest::newRow("neither sheet") << "lapas1.xlsx" << int(MessageKind::Information)
+                                       << "\"lapas1.xlsx\" faile įrašų nerasta."
+                                       << "Ieškota lapų „GPM312 L“ ir „GPM312 U“, o darbaknygėje yra lapas „Lapas1“.";
         QTest::newRow("not a workbook") << "blogas.xlsx" << int(MessageKind::Error)
                                         << "Blogai užpildytas failas blogas.xlsx"
                                         << "blogas.xlsx";
@@ -302,6 +379,8 @@ private Q_SLOTS:
             QVERIFY(somvara::testing::WriteWorkbook(workbook, {}));
         else if (fileName == "klaida.xlsx")
             QVERIFY(somvara::testing::WriteWorkbookWithErrorCell(workbook, PaymentLines(), 9, 8));
+        else if (fileName == "lapas1.xlsx")
+            program.WriteFile(fileName, QByteArray::fromStdString(OneSheetBook("Lapas1")));
         else if (fileName == "eksportas.xls")
             program.WriteFile(fileName, "<html><body><table><tr><td>Jonas</td></tr></table></body></html>");
         else
@@ -309,7 +388,7 @@ private Q_SLOTS:
         // an earlier declaration stays as it was
         QVERIFY(QDir(program.folder.path()).mkdir("formos"));
         program.WriteFile(kDeclaration, "earlier");
-        program.Start();
+        StartWithPayer(program);
         ChooseWorkbook(program, program.Path(fileName));
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
 
@@ -351,7 +430,7 @@ private Q_SLOTS:
                 QVERIFY(QFile::setPermissions(program.Path(kDeclaration), QFile::ReadOwner | QFile::ReadGroup));
             }
         }
-        program.Start();
+        StartWithPayer(program);
         ChooseWorkbook(program, workbook);
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
 
@@ -378,16 +457,32 @@ private Q_SLOTS:
         QVERIFY(somvara::testing::WriteWorkbook(
             second.toStdString(),
             {PaymentLine("Jonas Jonaitis", "38001010000", 10, "1"), PaymentLine("Rasa", "49001010000", 5, "2")}));
-        program.Start();
+        StartWithPayer(program);
         ChooseWorkbook(program, first);
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
         const QString earlier = program.Path("senas.ffdata");
         QVERIFY(QFile::rename(program.Path(kDeclaration), earlier));
 
-        // another payer chosen now: the header stays the file's, the annex pages take the window's
+        // another payer chosen now: one declaration never names two, so nothing is written
         QTest::keyClick(program.Combo("cb_asmuo"), Qt::Key_Up);
         QCOMPARE(program.Combo("cb_asmuo")->currentText(), QStringLiteral("UAB Naujas"));
         ChooseWorkbook(program, second);
+        program.dialogs.AnswerFile(earlier);
+        QTest::mouseClick(program.Button("btn_papildyti"), Qt::LeftButton);
+        const QString year = program.Combo("dt_metai")->currentText();
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(int(program.dialogs.messages[0].kind), int(MessageKind::Error));
+        QCOMPARE(program.dialogs.messages[0].text,
+                 QStringLiteral("Papildoma deklaracija pateikta mokėtojo 111 už %1 m., o pasirinktas 222 už %1 m. "
+                                "Pasirinkite tą patį mokėtoją ir metus.")
+                     .arg(year));
+        QVERIFY(!QFile::exists(program.Path(kDeclaration)));
+        ExpectIdle(program, true);
+
+        // the same payer again: the header keeps the file's name, every page its code
+        program.dialogs.messages.clear();
+        QTest::keyClick(program.Combo("cb_asmuo"), Qt::Key_Down);
+        QCOMPARE(program.Combo("cb_asmuo")->currentText(), QStringLiteral("UAB Senas"));
         program.dialogs.AnswerFile(earlier);
         QTest::mouseClick(program.Button("btn_papildyti"), Qt::LeftButton);
 
@@ -401,13 +496,12 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(header.mmPavad.value_or("-")), QStringLiteral("UAB SENAS"));
         QCOMPARE(read.EilutesL.size(), std::size_t(3));
         const QByteArray document = program.ReadFile(kDeclaration);
-        QCOMPARE(document.count("<Field Name=\"B_MM_ID\">111</Field>"), 1);  // header page
-        QCOMPARE(document.count("<Field Name=\"B_MM_ID\">222</Field>"), 2);  // one L page, one U page
+        // the header page, one L page, one U page
+        QCOMPARE(document.count("<Field Name=\"B_MM_ID\">111</Field>"), 3);
         ExpectIdle(program, true, WrittenStatus(program, 3, 1));
 
-        const QByteArray expected =
-            CliDeclaration({second, "--supplement", earlier, "--payer-name", "UAB Naujas", "--payer-code", "222",
-                            "--year", program.Combo("dt_metai")->currentText()});
+        const QByteArray expected = CliDeclaration(
+            {second, "--supplement", earlier, "--payer-name", "UAB Senas", "--payer-code", "111", "--year", year});
         QVERIFY(!expected.isEmpty());
         QCOMPARE(program.ReadFile(kDeclaration), expected);
     }
@@ -419,7 +513,7 @@ private Q_SLOTS:
         const QString empty = program.Path("tuscias.xlsx");
         QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines(), AnnexLines()));
         QVERIFY(somvara::testing::WriteWorkbook(empty.toStdString(), {}));
-        program.Start();
+        StartWithPayer(program);
         ChooseWorkbook(program, workbook);
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
         const QByteArray earlier = program.ReadFile(kDeclaration);
@@ -458,7 +552,7 @@ private Q_SLOTS:
         }
         const QString workbook = program.Path("mokejimai.xlsx");
         QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
-        program.Start();
+        StartWithPayer(program);
         ChooseWorkbook(program, workbook);
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
         const QByteArray before = program.ReadFile(kDeclaration);
@@ -483,7 +577,7 @@ private Q_SLOTS:
         Program program;
         const QString workbook = program.Path("mokejimai.xlsx");
         QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
-        program.Start();
+        StartWithPayer(program);
         ChooseWorkbook(program, workbook);
         QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
         const QString earlier = program.Path("senas.ffdata");

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void fileDialogsSayWhatToPickAndWhereToStart()
     {
         Program program;
+        // the supplement is asked for once a payer is chosen
+        program.WriteFile("asmenys.txt", "UAB Alfa;123456789\r\n");
         program.Start();
         const QString otherFolder = program.Path("kiti");
         QVERIFY(QDir(program.folder.path()).mkdir("kiti"));

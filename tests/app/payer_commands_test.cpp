@@ -73,6 +73,49 @@ private Q_SLOTS:
         QCOMPARE(program.StoredPayer(), QStringLiteral("0"));
     }
 
+    // a code that is neither a company's nor a sound personal code is stored only once the user says so
+    void oddCodeIsStoredOnlyAfterAQuestion_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("company code") << "123456789" << false;
+        QTest::newRow("sound personal code") << "38001010009" << false;
+        QTest::newRow("one digit") << "5" << true;
+        QTest::newRow("personal code with a wrong check digit") << "38001010000" << true;
+        QTest::newRow("eleven digits of no personal code") << "98765432101" << true;
+    }
+    void oddCodeIsStoredOnlyAfterAQuestion()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, asked);
+        for (const bool store : {false, true}) {
+            Program program;
+            program.Start();
+            program.dialogs.storeOddCodes = store;
+            int shown = 0;
+            // the dialog comes back after a refused question; the second time it is cancelled
+            program.dialogs.answerDialog = [&, code](QDialog& dialog) {
+                ++shown;
+                if (shown == 1) {
+                    Enter("UAB Alfa", code)(dialog);
+                } else {
+                    QCOMPARE(dialog.findChild<QLineEdit*>("ed_im_kodas")->text(), code);
+                    QTest::mouseClick(dialog.findChild<QPushButton*>("btn_cancel"), Qt::LeftButton);
+                }
+            };
+            QTest::mouseClick(program.Button("btn_new"), Qt::LeftButton);
+            QCOMPARE(program.dialogs.codeQuestions.size(), std::size_t(asked ? 1 : 0));
+            if (asked)
+                QVERIFY2(
+                    program.dialogs.codeQuestions[0].text.startsWith(
+                        QStringLiteral("Kodas „%1“ nėra nei įmonės kodas (9 skaitmenys), nei asmens kodas").arg(code)),
+                    qPrintable(program.dialogs.codeQuestions[0].text));
+            const bool stored = !asked || store;
+            QCOMPARE(shown, stored ? 1 : 2);
+            QCOMPARE(program.ReadFile("asmenys.txt"), stored ? ("UAB Alfa;" + code + "\r\n").toUtf8() : QByteArray());
+        }
+    }
+
     void addingKeepsEncodingAndSelectsNewPayer_data()
     {
         QTest::addColumn<QByteArray>("encoding");

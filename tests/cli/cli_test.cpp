@@ -172,7 +172,7 @@ TEST_F(CliTest, SupplementAddsTheWorkbookToTheFileRows)
         book.Close();
     }
     const fs::path second = dir_ / "antras.ffdata";
-    ASSERT_EQ(Run({"generate", more.string(), "--payer-name", "Kitas", "--payer-code", "987", "--year", "2024",
+    ASSERT_EQ(Run({"generate", more.string(), "--payer-name", "Kitas", "--payer-code", "123456789", "--year", "2023",
                    "--supplement", first.string(), "--decimal-separator", ",", "-o", second.string()}),
               kExitWritten)
         << err_;
@@ -186,12 +186,67 @@ TEST_F(CliTest, SupplementAddsTheWorkbookToTheFileRows)
     summed.EilutesL.push_back(expected.EilutesL[1]);
     summed.EilutesL.push_back(Row({"", "", "NAUJAS", "A", "", "", "", "5,00", "0", "0,00"}));
     summed.EilutesU.push_back(expected.EilutesU[0]);
-    // the header page keeps the file's payer; the annex pages take the new code and year
+    // the header page keeps the file's payer name
     DocumentHeader header;
     header.mmPavad = "UAB &quot;BANDYMAS&quot; &amp; CO";
     header.mmId = "123456789";
     header.mmMetai = "2023";
-    EXPECT_EQ(ReadBytes(second), Document(summed, PayerSelection{"Kitas", "987", "2024"}, header));
+    EXPECT_EQ(ReadBytes(second), Document(summed, PayerSelection{"Kitas", "123456789", "2023"}, header));
+}
+
+// one payer per declaration: a supplement made for another payer code or year writes nothing
+TEST_F(CliTest, SupplementOfAnotherPayerOrYearIsRefused)
+{
+    const fs::path book = SmallBook();
+    const fs::path supplement = dir_ / "pirmas.ffdata";
+    struct Case {
+        const char* what;
+        PayerSelection made;  // the supplement's header
+        const char* code;
+        const char* year;
+        int exit;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"another payer and year",
+         {"UAB Alfa", "304567891", "2024"},
+         "111111111",
+         "2025",
+         kExitUsage,
+         "Papildoma deklaracija pateikta mokėtojo 304567891 už 2024 m., o pasirinktas 111111111 už 2025 m. "
+         "Pasirinkite tą patį mokėtoją ir metus.\n"},
+        {"another year",
+         {"UAB Alfa", "111111111", "2024"},
+         "111111111",
+         "2025",
+         kExitUsage,
+         "Papildoma deklaracija pateikta mokėtojo 111111111 už 2024 m., o pasirinktas 111111111 už 2025 m. "
+         "Pasirinkite tą patį mokėtoją ir metus.\n"},
+        {"another payer",
+         {"UAB Alfa", "304567891", "2025"},
+         "111111111",
+         "2025",
+         kExitUsage,
+         "Papildoma deklaracija pateikta mokėtojo 304567891 už 2025 m., o pasirinktas 111111111 už 2025 m. "
+         "Pasirinkite tą patį mokėtoją ir metus.\n"},
+        {"the same", {"UAB Alfa", "111111111", "2025"}, "111111111", "2025", kExitWritten, ""},
+        {"no payer code nor year in the file", {"UAB Alfa", "", ""}, "111111111", "2025", kExitWritten, ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(supplement, std::ios::binary) << Document(SmallBookRows(), c.made);
+        const fs::path output = dir_ / "antras.ffdata";
+        fs::remove(output);
+        EXPECT_EQ(Run({"generate", book.string(), "--payer-name", "UAB Alfa", "--payer-code", c.code, "--year", c.year,
+                       "--supplement", supplement.string(), "-o", output.string()}),
+                  c.exit)
+            << c.what << ": " << err_;
+        if (c.exit == kExitUsage) {
+            EXPECT_EQ(err_, c.said) << c.what;
+            EXPECT_FALSE(fs::exists(output)) << c.what;
+        } else {
+            EXPECT_TRUE(fs::exists(output)) << c.what;
+        }
+    }
 }
 
 TEST_F(CliTest, WorkbookWithoutLinesWritesNothing)
@@ -202,6 +257,36 @@ TEST_F(CliTest, WorkbookWithoutLinesWritesNothing)
     EXPECT_EQ(Run(Generate(path, output)), kExitNoRows);
     EXPECT_EQ(err_, "\"tuščias.xlsx\" faile įrašų nerasta.\n");
     EXPECT_FALSE(fs::exists(output));
+}
+
+// why there are no lines, or which sheet gave none
+TEST_F(CliTest, MissingSheetsAreSaid)
+{
+    const std::string line =
+        "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>Jonas</t></is></c>"
+        "<c r=\"C6\" t=\"inlineStr\"><is><t>38001010009</t></is></c><c r=\"H6\"><v>5</v></c>"
+        "<c r=\"I6\" t=\"inlineStr\"><is><t>1</t></is></c></row>";
+    struct Case {
+        const char* sheet;
+        int exit;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"Lapas1", kExitNoRows,
+         "\"knyga.xlsx\" faile įrašų nerasta.\n"
+         "Ieškota lapų „GPM312 L“ ir „GPM312 U“, o darbaknygėje yra lapas „Lapas1“.\n"},
+        {"GPM312 L", kExitWritten, "Pastaba: lapo „GPM312 U“ darbaknygėje nėra, jo eilučių deklaracijoje nėra.\n"},
+    };
+    for (const Case& c : cases) {
+        test::Parts parts = test::MinimalParts(line);
+        for (auto& [name, content] : parts)
+            if (name == "xl/workbook.xml")
+                content.replace(content.find("GPM312 L"), 8, c.sheet);
+        const fs::path book = dir_ / "knyga.xlsx";
+        std::ofstream(book, std::ios::binary) << test::MakeZip(parts);
+        EXPECT_EQ(Run(Generate(book, dir_ / "GPM312.ffdata")), c.exit) << c.sheet;
+        EXPECT_EQ(err_, c.said) << c.sheet;
+    }
 }
 
 TEST_F(CliTest, ExampleWorkbookMergesItsRepeatedPayments)
@@ -455,6 +540,21 @@ TEST_F(CliTest, CheckOfACleanWorkbookExitsWithZero)
     const fs::path example = fs::path(SOMVARA_PROGRAM_DIR) / "examples" / "pavyzdys.xlsx";
     EXPECT_EQ(Run({"check", example.string(), "--decimal-separator", ","}), kExitWritten) << out_;
     EXPECT_NE(out_.find("Iš viso: 0 įspėjimų"), std::string::npos) << out_;
+}
+
+// the hint can be pasted back into a shell: a path with blanks is quoted
+TEST_F(CliTest, HintQuotesAPathWithBlanks)
+{
+    const fs::path folder = dir_ / "Mano dokumentai";
+    fs::create_directory(folder);
+    const fs::path book = folder / "didelis 200000.xlsx";
+    fs::rename(BookWithSlips(dir_), book);
+    ASSERT_EQ(Run(Generate(book, dir_ / "GPM312.ffdata")), kExitWritten) << err_;
+    const std::string path = Utf8Path(book);
+    const bool quoted =
+        err_.find("Visus parodo: somvara-cli check '" + path + "' --decimal-separator ,\n") != std::string::npos ||
+        err_.find("Visus parodo: somvara-cli check \"" + path + "\" --decimal-separator ,\n") != std::string::npos;
+    EXPECT_TRUE(quoted) << err_;
 }
 
 TEST_F(CliTest, GenerateShowsTheFirstWarningsAndStillWrites)

@@ -34,6 +34,9 @@ public:
     // what the user does in the result window before "Gerai"
     std::function<void(ResultActions&)> whileResult;
     bool chooseAction = false;
+    // the questions before an odd payer code is stored, kept apart, and the answer to them
+    std::vector<Message> codeQuestions;
+    bool storeOddCodes = true;
     std::vector<FileQuestion> fileQuestions;
     std::deque<std::optional<std::filesystem::path>> fileAnswers;  // empty queue: cancel
     std::vector<PayerEntry> payersShown;
@@ -85,6 +88,10 @@ public:
     }
     bool ShowMessage(const Message& message) override
     {
+        if (message.action == "Įrašyti") {
+            codeQuestions.push_back(message);
+            return storeOddCodes;
+        }
         messages.push_back(message);
         return chooseAction && !message.action.empty();
     }

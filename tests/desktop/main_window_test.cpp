@@ -190,6 +190,7 @@ TEST(MainWindowKeys, EscAndClosingAtRestAndDuringACommand)
     for (const Case c : {Case{"Esc at rest", false, true}, Case{"close at rest", false, false},
                          Case{"Esc during a command", true, true}, Case{"close during a command", true, false}}) {
         Program program;
+        program.Write("asmenys.txt", "UAB Alfa;123456789\r\n");
         MainWindow& window = program.Start();
         FakeFrontEnd& front = program.front;
         front.fileAnswers.push_back(example);

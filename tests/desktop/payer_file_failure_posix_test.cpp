@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <set>
 
 #include "desktop/payer_file.h"
 #include "support/temp_dir.h"
@@ -36,7 +37,11 @@ TEST(PayerFileFailure, FailedRewriteKeepsTheOldFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_NE(message.find(file.path().string()), std::string::npos) << message;
     EXPECT_EQ(ReadFile(file.path()), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // no temporary left behind: only the list and its lock file
+    std::set<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.insert(entry.path());
+    EXPECT_EQ(left, (std::set<std::filesystem::path>{file.path(), file.lockPath()}));
 }
 
 }  // namespace

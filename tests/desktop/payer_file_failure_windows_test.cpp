@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <set>
 
 #include "desktop/payer_file.h"
 #include "support/temp_dir.h"
@@ -31,7 +32,11 @@ TEST(PayerFileFailure, ListHeldByAnotherProgramIsKept)
     CloseHandle(held);
     EXPECT_NE(message.find("asmenys.txt"), std::string::npos) << message;
     EXPECT_EQ(ReadFile(file.path()), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // no temporary left behind: only the list and its lock file
+    std::set<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.insert(entry.path());
+    EXPECT_EQ(left, (std::set<std::filesystem::path>{file.path(), file.lockPath()}));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <thread>
 
+#include "desktop/file_lock.h"
 #include "desktop/payer_file.h"
 #include "desktop/system_text.h"
 #include "support/temp_dir.h"
@@ -254,6 +258,68 @@ TEST_F(PayerFileTest, EditingAMissingFileFailsNamingIt)
         EXPECT_NE(std::string(error.what()).find(file.path().string()), std::string::npos) << error.what();
     }
     EXPECT_FALSE(file.exists());
+}
+
+// two windows adding at once: each add reads the list afresh under the lock
+TEST_F(PayerFileTest, ConcurrentAddsKeepEveryPayer)
+{
+    constexpr int kEach = 200;
+    const auto addMany = [this](const std::string& prefix) {
+        const PayerFile own(file.path());
+        for (int i = 0; i < kEach; ++i)
+            own.AddLine(prefix + std::to_string(i) + ";" + std::to_string(i));
+    };
+    std::thread first(addMany, "Pirmas ");
+    std::thread second(addMany, "Antras ");
+    first.join();
+    second.join();
+    const Lines kept = file.Read().texts();
+    EXPECT_EQ(kept.size(), 2u * kEach);
+    for (const char* prefix : {"Pirmas ", "Antras "}) {
+        for (int i = 0; i < kEach; ++i) {
+            const std::string line = prefix + std::to_string(i) + ";" + std::to_string(i);
+            EXPECT_EQ(std::count(kept.begin(), kept.end(), line), 1) << line;
+        }
+    }
+}
+
+// another program keeps the list locked: the change waits, then says so and writes nothing
+TEST_F(PayerFileTest, ListLockedTooLongWritesNothing)
+{
+    WriteBytes(file.path(), "B;2\r\n");
+    somvara::desktop::FileLock other(file.lockPath());
+    ASSERT_TRUE(other.TryLock());
+    const PayerFile impatient(file.path(), std::chrono::milliseconds(50));
+    const std::function<void()> changes[] = {
+        [&] { impatient.AddLine("A;1"); },
+        [&] {
+            impatient.ReplaceLine(0, PayerFields{"B", "2"}, "C;3");
+        },
+    };
+    for (const auto& change : changes) {
+        try {
+            change();
+            ADD_FAILURE() << "changed a list another program holds";
+        } catch (const PayerFileError& error) {
+            EXPECT_NE(std::string(error.what()).find("keičia kita programa"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(ReadFile(file.path()), "B;2\r\n");
+    }
+}
+
+// a line break or a control character in what a caller hands the file never splits a line
+TEST_F(PayerFileTest, WriterKeepsEachPayerOnOneLine)
+{
+    EXPECT_EQ(file.AddLine("Jonas\nPetraitis;123"), 0);
+    EXPECT_EQ(file.AddLine(std::string("Ona\rK\0\u2028;4", 11)), 1);
+    EXPECT_EQ(ReadFile(file.path()), "Jonas Petraitis;123\r\nOna K  ;4\r\n");
+    EXPECT_TRUE(file.ReplaceLine(1, PayerFields{"Ona K  ", "4"}, "Ona\r\nK;4").replaced);
+    EXPECT_EQ(ReadFile(file.path()), "Jonas Petraitis;123\r\nOna  K;4\r\n");
+
+    PayerLines made;
+    made.lines.push_back({"A\nB;1", "A\nB;1"});
+    file.Write(made);
+    EXPECT_EQ(ReadFile(file.path()), "A B;1\r\n");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "generation/generation.h"
+#include "generation/outcome_text.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,14 @@ struct Folder {
     {
         return WriteFile("knyga.xlsx", test::MakeZip(test::MinimalParts(sheetData)));
     }
-    // A declaration of UAB SENAS with one payment row.
-    fs::path Supplement(const TEilute& row)
+    // A declaration of UAB SENAS with one payment row, made for the payer code and year the
+    // requests ask for unless told otherwise.
+    fs::path Supplement(const TEilute& row, const std::string& code = "222", const std::string& year = "2023")
     {
         RowLists lists;
         lists.EilutesL.push_back(row);
         const fs::path path = dir_ / "senas.ffdata";
-        WriteDeclarationFile(path, lists, {"UAB SENAS", "111", "2021"}, {});
+        WriteDeclarationFile(path, lists, {"UAB SENAS", code, year}, {});
         return path;
     }
     GenerationRequest Request(std::optional<fs::path> workbook)
@@ -129,12 +131,52 @@ TEST(GenerationTest, WrittenDeclarationKeepsItsRowsHeaderAndPages)
     EXPECT_EQ(header.mmPavad, "UAB SENAS");
     ASSERT_EQ(read.EilutesL.size(), outcome.rows->EilutesL.size());
     EXPECT_EQ(read.EilutesL[0].slots, outcome.rows->EilutesL[0].slots);
-    // the header page is the supplement's, the payer asked heads the annex pages
+    // the header page and both payment pages carry the one payer's code
     const std::string document = test::ReadFile(folder.Output());
-    EXPECT_EQ(document.find("<Field Name=\"B_MM_ID\">111</Field>"),
-              document.rfind("<Field Name=\"B_MM_ID\">111</Field>"));
-    EXPECT_NE(document.find("<Field Name=\"B_MM_ID\">111</Field>"), std::string::npos);
-    EXPECT_NE(document.find("<Field Name=\"B_MM_ID\">222</Field>"), std::string::npos);
+    std::size_t pagesOfThePayer = 0;
+    for (std::size_t at = document.find("<Field Name=\"B_MM_ID\">222</Field>"); at != std::string::npos;
+         at = document.find("<Field Name=\"B_MM_ID\">222</Field>", at + 1))
+        ++pagesOfThePayer;
+    EXPECT_EQ(pagesOfThePayer, 3u);
+}
+
+// one payer per declaration: a supplement made for another code or year stops before writing
+TEST(GenerationTest, SupplementOfAnotherPayerOrYearWritesNothing)
+{
+    struct Case {
+        const char* what;
+        std::string code;  // of the supplement; the request asks for 222 and 2023
+        std::string year;
+        GenerationEnd end;
+    };
+    const Case cases[] = {
+        {"same payer and year", "222", "2023", GenerationEnd::Written},
+        {"another payer", "111", "2023", GenerationEnd::OtherPayer},
+        {"another year", "222", "2022", GenerationEnd::OtherPayer},
+        {"no code in the file", "", "2023", GenerationEnd::Written},
+        {"no year in the file", "222", "", GenerationEnd::Written},
+        {"neither", "", "", GenerationEnd::Written},
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        GenerationRequest request = folder.Request(folder.Workbook(Line(6, "Jonas", "1")));
+        request.supplement = folder.Supplement(RowOf("LT1", "ONA", "5,00"), c.code, c.year);
+        const GenerationOutcome outcome = GenerateDeclaration(request, folder.recorder_);
+        EXPECT_EQ(outcome.end, c.end) << c.what;
+        EXPECT_EQ(fs::exists(folder.Output()), c.end == GenerationEnd::Written) << c.what;
+        ASSERT_TRUE(outcome.selection.has_value()) << c.what;
+        EXPECT_EQ(outcome.selection->payerCode, "222") << c.what;
+        if (c.end == GenerationEnd::OtherPayer) {
+            EXPECT_EQ(OtherPayerText(outcome.header, *outcome.selection),
+                      "Papildoma deklaracija pateikta mokėtojo " + c.code + " už " + c.year +
+                          " m., o pasirinktas 222 už 2023 m. Pasirinkite tą patį mokėtoją ir metus.")
+                << c.what;
+        }
+    }
+    // a part the file leaves empty is left out of the sentence
+    EXPECT_EQ(OtherPayerText(DocumentHeader{"304567891", "X", ""}, PayerSelection{"Y", "111111111", "2025"}),
+              "Papildoma deklaracija pateikta mokėtojo 304567891, o pasirinktas 111111111 už 2025 m. Pasirinkite tą "
+              "patį mokėtoją ir metus.");
 }
 
 TEST(GenerationTest, SummaryOfTheWrittenDeclaration)
@@ -150,9 +192,9 @@ TEST(GenerationTest, SummaryOfTheWrittenDeclaration)
     EXPECT_EQ(summary.payments.rows, 2u);
     EXPECT_EQ(summary.payments.payments, 625);
     EXPECT_EQ(summary.annexU.rows, 0u);
-    // the header page is the supplement's, the payer asked heads the pages
+    // the header page is the supplement's, of the payer asked
     EXPECT_EQ(summary.header.source, HeaderSource::Supplement);
-    EXPECT_EQ(summary.header.payerCode, "111");
+    EXPECT_EQ(summary.header.payerCode, "222");
     EXPECT_EQ(summary.header.pagePayerCodes, (std::vector<std::string>{"222"}));
     EXPECT_EQ(summary.inputs.declaration, Utf8Path(folder.Output()));
     EXPECT_EQ(summary.inputs.workbook, Utf8Path(*request.workbook));
@@ -162,7 +204,7 @@ TEST(GenerationTest, SummaryOfTheWrittenDeclaration)
     // the file written tells the same
     const DeclarationSummary read = SummarizeDocument(folder.Output());
     EXPECT_EQ(read.payments.payments, summary.payments.payments);
-    EXPECT_EQ(read.header.payerCode, "111");
+    EXPECT_EQ(read.header.payerCode, "222");
     EXPECT_EQ(read.header.pagePayerCodes, summary.header.pagePayerCodes);
 }
 
@@ -276,6 +318,67 @@ TEST(GenerationTest, RunningOutOfMemoryIsSaidWithWhatWasBeingDone)
         EXPECT_EQ(outcome.error->detail, detail);
         EXPECT_FALSE(fs::exists(folder.Output())) << step;
     }
+}
+
+// what an empty or one-sheet result says of the sheets it looked for
+TEST(GenerationTest, MissingSheetsAreNamed)
+{
+    struct Case {
+        const char* what;
+        std::string sheetName;  // the workbook's one sheet
+        std::string lines;
+        GenerationEnd end;
+        std::vector<std::string> missing;
+        std::string reason;   // under the "no lines" message
+        std::string written;  // beside the written rows
+    };
+    const Case cases[] = {
+        {"neither sheet",
+         "Lapas1",
+         Line(6, "Jonas", "1"),
+         GenerationEnd::NoRows,
+         {"GPM312 L", "GPM312 U"},
+         "Ieškota lapų „GPM312 L“ ir „GPM312 U“, o darbaknygėje yra lapas „Lapas1“.",
+         ""},
+        {"one sheet with lines",
+         "GPM312 L",
+         Line(6, "Jonas", "1"),
+         GenerationEnd::Written,
+         {"GPM312 U"},
+         "",
+         "lapo „GPM312 U“ darbaknygėje nėra"},
+        {"one sheet without lines",
+         "GPM312 L",
+         "",
+         GenerationEnd::NoRows,
+         {"GPM312 U"},
+         "Darbaknygėje nėra lapo „GPM312 U“, o kitame lape eilučių nėra.",
+         ""},
+        {"a name in other letter case is found",
+         "gpm312 l",
+         Line(6, "Jonas", "1"),
+         GenerationEnd::Written,
+         {"GPM312 U"},
+         "",
+         "lapo „GPM312 U“ darbaknygėje nėra"},
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        test::Parts parts = test::MinimalParts(c.lines);
+        for (auto& [name, content] : parts)
+            if (name == "xl/workbook.xml")
+                content.replace(content.find("GPM312 L"), 8, c.sheetName);
+        GenerationRequest request = folder.Request(folder.WriteFile("knyga.xlsx", test::MakeZip(parts)));
+        const GenerationOutcome outcome = GenerateDeclaration(request, folder.recorder_);
+        EXPECT_EQ(outcome.end, c.end) << c.what;
+        EXPECT_EQ(outcome.sheets, std::vector<std::string>{c.sheetName}) << c.what;
+        EXPECT_EQ(outcome.missingSheets, c.missing) << c.what;
+        EXPECT_EQ(NoRowsReason(outcome), c.reason) << c.what;
+        if (c.end == GenerationEnd::Written) {
+            EXPECT_EQ(MissingSheetsText(outcome.missingSheets), c.written) << c.what;
+        }
+    }
+    EXPECT_EQ(MissingSheetsText({}), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -94,6 +95,8 @@ private Q_SLOTS:
         QTest::newRow("name without ;") << "ed_pav"
                                         << "A;B"
                                         << "AB";
+        QTest::newRow("name without line breaks or control characters")
+            << "ed_pav" << QStringLiteral("Jo\nn\ra\u2028s\u2029 \u0001P\u0085") << "Jonas P";
         QTest::newRow("name takes anything else") << "ed_pav"
                                                   << "UAB \"Ąžuolas\" & Co"
                                                   << "UAB \"Ąžuolas\" & Co";
@@ -131,6 +134,8 @@ private Q_SLOTS:
         QTest::newRow("name pasted") << "ed_pav"
                                      << "UAB Alfa"
                                      << "UAB Alfa";
+        QTest::newRow("name's line breaks become spaces")
+            << "ed_pav" << QStringLiteral("Jonas\r\nPetraitis\u2028UAB\tX\u2029") << "Jonas  Petraitis UAB X ";
         QTest::newRow("code with letters refused") << "ed_im_kodas"
                                                    << "12a"
                                                    << "";
@@ -174,9 +179,46 @@ private Q_SLOTS:
         QTest::addColumn<int>("result");  // -1: the dialog stays open
         QTest::newRow("on OK") << "btn_ok" << int(QDialog::Accepted);
         QTest::newRow("on cancel") << "btn_cancel" << int(QDialog::Rejected);
-        QTest::newRow("in the name field") << "ed_pav" << -1;
-        QTest::newRow("in the code field") << "ed_im_kodas" << -1;
+        QTest::newRow("in the name field") << "ed_pav" << int(QDialog::Accepted);
+        QTest::newRow("in the code field") << "ed_im_kodas" << int(QDialog::Accepted);
     }
+    // with a field empty OK is disabled: Enter in a field leaves the dialog open
+    void enterInAFieldWaitsForBothFields()
+    {
+        for (const char* field : {"ed_pav", "ed_im_kodas"}) {
+            Tfrm_naujas_xml dialog;
+            dialog.SetPayer("UAB Alfa", "");
+            int finished = -1;
+            connect(&dialog, &QDialog::finished, this, [&finished](int r) { finished = r; });
+            dialog.show();
+            QWidget* widget = dialog.findChild<QWidget*>(field);
+            widget->setFocus();
+            QTest::keyClick(widget, Qt::Key_Return);
+            QCOMPARE(finished, -1);
+            QVERIFY(dialog.isVisible());
+        }
+    }
+
+    void refusedSemicolonIsSaid()
+    {
+        Tfrm_naujas_xml dialog;
+        dialog.show();
+        auto* refused = dialog.findChild<QLabel*>("lb_refused");
+        QVERIFY(refused->isHidden());
+        Type(Find(dialog).name, "UAB;");
+        QCOMPARE(Find(dialog).name->text(), QStringLiteral("UAB"));
+        QVERIFY(refused->isVisible());
+        QCOMPARE(refused->text(),
+                 QStringLiteral("Kabliataškio „;“ pavadinime būti negali: juo sąraše skiriamas kodas."));
+        // the next letter taken hides it; a pasted ";" is said the same
+        Type(Find(dialog).name, " A");
+        QVERIFY(refused->isHidden());
+        QGuiApplication::clipboard()->setText("X;Y");
+        QTest::keyClick(Find(dialog).name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Find(dialog).name->text(), QStringLiteral("UAB A"));
+        QVERIFY(refused->isVisible());
+    }
+
     void enterPressesTheFocusedButton()
     {
         QFETCH(QString, focused);

@@ -67,15 +67,22 @@ scenario() {
   [ -f "$menu/Somvara/Uninstall.desktop" ] || fail "the installer made no menu entry for the uninstaller"
   [ -x "$dest/uninstall" ] || fail "the installer did not install the uninstaller"
 
+  if [ "$with_template" = yes ]; then
+    # the user's payer list and settings, which a reinstall finds again
+    printf 'UAB Pavyzdys;123456789\r\n' >"$dest/asmenys.txt"
+    printf '[NUSTATYMAI]\r\nasmuo=0\r\n' >"$dest/_nustatymai.ini"
+  fi
   uninstall_from "$dest"
   ! grep -qiF '[SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Somvara]' "$store" || fail "the product key is still there"
   grep -qF '[SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Kita]' "$store" || fail "another program's key went too"
   [ ! -e "$HOME/Desktop/Somvara.desktop" ] || fail "the desktop shortcut is still there"
   [ ! -e "$menu" ] || fail "the menu folder is still there"
   if [ "$with_template" = yes ]; then
-    # the template folder stays, and with it the install folder
-    left=$(find "$dest" -mindepth 1 -maxdepth 1 ! -name sablonas)
-    [ -z "$left" ] || fail "more than the template folder is left: $left"
+    # the template folder, the payer list and the settings stay, and with them the install folder
+    left=$(find "$dest" -mindepth 1 -maxdepth 1 ! -name sablonas ! -name asmenys.txt ! -name _nustatymai.ini)
+    [ -z "$left" ] || fail "more than the user's files are left: $left"
+    [ "$(cat "$dest/asmenys.txt")" = $'UAB Pavyzdys;123456789\r' ] || fail "the payer list was not kept"
+    [ -f "$dest/_nustatymai.ini" ] || fail "the settings were not kept"
     [ -n "$(ls -A "$dest/sablonas")" ] || fail "the template folder was emptied"
   else
     for _ in $(seq 50); do [ -e "$dest" ] || break; sleep 0.1; done

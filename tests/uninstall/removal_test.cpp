@@ -84,6 +84,45 @@ TEST(UninstallRemoval, RemovesEverythingInOrderAndShowsProgress)
     }
 }
 
+// a reinstall finds the payer list, the settings and the user's folders again
+TEST(UninstallRemoval, KeepsTheUsersOwnFilesAndNamesThem)
+{
+    struct Case {
+        const char* what;
+        std::vector<FolderEntry> entries;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"all of them, listed in any order",
+         {{"sablonas", true},
+          {"_nustatymai.ini", false},
+          {"Somvara", false},
+          {"asmenys.txt.lock", false},
+          {"formos", true},
+          {"asmenys.txt", false}},
+         {"asmenys.txt", "_nustatymai.ini", "formos/", "sablonas/"}},
+        {"only the template folder", {{"sablonas", true}, {"Somvara", false}}, {"sablonas/"}},
+        {"a folder of the list's name is no list", {{"asmenys.txt", true}, {"formos", false}}, {}},
+        {"nothing of the user's", {{"Somvara", false}, {"uninstall", false}}, {}},
+    };
+    for (const Case& c : cases) {
+        FakeSystem sys;
+        sys.self = "/opt/S/uninstall";
+        sys.folders["/opt/S"] = c.entries;
+        Removal removal(sys, Names());
+        RecordingView view(sys.log);
+        removal.RemoveInstallation(view);
+        EXPECT_EQ(removal.KeptUserFiles(), c.kept) << c.what;
+        for (const FolderEntry& entry : c.entries) {
+            const bool kept =
+                std::find(c.kept.begin(), c.kept.end(), entry.isFolder ? entry.name + "/" : entry.name) != c.kept.end();
+            // plain files go unless kept; folders never do
+            EXPECT_EQ(Called(sys, "delete /opt/S/" + entry.name), !kept && !entry.isFolder)
+                << c.what << ": " << entry.name;
+        }
+    }
+}
+
 TEST(UninstallRemoval, RemovesItsOwnCopyAndOnlyTheProductKeyThatNamesIt)
 {
     struct Case {

@@ -103,6 +103,19 @@ TEST(UninstallWizard, ToliauRemovesInTheProgressWindowThenTheFinalWindowWaits)
     EXPECT_TRUE(p.front.asked.empty());
 }
 
+TEST(UninstallWizard, TheFinalWindowSaysWhichOfTheUsersFilesStayedAndWhere)
+{
+    EXPECT_EQ(KeptSentence("/opt/S", {"asmenys.txt", "formos/"}),
+              "Jūsų failai palikti aplanke /opt/S: asmenys.txt, formos/.");
+    EXPECT_EQ(KeptSentence("/opt/S", {}), "");
+
+    Program p;
+    p.system.folders["/opt/Orvenda/Somvara"] = {{"asmenys.txt", false}, {"sablonas", true}, {"Somvara", false}};
+    p.wizard.btn_nextClick();
+    EXPECT_EQ(p.front.texts[Label::lb_kept],
+              "Jūsų failai palikti aplanke /opt/Orvenda/Somvara: asmenys.txt, sablonas/.");
+}
+
 TEST(UninstallWizard, EveryWayOfClosingTheFinalWindowDeletesTheUninstallerOnce)
 {
     struct Case {

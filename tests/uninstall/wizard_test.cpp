@@ -240,6 +240,7 @@ private slots:
     void enterGoesFromWelcomeThroughProgressToFinal()
     {
         Program p;
+        p.system.folders[kInstallDir.toStdString()] = {{"formos", true}, {"_nustatymai.ini", false}};
         auto* bar = p.Child<QProgressBar>(p.frm_uninstall, "ProgressBar1");
         auto* status = p.Child<QLabel>(p.frm_uninstall, "lb_info");
         QCOMPARE(status->text(), QStringLiteral("lb_info"));
@@ -267,6 +268,10 @@ private slots:
         QCOMPARE(bar->value(), 100);
         QCOMPARE(status->text(), QStringLiteral("Pabaiga"));
         QCOMPARE(p.system.started.size(), std::size_t{1});
+        // the final window names the user's files that stayed
+        QCOMPARE(p.Child<QLabel>(p.frm_end, "lb_kept")->text(),
+                 QStringLiteral("Jūsų failai palikti aplanke /opt/Orvenda/Somvara: _nustatymai.ini, formos/."));
+        QVERIFY(p.Child<QLabel>(p.frm_end, "lb_kept")->wordWrap());
         // the removal asks for its own path before it reads the product key
         const auto keyRead = std::find_if(p.system.log.begin(), p.system.log.end(),
                                           [](const std::string& call) { return call.rfind("read ", 0) == 0; });

@@ -26,6 +26,11 @@ public:
         : owner_(owner), pictures_(pictures), scale_(ScreenScale()), font_(L"Tahoma", 13, false, scale_)
     {
         keys_.escape = [this] { Close(false); };
+        // Enter in a field confirms, as soon as both hold text
+        keys_.enter = [this] {
+            if (IsWindowEnabled(btn_ok))
+                SendMessageW(btn_ok, BM_CLICK, 0, 0);
+        };
     }
 
     std::optional<desktop::PayerEntry> Run(const desktop::PayerEntry& shown)
@@ -33,7 +38,7 @@ public:
         Create();
         // the edits' change handlers set the OK button, as for typed text; a name longer than
         // the field takes (written into the file by hand) is cut to it, as the field would
-        std::wstring name = Wide(shown.name);
+        std::wstring name = Wide(rules::Pasted(shown.name));
         name.resize(std::min(name.size(), rules::kNameLength));
         SetWindowTextW(ed_pav, name.c_str());
         SetWindowTextUtf8(ed_im_kodas, shown.code);
@@ -65,6 +70,10 @@ private:
                       0, scale_, font);
         ed_pav = CreateControl(window_, "ed_pav", WC_EDITW, "", ES_AUTOHSCROLL | WS_TABSTOP, {216, 25, 313, 24}, kName,
                                scale_, font, WS_EX_CLIENTEDGE);
+        // a refused ";" is said under the name, so that the key does not seem broken
+        lb_refused = CreateControl(window_, "lb_refused", WC_STATICW, "", SS_LEFT | SS_NOPREFIX, {216, 52, 313, 26}, 0,
+                                   scale_, font);
+        ShowWindow(lb_refused, SW_HIDE);
         CreateControl(window_, "Label4", WC_STATICW, "Įmonės (asmens) kodas:", SS_LEFT | SS_NOPREFIX, {68, 84}, 0,
                       scale_, font);
         ed_im_kodas = CreateControl(window_, "ed_im_kodas", WC_EDITW, "", ES_AUTOHSCROLL | ES_UPPERCASE | WS_TABSTOP,
@@ -79,11 +88,13 @@ private:
         pictureLists_[0] = SetButtonPicture(btn_ok, pictures_.ok, scale_(16));
         pictureLists_[1] = SetButtonPicture(btn_cancel, pictures_.cancel, scale_(16));
         SetWindowSubclass(ed_im_kodas, &Tfrm_naujas_xml::CodeFieldProcedure, 0, 0);
+        SetWindowSubclass(ed_pav, &Tfrm_naujas_xml::NameFieldProcedure, 0, 0);
     }
 
     void Destroy()
     {
         RemoveWindowSubclass(ed_im_kodas, &Tfrm_naujas_xml::CodeFieldProcedure, 0);
+        RemoveWindowSubclass(ed_pav, &Tfrm_naujas_xml::NameFieldProcedure, 0);
         ForgetObjectNames(window_);
         DestroyWindow(window_);
         for (const HIMAGELIST list : pictureLists_)
@@ -119,6 +130,37 @@ private:
         return DefSubclassProc(field, message, wParam, lParam);
     }
 
+    // A typed line break or control character is refused; pasted ones become spaces (the
+    // edit itself would keep only the first line).
+    static LRESULT CALLBACK NameFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR)
+    {
+        if (message == WM_CHAR && !rules::NameKeyAllowed(static_cast<char32_t>(wParam)))
+            return 0;
+        if (message == WM_PASTE) {
+            const std::wstring pasted = ClipboardText(field);
+            const std::wstring oneLine = Wide(rules::Pasted(ui::Utf8(pasted)));
+            SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(oneLine.c_str()));
+            return 0;
+        }
+        return DefSubclassProc(field, message, wParam, lParam);
+    }
+
+    static std::wstring ClipboardText(HWND owner)
+    {
+        std::wstring text;
+        if (!OpenClipboard(owner))
+            return text;
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                text = chars;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        return text;
+    }
+
     void Command(int id, int notification)
     {
         if (notification == BN_CLICKED && (id == kOk || id == kCancel)) {
@@ -133,8 +175,19 @@ private:
     void ed_pavChange()
     {
         // what the rules refuse (a ";", pasted text) never stays in the field
-        if (!KeepAccepted(ed_pav, rules::NameAccepted, acceptedName_))
+        const std::string typed = WindowText(ed_pav);
+        if (!KeepAccepted(ed_pav, rules::NameAccepted, acceptedName_)) {
+            const std::string said = rules::RefusalText(typed);
+            if (!said.empty()) {
+                SetWindowTextUtf8(lb_refused, said);
+                ShowWindow(lb_refused, SW_SHOW);
+            }
             return;
+        }
+        // the name changed as the user wanted: the last refusal is old news
+        if (typed != lastShownName_)
+            ShowWindow(lb_refused, SW_HIDE);
+        lastShownName_ = typed;
         UpdateOkButton();
     }
 
@@ -183,6 +236,8 @@ private:
     HWND ed_pav = nullptr;
     HWND ed_im_kodas = nullptr;
     HWND btn_ok = nullptr;
+    HWND lb_refused = nullptr;
+    std::string lastShownName_;
     HWND btn_cancel = nullptr;
     HIMAGELIST pictureLists_[2] = {};
     std::string acceptedName_;

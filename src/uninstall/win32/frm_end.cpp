@@ -27,6 +27,8 @@ void Tfrm_end::CreateControls()
     AddLabel("Label2", "sėkmingai pašalinta", {200, 72, 420, 24}, heading);
     AddLabel("Label4", "Išeiti iš šalinimo programos,", {200, 124, 420, 17});
     AddLabel("Label3", "spauskite mygtuką \"Baigta\"", {200, 141, 420, 17});
+    // which of the user's files stayed, and where: a few lines, wrapped
+    AddLabel("lb_kept", "", {200, 180, 420, 140});
     SetFirstFocus(AddButton("BitBtn1", "&Baigta", {517, kPanelTop + 8, 96, 25}, kFinish, true));
     // the second "Baigta" sits in a panel of no height: it is there, and never seen
     AddControl("Panel2", WC_STATICW, 0, {0, kPanelTop, 629, 0});

@@ -2,8 +2,14 @@
 
 #include <windows.h>
 
+#include <cstring>
+
+#include <functional>
+#include <string>
+
 #include "app/win32/main_window.h"
 #include "app/win32/result_window.h"
+#include "payers/win32/payer_dialog.h"
 #include "support/temp_dir.h"
 #include "win32/file_dialog.h"
 #include "win32/form.h"
@@ -64,6 +70,59 @@ TEST(Win32MainWindow, ControlsStandAtTheirDesignPlaces)
     const HWND statusBar = FindNamedControl(window.handle(), "StatusBar1");
     ASSERT_NE(statusBar, nullptr);
     EXPECT_EQ(ClientPlace(window.handle(), statusBar).bottom, client.bottom);
+}
+
+// what the test does once the modal payer dialog shows
+std::function<bool()> whileDialogShown;
+
+void CALLBACK DialogShownTimer(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (whileDialogShown && whileDialogShown())
+        KillTimer(nullptr, timer);
+}
+
+void PutOnClipboard(HWND owner, const std::wstring& text)
+{
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+// the name field takes no line break: typed ones are refused, pasted ones become spaces
+TEST(Win32PayerDialog, NameTakesNoLineBreak)
+{
+    const HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const PayerDialogPictures pictures{LoadIconW(nullptr, IDI_APPLICATION), LoadIconW(nullptr, IDI_APPLICATION)};
+    std::string typed = "-";
+    std::string pasted = "-";
+    whileDialogShown = [&] {
+        const HWND dialog = FindWindowW(L"SomvaraPayerDialog", L"Asmuo");
+        if (dialog == nullptr)
+            return false;
+        const HWND name = FindNamedControl(dialog, "ed_pav");
+        for (const wchar_t c : std::wstring(L"A\nB\rC\x01"
+                                            L"D\u2028E\u2029F"))
+            SendMessageW(name, WM_CHAR, c, 1);
+        typed = WindowText(name);
+        SetWindowTextW(name, L"");
+        PutOnClipboard(dialog, L"Jonas\r\nPetraitis\u2028UAB\tX");
+        SendMessageW(name, WM_PASTE, 0, 0);
+        pasted = WindowText(name);
+        SendMessageW(FindNamedControl(dialog, "btn_cancel"), BM_CLICK, 0, 0);
+        return true;
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DialogShownTimer);
+    EXPECT_FALSE(AskPayer(owner, {}, pictures).has_value());
+    KillTimer(nullptr, timer);
+    whileDialogShown = nullptr;
+    DestroyWindow(owner);
+    EXPECT_EQ(typed, "ABCDEF");
+    EXPECT_EQ(pasted, "Jonas  Petraitis UAB X");
 }
 
 // Sends a key as the message loop would get it: to the focused control, or with no control

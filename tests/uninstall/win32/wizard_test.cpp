@@ -401,6 +401,8 @@ TEST(UninstallWizardWin32, EnterGoesFromWelcomeThroughProgressToFinal)
     EXPECT_EQ(Count(p.system.log, "delete " + kInstallDir + "\\Somvara.exe"), 1u);
     EXPECT_EQ(p.system.started.size(), 1u);
     EXPECT_EQ(answers.asked, 0);
+    // the final window names the user's folder that stayed, and where
+    EXPECT_EQ(WindowText(Control(p.frm_end, "lb_kept")), "Jūsų failai palikti aplanke " + kInstallDir + ": formos\\.");
 }
 
 TEST(UninstallWizardWin32, ProgressStandsAtTenFiftyNinetyAndHundred)

@@ -30,8 +30,20 @@ EOF
 click "$MAIN_CLASS" Somvara btn_new
 window_lines "$PAYER_CLASS" Asmuo 20 >/dev/null || fail "the payer dialog did not open"
 expect_equal "btn_ok with both fields empty" "$(window_lines "$PAYER_CLASS" Asmuo | control btn_ok | field $ENABLED)" 0
+expect_equal "lb_refused hidden at first" "$(window_lines "$PAYER_CLASS" Asmuo | control lb_refused | field $VISIBLE)" 0
+# a ";" is refused, and the dialog says why; the next letter taken hides it again
+type_text ";"
+wait_until 10 "lb_refused to say why the ; went" control_is "$PAYER_CLASS" Asmuo lb_refused $VISIBLE 1
+expect_equal "ed_pav without the ;" "$(window_lines "$PAYER_CLASS" Asmuo | control ed_pav | field $TEXT)" ""
+expect_equal "lb_refused text" "$(window_lines "$PAYER_CLASS" Asmuo | control lb_refused | field $TEXT)" \
+  "Kabliataškio „;“ pavadinime būti negali: juo sąraše skiriamas kodas."
 type_text "$PAYER_NAME"
 wait_until 10 "ed_pav to show the typed name" control_is "$PAYER_CLASS" Asmuo ed_pav $TEXT "$PAYER_NAME"
+expect_equal "lb_refused hidden again" "$(window_lines "$PAYER_CLASS" Asmuo | control lb_refused | field $VISIBLE)" 0
+# Enter in a field with the code still empty leaves the dialog open
+press Return
+sleep 0.5
+window_shown "$PAYER_CLASS" Asmuo || fail "Enter closed the payer dialog with the code empty"
 expect_equal "btn_ok with the code empty" "$(window_lines "$PAYER_CLASS" Asmuo | control btn_ok | field $ENABLED)" 0
 click "$PAYER_CLASS" Asmuo ed_im_kodas
 type_text "12a3"
@@ -42,7 +54,8 @@ press BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace Back
 wait_until 10 "btn_ok to be disabled again with the code erased" control_is "$PAYER_CLASS" Asmuo btn_ok $ENABLED 0
 type_text "$PAYER_CODE"
 wait_until 10 "btn_ok to be enabled again" control_is "$PAYER_CLASS" Asmuo btn_ok $ENABLED 1
-click "$PAYER_CLASS" Asmuo btn_ok
+# Enter in the code field presses "Įvesti"
+press Return
 wait_until 10 "the payer dialog to close" window_gone "$PAYER_CLASS" Asmuo
 
 wait_until 10 "cb_asmuo to show the new payer" control_is "$MAIN_CLASS" Somvara cb_asmuo $TEXT "$PAYER_NAME"

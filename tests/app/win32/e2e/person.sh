@@ -40,7 +40,7 @@ control() { awk -F'\t' -v name="$1" '$1 == name && !found { print; found = 1 }';
 # One field of a control's line, tab-separated from ENTRIES on.
 field() { cut -f "$1"; }
 # shellcheck disable=SC2034
-ENABLED=3 TEXT=9 SELECTED=10 ENTRIES=11-
+ENABLED=3 VISIBLE=4 TEXT=9 SELECTED=10 ENTRIES=11-
 
 # Polls COMMAND until it succeeds, for up to SECONDS; fails the test with WHAT otherwise.
 wait_until() {

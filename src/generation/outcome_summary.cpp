@@ -8,7 +8,8 @@ DeclarationSummary SummaryOf(const GenerationRequest& request, const GenerationO
 {
     static const RowLists kNoRows;
     DeclarationSummary summary =
-        SummarizeWritten(outcome.rows ? *outcome.rows : kNoRows, outcome.selection.value_or(PayerSelection{}), outcome.header, outcome.check);
+        SummarizeWritten(outcome.rows ? *outcome.rows : kNoRows, outcome.selection.value_or(PayerSelection{}),
+                         outcome.header, outcome.check);
     summary.inputs.declaration = Utf8Path(outcome.written);
     if (request.workbook)
         summary.inputs.workbook = Utf8Path(*request.workbook);

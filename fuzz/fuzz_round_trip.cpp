@@ -59,6 +59,23 @@ bool SameRows(const TEilutes& a, const TEilutes& b)
     return true;
 }
 
+// equal but for the amounts' decimal separator, a point in `b` where `a` has a comma
+bool SameRowsButAmounts(const TEilutes& a, const TEilutes& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        TEilute written = b[i];
+        for (const int amount : {8, 10})
+            for (char& c : written.slot(amount))
+                if (c == '.')
+                    c = ',';
+        if (!(a[i] == written))
+            return false;
+    }
+    return true;
+}
+
 void WorkbookTexts(FuzzedDataProvider& input)
 {
     auto text = [&] { return input.ConsumeRandomLengthString(40); };
@@ -111,8 +128,13 @@ void HandEditedDocument(FuzzedDataProvider& input)
     RowLists again;
     DocumentHeader againHeader;
     ImportFFDataText(written, again, againHeader);
-    // the header may change once (annex pages carry the current payer code), the rows may not
-    Require(SameRows(again.EilutesL, lists.EilutesL), "rows of a hand-edited document do not settle");
+    // the header may change once (annex pages carry the current payer code); of the rows only
+    // the amounts may, once, as the declaration writes them with a decimal comma
+    Require(SameRowsButAmounts(again.EilutesL, lists.EilutesL), "rows of a hand-edited document changed");
+    RowLists third;
+    DocumentHeader thirdHeader;
+    ImportFFDataText(Write(again, selection, againHeader), third, thirdHeader);
+    Require(SameRows(third.EilutesL, again.EilutesL), "rows of a hand-edited document do not settle");
 
     if (lists.EilutesL.empty())
         return;

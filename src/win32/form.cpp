@@ -162,6 +162,43 @@ HWND CreateControl(HWND form, const char* objectName, const wchar_t* className, 
     return control;
 }
 
+HWND AddChild(HWND parent, HFONT font, const char* objectName, const wchar_t* className, const std::wstring& text,
+              DWORD style, RECT place, int id)
+{
+    const HWND control = CreateWindowExW(
+        lstrcmpW(className, WC_EDITW) == 0 ? WS_EX_CLIENTEDGE : 0, className, text.c_str(),
+        WS_CHILD | WS_VISIBLE | style, place.left, place.top, place.right - place.left, place.bottom - place.top,
+        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetObjectName(control, objectName);
+    return control;
+}
+
+int WrappedTextHeight(HWND window, HFONT font, const std::wstring& text, int width)
+{
+    const HDC context = GetDC(window);
+    const HGDIOBJ previous = SelectObject(context, font);
+    RECT bounds = {0, 0, width, 0};
+    DrawTextW(context, text.c_str(), -1, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(context, previous);
+    ReleaseDC(window, context);
+    return bounds.bottom;
+}
+
+LRESULT LabelOnFace(WPARAM context)
+{
+    SetBkMode(reinterpret_cast<HDC>(context), TRANSPARENT);
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+LRESULT EraseFace(HWND window, WPARAM context)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(reinterpret_cast<HDC>(context), &client, GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
+}
+
 void FitLabelToText(HWND label)
 {
     const std::wstring text = Wide(WindowText(label));

@@ -53,6 +53,16 @@ HWND CreateControl(HWND form, const char* objectName, const wchar_t* className, 
                    ControlPlace place, int id, const Scale& scale, HFONT font, DWORD extendedStyle = 0);
 // Sizes a label to its text in its font, keeping its top left corner.
 void FitLabelToText(HWND label);
+// Creates a child control at `place`, in client pixels already scaled, for windows laid out as
+// they go (message boxes); an edit gets a field's sunken edge.
+HWND AddChild(HWND parent, HFONT font, const char* objectName, const wchar_t* className, const std::wstring& text,
+              DWORD style, RECT place, int id = 0);
+// The height of `text` wrapped to `width` in `font`.
+int WrappedTextHeight(HWND window, HFONT font, const std::wstring& text, int width);
+// A label drawn on the window's face (the answer to WM_CTLCOLORSTATIC), and the face itself
+// filled (the answer to WM_ERASEBKGND).
+LRESULT LabelOnFace(WPARAM context);
+LRESULT EraseFace(HWND window, WPARAM context);
 
 // Shows `picture` left of a button's caption (or where `align` says), and a greyed copy of it
 // while the button is disabled. The returned list holds the pictures and must outlive the button.

@@ -95,20 +95,12 @@ private:
                 }
                 break;
             case WM_CLOSE: box->Close(false); return 0;
-            case WM_CTLCOLORSTATIC: {
+            case WM_CTLCOLORSTATIC:
                 // labels on the box's face; the read-only list keeps the white of a field
                 if (reinterpret_cast<HWND>(lParam) == box->details_)
                     break;
-                const HDC context = reinterpret_cast<HDC>(wParam);
-                SetBkMode(context, TRANSPARENT);
-                return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-            }
-            case WM_ERASEBKGND: {
-                RECT client;
-                GetClientRect(window, &client);
-                FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
-                return 1;
-            }
+                return LabelOnFace(wParam);
+            case WM_ERASEBKGND: return EraseFace(window, wParam);
             default: break;
             }
         }
@@ -117,25 +109,7 @@ private:
 
     HWND Add(const char* name, const wchar_t* className, const std::wstring& text, DWORD style, RECT place, int id = 0)
     {
-        const HWND control = CreateWindowExW(
-            lstrcmpW(className, WC_EDITW) == 0 ? WS_EX_CLIENTEDGE : 0, className, text.c_str(),
-            WS_CHILD | WS_VISIBLE | style, place.left, place.top, place.right - place.left, place.bottom - place.top,
-            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        SetObjectName(control, name);
-        return control;
-    }
-
-    // Height of `text` wrapped to `width` in the box's font.
-    int TextHeight(const std::wstring& text, int width) const
-    {
-        const HDC context = GetDC(window_);
-        const HGDIOBJ previous = SelectObject(context, font_);
-        RECT bounds = {0, 0, width, 0};
-        DrawTextW(context, text.c_str(), -1, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        SelectObject(context, previous);
-        ReleaseDC(window_, context);
-        return bounds.bottom;
+        return AddChild(window_, font_, name, className, text, style, place, id);
     }
 
     int TextWidth(const std::wstring& text) const
@@ -168,7 +142,7 @@ private:
             if (text.empty())
                 continue;
             const std::wstring wide = Wide(text);
-            const int height = TextHeight(wide, textWidth);
+            const int height = WrappedTextHeight(window_, font_, wide, textWidth);
             Add(name, WC_STATICW, wide, SS_LEFT | SS_NOPREFIX, RECT{textLeft, top, textLeft + textWidth, top + height});
             top += height + scale_(8);
         }

@@ -83,15 +83,9 @@ LRESULT CALLBACK ResultWindow::Procedure(HWND window, UINT message, WPARAM wPara
             const HWND control = reinterpret_cast<HWND>(lParam);
             if (ObjectName(control) == "ed_path" || ObjectName(control) == "lst_warnings")
                 break;
-            SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+            return LabelOnFace(wParam);
         }
-        case WM_ERASEBKGND: {
-            RECT client;
-            GetClientRect(window, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
-            return 1;
-        }
+        case WM_ERASEBKGND: return EraseFace(window, wParam);
         default: break;
         }
     }
@@ -101,24 +95,7 @@ LRESULT CALLBACK ResultWindow::Procedure(HWND window, UINT message, WPARAM wPara
 HWND ResultWindow::Add(const char* name, const wchar_t* className, const std::wstring& text, DWORD style, RECT place,
                        int id)
 {
-    const HWND control = CreateWindowExW(
-        lstrcmpW(className, WC_EDITW) == 0 ? WS_EX_CLIENTEDGE : 0, className, text.c_str(),
-        WS_CHILD | WS_VISIBLE | style, place.left, place.top, place.right - place.left, place.bottom - place.top,
-        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    SetObjectName(control, name);
-    return control;
-}
-
-int ResultWindow::TextHeight(const std::wstring& text, int width) const
-{
-    const HDC context = GetDC(window_);
-    const HGDIOBJ previous = SelectObject(context, font_);
-    RECT bounds = {0, 0, width, 0};
-    DrawTextW(context, text.c_str(), -1, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(context, previous);
-    ReleaseDC(window_, context);
-    return bounds.bottom;
+    return AddChild(window_, font_, name, className, text, style, place, id);
 }
 
 SIZE ResultWindow::Layout()
@@ -130,7 +107,7 @@ SIZE ResultWindow::Layout()
     int top = margin;
     const auto label = [&](const char* name, const std::string& text) {
         const std::wstring wide = Wide(text);
-        const int height = TextHeight(wide, inner);
+        const int height = WrappedTextHeight(window_, font_, wide, inner);
         Add(name, WC_STATICW, wide, SS_LEFT | SS_NOPREFIX, RECT{margin, top, margin + inner, top + height});
         top += height + gap;
     };

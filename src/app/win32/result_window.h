@@ -27,7 +27,6 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND Add(const char* name, const wchar_t* className, const std::wstring& text, DWORD style, RECT place, int id = 0);
-    int TextHeight(const std::wstring& text, int width) const;
     SIZE Layout();
 
     HWND owner_;

@@ -1,28 +1,12 @@
 #include "summary/shown_text.h"
 
 #include <cstdint>
+#include <iterator>
+
+#include <utf8.h>
 
 namespace somvara {
 namespace {
-
-void AppendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // the character a numeric reference names, or 0 when it names none a text may hold
 std::uint32_t NumericReference(std::string_view body)
@@ -83,7 +67,7 @@ std::string ShownText(std::string_view documentText)
             ++at;
             continue;
         }
-        AppendUtf8(out, code);
+        utf8::append(code, std::back_inserter(out));
         at = end + 1;
     }
     return out;

@@ -62,10 +62,20 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
     return pid;
 }
 
+// empty when the process is gone, also when it ends while the file is read (the read then
+// fails with ESRCH, which a stream would throw)
 std::string ProcFile(pid_t pid, const char* name)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const int file = ::open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return {};
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(file, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(file);
+    return got < 0 ? std::string() : text;
 }
 
 // the process and parent ids and the state of a process; nullopt when there is none

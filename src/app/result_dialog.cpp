@@ -39,6 +39,13 @@ ResultDialog::ResultDialog(QWidget* parent, const desktop::WrittenResult& result
     path->setCursorPosition(0);
     layout->addWidget(new QLabel(QStringLiteral("Deklaracija įrašyta į:"), this));
     layout->addWidget(path);
+    if (!result.kept.empty()) {
+        auto* kept = new QLabel(Text(result.kept), this);
+        kept->setObjectName(QStringLiteral("lb_kept"));
+        kept->setWordWrap(true);
+        kept->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(kept);
+    }
 
     int annex = 0;
     for (const std::string& line : result.annexLines) {

@@ -184,6 +184,7 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
     request.output = options.output;
     request.refuseWarnings = options.strict;
     request.summaryPage = options.summaryPage;
+    request.keepEarlier = options.keepPrevious;
     request.payer = [&options] { return PayerSelection{options.payerName, options.payerCode, options.year}; };
     TerminalFeedback feedback(options, err, showProgress);
     const GenerationOutcome outcome = GenerateDeclaration(request, feedback);
@@ -208,6 +209,8 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
             err << reason << '\n';
         return kExitNoRows;
     }
+    if (outcome.kept)
+        err << KeptFileText(Utf8Path(*outcome.kept)) << '\n';
     // a declaration of one sheet only says which sheet gave none
     if (const std::string missing = MissingSheetsText(outcome.missingSheets); !missing.empty())
         err << "Pastaba: " << missing << (outcome.missingSheets.size() == 1 ? ", jo" : ", jų")

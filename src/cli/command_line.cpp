@@ -12,7 +12,7 @@ const char* const kHelpText =
     "Naudojimas / Usage:\n"
     "  somvara-cli generate WORKBOOK --payer-name NAME --payer-code CODE --year YEAR\n"
     "              [--supplement FILE.ffdata] [--decimal-separator SEP] [-o OUT.ffdata] [--strict]\n"
-    "              [--summary FILE.html]\n"
+    "              [--summary FILE.html] [--keep-previous]\n"
     "  somvara-cli check WORKBOOK [--decimal-separator SEP]\n"
     "  somvara-cli cells WORKBOOK [--sheet NAME] [--decimal-separator SEP]\n"
     "  somvara-cli summary DECLARATION.ffdata [-o FILE.html] [--text]\n"
@@ -21,11 +21,13 @@ const char* const kHelpText =
     "\n"
     "Iš užpildyto GPM312 šablono (lapai \"GPM312 L\" ir \"GPM312 U\") sudaro deklaraciją\n"
     "GPM312.ffdata. Su --supplement pirmiau perskaitomos nurodytos deklaracijos eilutės ir\n"
-    "antraštė, o darbaknygės eilutės pridedamos prie jų.\n"
+    "antraštė, o darbaknygės eilutės pridedamos prie jų. Esamas rezultato failas pakeičiamas; su\n"
+    "--keep-previous kitoks ankstesnis failas pirmiau perkeliamas į aplanką \"ankstesnės\" šalia jo.\n"
     "\n"
     "Makes the GPM312.ffdata declaration from a filled GPM312 template (sheets \"GPM312 L\"\n"
     "and \"GPM312 U\"). With --supplement the rows and header of that declaration are read\n"
-    "first and the workbook's lines are added to them.\n"
+    "first and the workbook's lines are added to them. An existing output file is replaced; with\n"
+    "--keep-previous a different earlier one is first moved to the folder \"ankstesnės\" beside it.\n"
     "\n"
     "Skaitant kiekviena eilutė patikrinama. check išvardija visus įspėjimus (eilutė greičiausiai\n"
     "ne tokia, kokios norėta) ir pastabas (kas padaryta su eilutėmis) ir nieko neįrašo;\n"
@@ -61,6 +63,7 @@ const char* const kHelpText =
     "  --strict                  esant įspėjimui nieko neįrašyti / write nothing when warned\n"
     "  --sheet NAME              tik šis lapas (cells) / only this sheet (cells)\n"
     "  --summary FILE.html       santrauka šalia deklaracijos (generate) / the summary page too (generate)\n"
+    "  --keep-previous           ankstesnį failą išsaugoti / keep the earlier output (generate)\n"
     "  --text                    sumos tekstu (summary) / the totals as text lines (summary)\n"
     "  -h, --help                ši pagalba / this help\n"
     "\n"
@@ -71,10 +74,25 @@ const char* const kHelpText =
 
 namespace {
 
-enum class Option { PayerName, PayerCode, Year, Supplement, DecimalSeparator, Output, Strict, Sheet, Summary, Text };
+enum class Option {
+    PayerName,
+    PayerCode,
+    Year,
+    Supplement,
+    DecimalSeparator,
+    Output,
+    Strict,
+    Sheet,
+    Summary,
+    Text,
+    KeepPrevious
+};
 
 // Options that take no value.
-bool IsFlag(Option option) { return option == Option::Strict || option == Option::Text; }
+bool IsFlag(Option option)
+{
+    return option == Option::Strict || option == Option::Text || option == Option::KeepPrevious;
+}
 
 const std::map<std::string, Option>& OptionNames()
 {
@@ -90,6 +108,7 @@ const std::map<std::string, Option>& OptionNames()
         {"--sheet", Option::Sheet},
         {"--summary", Option::Summary},
         {"--text", Option::Text},
+        {"--keep-previous", Option::KeepPrevious},
     };
     return names;
 }
@@ -129,6 +148,7 @@ void Store(GenerateOptions& options, Option option, const std::string& name, con
         break;
     case Option::Strict: options.strict = true; break;
     case Option::Text: options.text = true; break;
+    case Option::KeepPrevious: options.keepPrevious = true; break;
     case Option::Summary:
         if (value.empty())
             throw UsageError("tuščias " + name + " failo vardas (empty file name)");

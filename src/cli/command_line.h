@@ -27,6 +27,8 @@ struct GenerateOptions {
     // generate --summary, summary -o: the summary page
     std::optional<std::filesystem::path> summaryPage;
     bool text = false;  // summary: the totals as text lines on the output
+    // generate: a different earlier output is kept in ankstesnės beside it, not replaced
+    bool keepPrevious = false;
 };
 
 enum class Command { Generate, Check, Cells, Summary };

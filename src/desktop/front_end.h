@@ -66,6 +66,8 @@ struct PayerEntry {
 struct WrittenResult {
     std::string title;  // "Deklaracija įrašyta"
     std::string path;   // the declaration's full path, selectable
+    // "Ankstesnis failas perkeltas į …": where the replaced file went; empty when none was kept
+    std::string kept;
     // one line an annex: its rows and pages and the two totals
     std::vector<std::string> annexLines;
     std::string warningsHeadline;       // "Įspėjimų nėra." when the list is empty

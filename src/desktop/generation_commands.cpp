@@ -69,6 +69,8 @@ void MainWindow::Generate()
     request.format = numberFormat_;
     request.output = programFolder_;
     request.intoProgramFolder = true;
+    // the declaration done before, or one edited in the viewer, is never lost unseen
+    request.keepEarlier = true;
     request.payer = [this] { return CurrentSelection(); };
     StatusFeedback feedback(window_);
     GenerationOutcome outcome = GenerateDeclaration(request, feedback);

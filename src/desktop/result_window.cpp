@@ -2,6 +2,7 @@
 
 #include "declaration/path_text.h"
 #include "desktop/check_warnings.h"
+#include "generation/outcome_text.h"
 
 namespace somvara::desktop {
 
@@ -25,6 +26,10 @@ WrittenResult ResultOf(const GenerationOutcome& outcome)
     result.title = "Deklaracija įrašyta";
     std::filesystem::path native = outcome.written;
     result.path = Utf8Path(native.make_preferred());
+    if (outcome.kept) {
+        std::filesystem::path kept = *outcome.kept;
+        result.kept = KeptFileText(Utf8Path(kept.make_preferred()));
+    }
     if (outcome.summary) {
         result.annexLines = {AnnexLine(outcome.summary->payments), AnnexLine(outcome.summary->annexU)};
     } else if (outcome.rows) {

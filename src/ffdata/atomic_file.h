@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
+
+#include "declaration/write_error.h"
 
 namespace somvara {
 
@@ -18,6 +21,31 @@ enum class TemporaryKind { Unnamed, Named };
 // Throws WriteError naming `target` with the reason; errors of `write` pass through.
 void WriteFileAtomically(const std::filesystem::path& target, const std::function<void(std::ostream&)>& write,
                          TemporaryKind kind = TemporaryKind::Unnamed);
+
+// Where the file a write replaces is kept when its bytes differ from the new ones.
+struct EarlierFileKeeping {
+    // made (one level) only when a file is kept there
+    std::filesystem::path folder;
+    // the kept file's name without its extension, made from the earlier file itself
+    std::function<std::filesystem::path(const std::filesystem::path& earlier)> stem;
+    std::filesystem::path extension;
+    // told once the earlier file is kept and before it is replaced
+    std::function<void(const std::filesystem::path& kept)> kept;
+};
+
+// The earlier file could not be kept, so nothing was replaced: place().file is the folder.
+class KeepError : public WriteError {
+public:
+    using WriteError::WriteError;
+};
+
+// WriteFileAtomically, but an earlier file at `target` whose bytes differ from the new ones
+// is first made to stay in the keeping folder, so that at every instant its bytes are on disk
+// under one of the two names. Returns where it was kept; none when there was no earlier file
+// or it held the same bytes. Throws KeepError when it cannot be kept, before anything is replaced.
+std::optional<std::filesystem::path> WriteFileKeepingEarlier(const std::filesystem::path& target,
+                                                             const std::function<void(std::ostream&)>& write,
+                                                             const EarlierFileKeeping& keeping);
 
 // Creates one folder level when it is missing; WriteError names the folder otherwise.
 void CreateFolder(const std::filesystem::path& folder);

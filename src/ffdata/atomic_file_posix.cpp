@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "declaration/write_error.h"
+#include "ffdata/kept_file.h"
 
 namespace somvara {
 namespace {
@@ -136,7 +137,7 @@ public:
     {
         const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
         if (kind == TemporaryKind::Unnamed) {
-            fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
             if (fd_ >= 0)
                 return;
             if (!UnnamedFilesUnsupported(errno))
@@ -144,7 +145,7 @@ public:
         }
         for (int attempt = 0; attempt < 100; ++attempt) {
             name_ = TemporaryName(file);
-            fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0 || errno != EEXIST)
                 break;
         }
@@ -218,9 +219,29 @@ void SyncFolder(const fs::path& folder)
     }
 }
 
-}  // namespace
+// Whether the file holds exactly the bytes written to `fd`; a file that cannot be read differs.
+bool SameBytes(int fd, const fs::path& file)
+{
+    const int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (other < 0)
+        return false;
+    struct stat mine {};
+    struct stat theirs {};
+    bool same = ::fstat(fd, &mine) == 0 && ::fstat(other, &theirs) == 0 && mine.st_size == theirs.st_size;
+    std::vector<char> a(1 << 16);
+    std::vector<char> b(a.size());
+    for (off_t offset = 0; same && offset < mine.st_size;) {
+        const ssize_t got = ::pread(fd, a.data(), a.size(), offset);
+        same = got > 0 && ::pread(other, b.data(), static_cast<std::size_t>(got), offset) == got &&
+               std::equal(a.begin(), a.begin() + got, b.begin());
+        offset += got;
+    }
+    ::close(other);
+    return same;
+}
 
-void WriteFileAtomically(const fs::path& target, const std::function<void(std::ostream&)>& write, TemporaryKind kind)
+std::optional<fs::path> Replace(const fs::path& target, const std::function<void(std::ostream&)>& write,
+                                TemporaryKind kind, const EarlierFileKeeping* keeping)
 {
     const fs::path file = FollowLinks(target);
     const std::optional<mode_t> mode = ReplaceableMode(file, target);
@@ -239,8 +260,36 @@ void WriteFileAtomically(const fs::path& target, const std::function<void(std::o
         Fail(target, EIO);
     if (::fsync(temporary.fd()) != 0)
         Fail(target, errno);
-    temporary.ReplaceFile(file);
+
+    // the earlier file is on disk under its kept name before the new one takes its place
+    std::optional<fs::path> kept;
+    if (keeping && mode && !SameBytes(temporary.fd(), file))
+        kept = KeepEarlierFile(file, *keeping);
+    try {
+        if (kept && keeping->kept)
+            keeping->kept(*kept);
+        temporary.ReplaceFile(file);
+    } catch (...) {
+        // the kept name goes only while the earlier file still stands at the target
+        if (kept && ::access(file.c_str(), F_OK) == 0)
+            ::unlink(kept->c_str());
+        throw;
+    }
     SyncFolder(file.parent_path());
+    return kept;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const fs::path& target, const std::function<void(std::ostream&)>& write, TemporaryKind kind)
+{
+    Replace(target, write, kind, nullptr);
+}
+
+std::optional<fs::path> WriteFileKeepingEarlier(const fs::path& target, const std::function<void(std::ostream&)>& write,
+                                                const EarlierFileKeeping& keeping)
+{
+    return Replace(target, write, TemporaryKind::Unnamed, &keeping);
 }
 
 void CreateFolder(const fs::path& folder)

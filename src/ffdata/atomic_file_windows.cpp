@@ -12,6 +12,8 @@
 
 #include "declaration/path_text.h"
 #include "declaration/write_error.h"
+#include "ffdata/kept_file.h"
+#include "ffdata/windows_write_error.h"
 
 namespace somvara {
 namespace {
@@ -71,16 +73,22 @@ bool FileInPlaceOfAFolder(const fs::path& path)
     return false;
 }
 
-[[noreturn]] void Fail(const fs::path& path, DWORD error)
+}  // namespace
+
+WriteError WindowsWriteError(const fs::path& path, unsigned long error)
 {
     if (error == ERROR_PATH_NOT_FOUND && FileInPlaceOfAFolder(path))
-        throw WriteError(Utf8Path(path), ENOTDIR);
+        return WriteError(Utf8Path(path), ENOTDIR);
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE)
-        throw WriteError(Utf8Path(path), kInUse);
+        return WriteError(Utf8Path(path), kInUse);
     if (const int number = ErrorNumber(error))
-        throw WriteError(Utf8Path(path), number);
-    throw WriteError(Utf8Path(path), SystemText(error));
+        return WriteError(Utf8Path(path), number);
+    return WriteError(Utf8Path(path), SystemText(error));
 }
+
+namespace {
+
+[[noreturn]] void Fail(const fs::path& path, DWORD error) { throw WindowsWriteError(path, error); }
 
 // Refuses a target that is a folder, read-only, or held open by another program.
 // A viewer that holds the file without sharing its deletion would make the final move
@@ -137,8 +145,8 @@ public:
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             name_ = TemporaryName(file);
-            handle_ = CreateFileW(name_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+            handle_ = CreateFileW(name_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle_ != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
                 break;
         }
@@ -242,10 +250,45 @@ private:
     DWORD error_ = 0;
 };
 
-}  // namespace
+// Bytes of an open file from `offset`: their count, 0 at the end or on failure.
+DWORD ReadAt(HANDLE handle, char* buffer, DWORD size, LONGLONG offset)
+{
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(handle, buffer, size, &got, &place))
+        return 0;
+    return got;
+}
+
+// Whether the file holds exactly the bytes written to `handle`; a file that cannot be read differs.
+bool SameBytes(HANDLE handle, const fs::path& file)
+{
+    HANDLE other = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (other == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER mine{};
+    LARGE_INTEGER theirs{};
+    bool same = GetFileSizeEx(handle, &mine) && GetFileSizeEx(other, &theirs) && mine.QuadPart == theirs.QuadPart;
+    std::vector<char> a(1 << 16);
+    std::vector<char> b(a.size());
+    for (LONGLONG offset = 0; same && offset < mine.QuadPart;) {
+        const DWORD got = ReadAt(handle, a.data(), static_cast<DWORD>(a.size()), offset);
+        same =
+            got > 0 && ReadAt(other, b.data(), got, offset) == got && std::equal(a.begin(), a.begin() + got, b.begin());
+        offset += got;
+    }
+    CloseHandle(other);
+    return same;
+}
+
+bool Exists(const fs::path& file) { return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Windows has no unnamed files; the temporary file marked for deletion serves either kind.
-void WriteFileAtomically(const fs::path& target, const std::function<void(std::ostream&)>& write, TemporaryKind)
+std::optional<fs::path> Replace(const fs::path& target, const std::function<void(std::ostream&)>& write,
+                                const EarlierFileKeeping* keeping)
 {
     CheckReplaceable(target);
     TemporaryFile temporary(target, target);
@@ -258,7 +301,35 @@ void WriteFileAtomically(const fs::path& target, const std::function<void(std::o
     if (!out)
         throw WriteError(Utf8Path(target), EIO);
     temporary.Flush();
-    temporary.ReplaceFile(target);
+
+    // the earlier file is on disk under its kept name before the new one takes its place
+    std::optional<fs::path> kept;
+    if (keeping && Exists(target) && !SameBytes(temporary.handle(), target))
+        kept = KeepEarlierFile(target, *keeping);
+    try {
+        if (kept && keeping->kept)
+            keeping->kept(*kept);
+        temporary.ReplaceFile(target);
+    } catch (...) {
+        // the kept name goes only while the earlier file still stands at the target
+        if (kept && Exists(target))
+            DeleteFileW(kept->c_str());
+        throw;
+    }
+    return kept;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const fs::path& target, const std::function<void(std::ostream&)>& write, TemporaryKind)
+{
+    Replace(target, write, nullptr);
+}
+
+std::optional<fs::path> WriteFileKeepingEarlier(const fs::path& target, const std::function<void(std::ostream&)>& write,
+                                                const EarlierFileKeeping& keeping)
+{
+    return Replace(target, write, &keeping);
 }
 
 void CreateFolder(const fs::path& folder)

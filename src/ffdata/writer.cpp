@@ -8,6 +8,7 @@
 #include "declaration/annex.h"
 #include "declaration/text.h"
 #include "ffdata/atomic_file.h"
+#include "ffdata/kept_declaration.h"
 
 namespace somvara {
 namespace {
@@ -195,13 +196,29 @@ void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& l
                         [&](std::ostream& out) { WriteDeclaration(out, lists, selection, document, progress); });
 }
 
+std::optional<std::filesystem::path> WriteDeclarationFileKeepingEarlier(const std::filesystem::path& target,
+                                                                        const RowLists& lists,
+                                                                        const PayerSelection& selection,
+                                                                        const DocumentHeader& document,
+                                                                        const ExportProgress& progress)
+{
+    return WriteFileKeepingEarlier(
+        target, [&](std::ostream& out) { WriteDeclaration(out, lists, selection, document, progress); },
+        DeclarationKeeping(target));
+}
+
+std::filesystem::path DeclarationInProgramFolder(const std::filesystem::path& programFolder)
+{
+    const std::filesystem::path folder = programFolder / "formos";
+    CreateFolder(folder);
+    return folder / "GPM312.ffdata";
+}
+
 std::filesystem::path Export2XML(const std::filesystem::path& programFolder, const RowLists& lists,
                                  const PayerSelection& selection, const DocumentHeader& document,
                                  const ExportProgress& progress)
 {
-    const std::filesystem::path folder = programFolder / "formos";
-    CreateFolder(folder);
-    std::filesystem::path target = folder / "GPM312.ffdata";
+    std::filesystem::path target = DeclarationInProgramFolder(programFolder);
     WriteDeclarationFile(target, lists, selection, document, progress);
     return target;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -51,6 +52,17 @@ void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelec
 // so the file appears whole or not at all. Throws Error naming the path and reason.
 void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& lists, const PayerSelection& selection,
                           const DocumentHeader& document, const ExportProgress& progress = {});
+
+// The same, but a different earlier file at `target` is kept first in ankstesnės beside it,
+// named by its own header and time; returns where it went. Throws KeepError when it cannot be kept.
+std::optional<std::filesystem::path> WriteDeclarationFileKeepingEarlier(const std::filesystem::path& target,
+                                                                        const RowLists& lists,
+                                                                        const PayerSelection& selection,
+                                                                        const DocumentHeader& document,
+                                                                        const ExportProgress& progress = {});
+
+// programFolder/formos/GPM312.ffdata, creating formos/ when missing.
+std::filesystem::path DeclarationInProgramFolder(const std::filesystem::path& programFolder);
 
 // programFolder/formos/GPM312.ffdata, creating formos/ when missing; returns the path.
 std::filesystem::path Export2XML(const std::filesystem::path& programFolder, const RowLists& lists,

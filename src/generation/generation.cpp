@@ -1,10 +1,13 @@
 #include "generation/generation.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 #include "declaration/path_text.h"
 #include "declaration/write_error.h"
+#include "ffdata/atomic_file.h"
+#include "ffdata/kept_file.h"
 #include "ffdata/reader.h"
 #include "generation/outcome_text.h"
 #include "generation/outcome_summary.h"
@@ -63,17 +66,44 @@ bool OtherPayer(const DocumentHeader& header, const PayerSelection& selection)
     return Differs(header.mmId, selection.payerCode.value_or("")) || Differs(header.mmMetai, selection.year);
 }
 
-std::filesystem::path Write(const GenerationRequest& request, const RowLists& lists, const DocumentHeader& header,
-                            const PayerSelection& selection, GenerationFeedback& feedback)
+struct WrittenFile {
+    std::filesystem::path path;
+    std::optional<std::filesystem::path> kept;
+};
+
+WrittenFile Write(const GenerationRequest& request, const RowLists& lists, const DocumentHeader& header,
+                  const PayerSelection& selection, GenerationFeedback& feedback)
 {
     const ExportProgress progress{
         [&feedback](std::size_t rows) { feedback.ExportStarted(rows); },
         [&feedback](std::size_t rowNumber) { feedback.RowWritten(rowNumber); },
     };
-    if (request.intoProgramFolder)
-        return Export2XML(request.output, lists, selection, header, progress);
-    WriteDeclarationFile(request.output, lists, selection, header, progress);
-    return request.output;
+    const std::filesystem::path target =
+        request.intoProgramFolder ? DeclarationInProgramFolder(request.output) : request.output;
+    if (request.keepEarlier)
+        return {target, WriteDeclarationFileKeepingEarlier(target, lists, selection, header, progress)};
+    WriteDeclarationFile(target, lists, selection, header, progress);
+    return {target, std::nullopt};
+}
+
+// The earlier declaration's summary page goes beside it in ankstesnės; false when it stays,
+// and then the page is not written over.
+bool MoveEarlierSummary(const std::filesystem::path& page, GenerationOutcome& outcome)
+{
+    std::error_code missing;
+    if (!outcome.kept || !std::filesystem::exists(std::filesystem::symlink_status(page, missing)))
+        return true;
+    const std::filesystem::path kept = SummaryPageBeside(*outcome.kept);
+    try {
+        if (!MoveWithoutReplacing(page, kept))
+            throw WriteError(Utf8Path(kept), EEXIST);
+    } catch (const WriteError& error) {
+        outcome.summaryError = GenerationError{GenerationErrorKind::EarlierUnkept, Utf8Path(kept.parent_path()),
+                                               error.reason(), error.place()};
+        return false;
+    }
+    outcome.keptSummaryPage = kept;
+    return true;
 }
 
 // the declaration stands written whatever becomes of its summary page
@@ -81,7 +111,7 @@ void WriteSummary(const GenerationRequest& request, GenerationOutcome& outcome)
 {
     const std::optional<std::filesystem::path> page =
         request.intoProgramFolder ? SummaryPageBeside(outcome.written) : request.summaryPage;
-    if (!page)
+    if (!page || !MoveEarlierSummary(*page, outcome))
         return;
     try {
         outcome.summary = SummaryOf(request, outcome);
@@ -144,7 +174,12 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
     if (request.supplement && OtherPayer(outcome.header, *outcome.selection))
         return Ended(std::move(outcome), GenerationEnd::OtherPayer);
     try {
-        outcome.written = Write(request, lists, outcome.header, *outcome.selection, feedback);
+        WrittenFile written = Write(request, lists, outcome.header, *outcome.selection, feedback);
+        outcome.written = std::move(written.path);
+        outcome.kept = std::move(written.kept);
+    } catch (const KeepError& error) {
+        return Failed(std::move(outcome), GenerationErrorKind::EarlierUnkept, error.place().file, error.reason(),
+                      error);
     } catch (const WriteError& error) {
         // the workbook was read fine: the file that could not be written is named
         return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file, error.reason(),

@@ -29,6 +29,8 @@ struct GenerationRequest {
     // written (formos made when missing)
     std::filesystem::path output;
     bool intoProgramFolder = false;
+    // an earlier file at the output whose bytes differ is kept in ankstesnės beside it first
+    bool keepEarlier = false;
     // with warnings in the check nothing is written
     bool refuseWarnings = false;
     // the summary page written beside the declaration; with `intoProgramFolder` always
@@ -70,6 +72,8 @@ enum class GenerationErrorKind {
     // the workbook cannot be opened or read, or the writing failed short of the file
     WorkbookUnreadable,
     DeclarationUnwritten,
+    // the earlier file could not be kept, so nothing was replaced; `file` is the keeping folder
+    EarlierUnkept,
 };
 
 struct GenerationError {
@@ -99,6 +103,9 @@ struct GenerationOutcome {
     std::vector<std::string> missingSheets;
     // when written
     std::filesystem::path written;
+    // where the earlier file the declaration replaced was kept, and its summary page with it
+    std::optional<std::filesystem::path> kept;
+    std::optional<std::filesystem::path> keptSummaryPage;
     DeclarationPages pages;
     // the summary page, when one was written; else why not, when one was asked for
     std::optional<DeclarationSummary> summary;

@@ -85,10 +85,17 @@ std::string ReadingText(const std::string& fileName) { return "skaitant " + file
 
 std::string WritingText(const std::string& fileName) { return "rašant " + fileName; }
 
+std::string KeptFileText(const std::string& path) { return "Ankstesnis failas perkeltas į " + path; }
+
 std::string ErrorText(const GenerationError& error)
 {
-    if (error.kind == GenerationErrorKind::DeclarationUnwritten)
-        return UnwrittenFileText(error.file);
+    switch (error.kind) {
+    case GenerationErrorKind::DeclarationUnwritten: return UnwrittenFileText(error.file);
+    case GenerationErrorKind::EarlierUnkept:
+        return "Nepavyko perkelti ankstesnio failo į aplanką " + error.file + ", todėl jis nepakeistas";
+    case GenerationErrorKind::SupplementUnreadable:
+    case GenerationErrorKind::WorkbookUnreadable: break;
+    }
     return UnreadableFileText(error.file);
 }
 

@@ -50,6 +50,9 @@ std::string FailureDetail(const std::exception& error, const std::string& doing)
 std::string ReadingText(const std::string& fileName);
 std::string WritingText(const std::string& fileName);
 
+// "Ankstesnis failas perkeltas į /kelias/formos/ankstesnės/GPM312 … .ffdata"
+std::string KeptFileText(const std::string& path);
+
 // The message of a failed generation, naming its file; error.detail goes under it.
 std::string ErrorText(const GenerationError& error);
 

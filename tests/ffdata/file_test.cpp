@@ -80,6 +80,34 @@ TEST_F(DeclarationFile, ExportNamesAFormosItCannotCreate)
     ExpectWriteError([&] { Export2XML(folder_, lists_, selection_, {}); }, folder_ / "formos", ENOTDIR);
 }
 
+// the earlier file is on disk under one of its names whatever stops the replacing
+TEST_F(TemporaryFolder, FailureAfterKeepingLeavesTheEarlierFileInPlace)
+{
+    const fs::path target = folder_ / "GPM312.ffdata";
+    Write(target, "earlier");
+    fs::path keptAt;
+    EXPECT_THROW(WriteFileKeepingEarlier(
+                     target, [](std::ostream& out) { out << "new"; }, Keeping([&](const fs::path& kept) {
+                         keptAt = kept;
+                         EXPECT_EQ(Read(kept), "earlier");
+                         EXPECT_EQ(Read(target), "earlier");
+                         throw std::runtime_error("stopped");
+                     })),
+                 std::runtime_error);
+    EXPECT_EQ(keptAt, folder_ / "ankstesnės" / "kept.ffdata");
+    EXPECT_EQ(Read(target), "earlier");
+    // nothing replaced, so nothing kept twice and no temporary file left
+    EXPECT_EQ(Files(folder_ / "ankstesnės"), std::vector<std::string>{});
+    EXPECT_EQ(Files(folder_), (std::vector<std::string>{"GPM312.ffdata", "ankstesnės"}));
+
+    // once replaced, the earlier bytes are those kept
+    EXPECT_EQ(WriteFileKeepingEarlier(
+                  target, [](std::ostream& out) { out << "new"; }, Keeping()),
+              keptAt);
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(Read(keptAt), "earlier");
+}
+
 TEST(WriteFailureReason, KnownCausesAreExplainedAndOthersKeepTheSystemText)
 {
     const struct {

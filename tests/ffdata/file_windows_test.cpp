@@ -95,5 +95,18 @@ TEST_F(TemporaryFolder, KilledWriterLeavesNoTemporaryFile)
     EXPECT_EQ(Files(folder_), std::vector<std::string>{"GPM312.ffdata"});
 }
 
+TEST_F(TemporaryFolder, KilledWhileKeepingLeavesTheEarlierFileUnderOneOfItsNames)
+{
+    const fs::path target = folder_ / "GPM312.ffdata";
+    Write(target, "earlier");
+    EXPECT_EXIT(WriteFileKeepingEarlier(
+                    target, [](std::ostream& out) { out << "new"; },
+                    Keeping([](const fs::path&) { TerminateProcess(GetCurrentProcess(), 9); })),
+                testing::ExitedWithCode(9), "");
+    EXPECT_EQ(Read(target), "earlier");
+    EXPECT_EQ(Read(folder_ / "ankstesnės" / "kept.ffdata"), "earlier");
+    EXPECT_EQ(Files(folder_), (std::vector<std::string>{"GPM312.ffdata", "ankstesnės"}));
+}
+
 }  // namespace
 }  // namespace somvara

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "declaration/write_error.h"
+#include "ffdata/atomic_file.h"
 #include "ffdata/writer.h"
 #include "support/temp_dir.h"
 
@@ -49,6 +50,13 @@ protected:
             EXPECT_EQ(e.place().file, place.string());
             EXPECT_EQ(e.reason(), WriteFailureReason(errorNumber)) << "expected: " << std::strerror(errorNumber);
         }
+    }
+
+    // keeps an earlier file as ankstesnės/kept.ffdata, telling `kept` once it is kept
+    EarlierFileKeeping Keeping(std::function<void(const fs::path&)> kept = {}) const
+    {
+        return EarlierFileKeeping{folder_ / "ankstesnės", [](const fs::path&) { return fs::path("kept"); }, ".ffdata",
+                                  std::move(kept)};
     }
 
     TempDir temp_;

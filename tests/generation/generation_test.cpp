@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <new>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,145 @@ TEST(GenerationTest, MissingSheetsAreNamed)
         }
     }
     EXPECT_EQ(MissingSheetsText({}), "");
+}
+
+// The window's folder: formos/GPM312.ffdata, its summary page and ankstesnės beside them.
+struct ProgramFolder : Folder {
+    GenerationRequest WindowRequest()
+    {
+        GenerationRequest request = Request(Workbook(Line(6, "Jonas", "1")));
+        request.output = dir_.path();
+        request.intoProgramFolder = true;
+        request.keepEarlier = true;
+        return request;
+    }
+    fs::path Formos() const { return dir_.path() / "formos"; }
+    fs::path Kept() const { return Formos() / PathFromUtf8("ankstesnės"); }
+    fs::path Declaration() const { return Formos() / "GPM312.ffdata"; }
+    fs::path Page() const { return Formos() / "GPM312 santrauka.html"; }
+    std::vector<std::string> KeptFiles() const
+    {
+        std::vector<std::string> names;
+        if (fs::exists(Kept()))
+            for (const auto& entry : fs::directory_iterator(Kept()))
+                names.push_back(Utf8Path(entry.path().filename()));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+std::string DeclarationOf(const std::string& code, const std::string& year)
+{
+    RowLists lists;
+    lists.EilutesL.push_back(RowOf("LT1", "ONA", "5,00"));
+    std::ostringstream out;
+    WriteDeclaration(out, lists, {"UAB SENAS", code, year}, {});
+    return out.str();
+}
+
+// A different file at formos/GPM312.ffdata goes to formos/ankstesnės, named by its own header
+// and time, with its summary page; the same bytes are simply written again.
+TEST(GenerationTest, EarlierDeclarationIsKeptWithItsSummaryPage)
+{
+    const std::string stamp = test::kKnownModificationStamp;
+    struct Case {
+        const char* what;
+        std::optional<std::string> earlier;   // none: no file; "same": what the generation writes
+        std::vector<std::string> keptBefore;  // names already in ankstesnės
+        std::string kept;                     // the name it is kept under; empty: not kept
+    };
+    const Case cases[] = {
+        {"no earlier file", std::nullopt, {}, ""},
+        {"the same bytes", "same", {}, ""},
+        {"another payer and year", DeclarationOf("304567891", "2024"), {}, "GPM312 304567891 2024 " + stamp},
+        {"no declaration", "ne deklaracija", {}, "GPM312 " + stamp},
+        {"same second as one kept before",
+         DeclarationOf("304567891", "2024"),
+         {"GPM312 304567891 2024 " + stamp + ".ffdata"},
+         "GPM312 304567891 2024 " + stamp + " (2)"},
+        {"a code that would make a folder", DeclarationOf("30/45:1", "2024"), {}, "GPM312 30_45_1 2024 " + stamp},
+        {"no code or year", DeclarationOf("", ""), {}, "GPM312 " + stamp},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder;
+        const GenerationRequest request = folder.WindowRequest();
+        std::string earlier;
+        if (c.earlier) {
+            if (*c.earlier == "same") {
+                ASSERT_EQ(GenerateDeclaration(request, folder.recorder_).end, GenerationEnd::Written) << c.what;
+                earlier = test::ReadFile(folder.Declaration());
+            } else {
+                fs::create_directory(folder.Formos());
+                earlier = *c.earlier;
+                folder.WriteFile("formos/GPM312.ffdata", earlier);
+            }
+            folder.WriteFile("formos/GPM312 santrauka.html", "earlier page");
+            test::SetKnownModificationTime(folder.Declaration());
+        }
+        for (const std::string& name : c.keptBefore) {
+            fs::create_directories(folder.Kept());
+            std::ofstream(folder.Kept() / PathFromUtf8(name)) << "kept before";
+        }
+
+        const GenerationOutcome outcome = GenerateDeclaration(request, folder.recorder_);
+
+        ASSERT_EQ(outcome.end, GenerationEnd::Written) << c.what;
+        EXPECT_FALSE(outcome.summaryError.has_value()) << c.what;
+        RowLists rows;
+        DocumentHeader header;
+        ImportFFData(folder.Declaration(), rows, header);
+        EXPECT_EQ(header.mmId, "222") << c.what;
+        EXPECT_EQ(test::ReadFile(folder.Page()).find("earlier page"), std::string::npos) << c.what;
+        std::vector<std::string> keptFiles;
+        for (const std::string& name : c.keptBefore)
+            keptFiles.push_back(name);
+        if (c.kept.empty()) {
+            EXPECT_FALSE(outcome.kept.has_value()) << c.what;
+            EXPECT_FALSE(outcome.keptSummaryPage.has_value()) << c.what;
+            // nothing kept, nothing made
+            EXPECT_EQ(fs::exists(folder.Kept()), !c.keptBefore.empty()) << c.what;
+            continue;
+        }
+        const fs::path kept = folder.Kept() / PathFromUtf8(c.kept + ".ffdata");
+        const fs::path keptPage = folder.Kept() / PathFromUtf8(c.kept + " santrauka.html");
+        EXPECT_EQ(outcome.kept, kept) << c.what;
+        EXPECT_EQ(outcome.keptSummaryPage, keptPage) << c.what;
+        EXPECT_EQ(test::ReadFile(kept), earlier) << c.what;
+        EXPECT_EQ(test::ReadFile(keptPage), "earlier page") << c.what;
+        keptFiles.push_back(c.kept + ".ffdata");
+        keptFiles.push_back(c.kept + " santrauka.html");
+        std::sort(keptFiles.begin(), keptFiles.end());
+        EXPECT_EQ(folder.KeptFiles(), keptFiles) << c.what;
+        for (const std::string& name : c.keptBefore)
+            EXPECT_EQ(test::ReadFile(folder.Kept() / PathFromUtf8(name)), "kept before") << c.what;
+    }
+}
+
+TEST(GenerationTest, EarlierFileThatCannotBeKeptIsNotReplaced)
+{
+    ProgramFolder folder;
+    fs::create_directory(folder.Formos());
+    const std::string earlier = DeclarationOf("304567891", "2024");
+    folder.WriteFile("formos/GPM312.ffdata", earlier);
+    folder.WriteFile("formos/GPM312 santrauka.html", "earlier page");
+    // a file where the folder should be
+    folder.WriteFile("formos/ankstesnės", "");
+
+    const GenerationOutcome outcome = GenerateDeclaration(folder.WindowRequest(), folder.recorder_);
+
+    ASSERT_EQ(outcome.end, GenerationEnd::Failed);
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(outcome.error->kind, GenerationErrorKind::EarlierUnkept);
+    EXPECT_EQ(ErrorText(*outcome.error),
+              "Nepavyko perkelti ankstesnio failo į aplanką " + Utf8Path(folder.Kept()) + ", todėl jis nepakeistas");
+    EXPECT_EQ(outcome.error->detail, WriteFailureReason(ENOTDIR));
+    EXPECT_EQ(test::ReadFile(folder.Declaration()), earlier);
+    EXPECT_EQ(test::ReadFile(folder.Page()), "earlier page");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Formos()))
+        names.push_back(Utf8Path(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"GPM312 santrauka.html", "GPM312.ffdata", "ankstesnės"}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "support/temp_dir.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -48,6 +50,21 @@ std::string ReadFile(const std::filesystem::path& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+void SetKnownModificationTime(const std::filesystem::path& path)
+{
+    std::tm local{};
+    local.tm_year = 2025 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 4;
+    local.tm_hour = 5;
+    local.tm_min = 6;
+    local.tm_sec = 7;
+    local.tm_isdst = -1;
+    const std::time_t time = std::mktime(&local);
+    std::filesystem::last_write_time(path,
+                                     std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(time)));
 }
 
 }  // namespace somvara::test

@@ -25,4 +25,9 @@ std::string TempPath(const std::string& name);
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// Sets when `path` was last changed to 2025-03-04 05:06:07 local time, the time a kept copy
+// of it is then named by: "2025-03-04 05-06-07".
+void SetKnownModificationTime(const std::filesystem::path& path);
+inline constexpr const char* kKnownModificationStamp = "2025-03-04 05-06-07";
+
 }  // namespace somvara::test

@@ -116,6 +116,8 @@ SIZE ResultWindow::Layout()
     Add("ed_path", WC_EDITW, Wide(result_.path), ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP,
         RECT{margin, top, margin + inner, top + fieldHeight});
     top += fieldHeight + gap;
+    if (!result_.kept.empty())
+        label("lb_kept", result_.kept);
     int annex = 0;
     for (const std::string& line : result_.annexLines) {
         const std::string name = "lb_annex_" + std::to_string(++annex);

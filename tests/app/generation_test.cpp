@@ -12,6 +12,7 @@
 #include "ffdata/reader.h"
 #include "fixture_workbook.h"
 #include "program_fixture.h"
+#include "support/temp_dir.h"
 #include "support/xlsx_package.h"
 
 using somvara::MessageKind;
@@ -289,6 +290,39 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 1);
         QVERIFY2(items[0].startsWith(warning), qPrintable(items[0]));
         QCOMPARE(copied, items[0]);
+    }
+
+    // the window never replaces a different declaration unseen: it goes to formos/ankstesnės and the
+    // result says where; the same bytes again are simply written
+    void earlierDeclarationIsKeptAndTheResultSaysWhere()
+    {
+        Program program;
+        const QString workbook = program.Path("mokejimai.xlsx");
+        QVERIFY(somvara::testing::WriteWorkbook(workbook.toStdString(), PaymentLines()));
+        QVERIFY(QDir(program.Path({})).mkpath("formos"));
+        program.WriteFile(kDeclaration, "edited in the viewer");
+        somvara::test::SetKnownModificationTime(program.Path(kDeclaration).toStdString());
+        StartWithPayer(program);
+        ChooseWorkbook(program, workbook);
+        QStringList keptLines;
+        program.dialogs.answerDialog = [&](QDialog& dialog) {
+            if (dialog.objectName() != "frm_result")
+                return;
+            const auto* kept = dialog.findChild<QLabel*>("lb_kept");
+            keptLines << (kept ? kept->text() : QStringLiteral("none"));
+            dialog.accept();
+        };
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+        QTest::mouseClick(program.Button("btn_gpm312"), Qt::LeftButton);
+
+        const QString kept = program.Path(QStringLiteral("formos/ankstesnės/GPM312 %1.ffdata")
+                                              .arg(QString::fromLatin1(somvara::test::kKnownModificationStamp)));
+        QCOMPARE(keptLines, (QStringList{"Ankstesnis failas perkeltas į " + QDir::toNativeSeparators(kept), "none"}));
+        QFile earlier(kept);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("edited in the viewer"));
+        QCOMPARE(QDir(program.Path("formos/ankstesnės")).entryList(QDir::Files).size(), 1);
+        QVERIFY(program.dialogs.messages.empty());
     }
 
     void noPayerStopsBeforeReadingAnything_data()

@@ -437,6 +437,48 @@ TEST_F(CliTest, UnwritableOutputIsAWriteFailureAndKeepsTheEarlierFile)
     EXPECT_TRUE(fs::is_empty(dir_ / "aplankas"));
 }
 
+// -o replaces what it names, as scripts expect; --keep-previous first keeps a different earlier
+// file in ankstesnės beside it, with its summary page, and says where
+TEST_F(CliTest, OutputIsReplacedUnlessTheEarlierIsToBeKept)
+{
+    const fs::path book = SmallBook();
+    const std::string earlier = Document(SmallBookRows(), {"UAB SENAS", "304567891", "2024"});
+    const struct {
+        const char* what;
+        std::vector<std::string> extra;
+    } cases[] = {{"replaced", {}}, {"kept", {"--keep-previous"}}};
+    for (const auto& c : cases) {
+        const fs::path folder = dir_ / c.what;
+        fs::create_directory(folder);
+        const fs::path output = folder / "deklaracija.ffdata";
+        const fs::path page = folder / "puslapis.html";
+        std::ofstream(output, std::ios::binary) << earlier;
+        std::ofstream(page, std::ios::binary) << "earlier page";
+        test::SetKnownModificationTime(output);
+        std::vector<std::string> args = Generate(book, output);
+        args.insert(args.end(), {"--summary", page.string()});
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+
+        ASSERT_EQ(Run(args), kExitWritten) << c.what << ": " << err_;
+        EXPECT_EQ(ReadBytes(output), Document(SmallBookRows(), {"uab \"Bandymas\" & co", "123456789", "2023"}))
+            << c.what;
+        EXPECT_NE(ReadBytes(page), "earlier page") << c.what;
+        const fs::path keptFolder = folder / PathFromUtf8("ankstesnės");
+        if (c.extra.empty()) {
+            EXPECT_FALSE(fs::exists(keptFolder)) << c.what;
+            EXPECT_EQ(err_, "") << c.what;
+            continue;
+        }
+        const std::string stem = std::string("deklaracija 304567891 2024 ") + test::kKnownModificationStamp;
+        const fs::path kept = keptFolder / PathFromUtf8(stem + ".ffdata");
+        EXPECT_EQ(ReadBytes(kept), earlier) << c.what;
+        EXPECT_EQ(ReadBytes(keptFolder / PathFromUtf8(stem + " santrauka.html")), "earlier page") << c.what;
+        EXPECT_EQ(err_, "Ankstesnis failas perkeltas į " + Utf8Path(kept) + "\n") << c.what;
+    }
+    // only generate writes a declaration to keep
+    EXPECT_EQ(Run({"check", book.string(), "--keep-previous"}), kExitUsage);
+}
+
 TEST_F(CliTest, OutputOverAnInputIsRefusedBeforeAnythingIsRead)
 {
     const fs::path book = SmallBook();

@@ -207,6 +207,10 @@ TEST(Win32ResultWindow, ShowsTheResultTheWarningsCopyAndEnterCloses)
         if (warned)
             result.warnings = {"GPM312 L!C6: pirmas", longWarning};
         result.hasSummary = true;
+        // where a replaced declaration went, when one was kept
+        if (warned)
+            result.kept =
+                "Ankstesnis failas perkeltas į C:\\Somvara\\formos\\ankstesnės\\GPM312 2025-03-04 05-06-07.ffdata";
         RecordedActions actions;
         ResultWindow window(nullptr, result, actions);
         window.Create();
@@ -215,6 +219,11 @@ TEST(Win32ResultWindow, ShowsTheResultTheWarningsCopyAndEnterCloses)
         EXPECT_EQ(WindowText(FindNamedControl(form, "ed_path")), result.path);
         EXPECT_EQ(WindowText(FindNamedControl(form, "lb_annex_1")), result.annexLines[0]);
         EXPECT_EQ(WindowText(FindNamedControl(form, "lb_annex_2")), result.annexLines[1]);
+        const HWND kept = FindNamedControl(form, "lb_kept");
+        if (warned)
+            EXPECT_EQ(WindowText(kept), result.kept);
+        else
+            EXPECT_EQ(kept, nullptr);
         const HWND list = FindNamedControl(form, "lst_warnings");
         ASSERT_NE(list, nullptr);
         // a read-only field that wraps: no sideways scrolling

@@ -23,8 +23,8 @@ std::string NamePart(std::string_view value)
 {
     std::string part;
     for (const char c : Trim(value)) {
-        const bool refused = static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) !=
-                                                                          std::string_view::npos;
+        const bool refused =
+            static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
         part += refused ? '_' : c;
     }
     if (part.size() > kLongestPart) {

@@ -22,7 +22,7 @@ fs::path KeepEarlierFile(const fs::path& earlier, const EarlierFileKeeping& keep
         if (clash > 1)
             name += PathFromUtf8(" (" + std::to_string(clash) + ")");
         name += keeping.extension;
-        const fs::path kept = keeping.folder / name;
+        fs::path kept = keeping.folder / name;
         if (KeepUnder(earlier, kept))
             return kept;
     }

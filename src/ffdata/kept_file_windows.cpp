@@ -87,9 +87,9 @@ std::string ModificationStamp(const fs::path& file)
         !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
         return {};
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u-%02u-%02u", Unsigned(local.wYear),
-                                     Unsigned(local.wMonth), Unsigned(local.wDay), Unsigned(local.wHour),
-                                     Unsigned(local.wMinute), Unsigned(local.wSecond));
+    const int length =
+        std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u-%02u-%02u", Unsigned(local.wYear), Unsigned(local.wMonth),
+                      Unsigned(local.wDay), Unsigned(local.wHour), Unsigned(local.wMinute), Unsigned(local.wSecond));
     return std::string(text, static_cast<std::size_t>(length));
 }
 

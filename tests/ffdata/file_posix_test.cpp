@@ -213,7 +213,7 @@ TEST_F(TemporaryFolder, KilledWhileKeepingLeavesTheEarlierFileUnderOneOfItsNames
             target, [](std::ostream& out) { out << "new"; }, Keeping([](const fs::path&) { std::raise(SIGKILL); })),
         testing::KilledBySignal(SIGKILL), "");
     EXPECT_EQ(Read(target), "earlier");
-    EXPECT_EQ(Read(folder_ / "ankstesnės" / "kept.ffdata"), "earlier");
+    EXPECT_EQ(Read(folder_ / PathFromUtf8("ankstesnės") / "kept.ffdata"), "earlier");
     EXPECT_EQ(Files(folder_), (std::vector<std::string>{"GPM312.ffdata", "ankstesnės"}));
 }
 

@@ -94,10 +94,10 @@ TEST_F(TemporaryFolder, FailureAfterKeepingLeavesTheEarlierFileInPlace)
                          throw std::runtime_error("stopped");
                      })),
                  std::runtime_error);
-    EXPECT_EQ(keptAt, folder_ / "ankstesnės" / "kept.ffdata");
+    EXPECT_EQ(keptAt, folder_ / PathFromUtf8("ankstesnės") / "kept.ffdata");
     EXPECT_EQ(Read(target), "earlier");
     // nothing replaced, so nothing kept twice and no temporary file left
-    EXPECT_EQ(Files(folder_ / "ankstesnės"), std::vector<std::string>{});
+    EXPECT_EQ(Files(folder_ / PathFromUtf8("ankstesnės")), std::vector<std::string>{});
     EXPECT_EQ(Files(folder_), (std::vector<std::string>{"GPM312.ffdata", "ankstesnės"}));
 
     // once replaced, the earlier bytes are those kept

@@ -95,17 +95,40 @@ TEST_F(TemporaryFolder, KilledWriterLeavesNoTemporaryFile)
     EXPECT_EQ(Files(folder_), std::vector<std::string>{"GPM312.ffdata"});
 }
 
-TEST_F(TemporaryFolder, KilledWhileKeepingLeavesTheEarlierFileUnderOneOfItsNames)
+// A death test's child runs the test anew in a process of its own, with a temporary folder of its
+// own: it is told the parent's through the environment, which it inherits.
+class KilledKeeping : public TemporaryFolder {
+protected:
+    void SetUp() override
+    {
+        TemporaryFolder::SetUp();
+        wchar_t given[MAX_PATH];
+        if (GetEnvironmentVariableW(kVariable, given, MAX_PATH) > 0) {
+            folder = given;
+        } else {
+            folder = folder_;
+            SetEnvironmentVariableW(kVariable, folder.c_str());
+        }
+    }
+    void TearDown() override { SetEnvironmentVariableW(kVariable, nullptr); }
+
+    static constexpr const wchar_t* kVariable = L"SOMVARA_KILLED_KEEPING_FOLDER";
+    fs::path folder;
+};
+
+TEST_F(KilledKeeping, LeavesTheEarlierFileUnderOneOfItsNames)
 {
-    const fs::path target = folder_ / "GPM312.ffdata";
+    const fs::path target = folder / "GPM312.ffdata";
+    const fs::path kept = folder / PathFromUtf8("ankstesnės");
     Write(target, "earlier");
     EXPECT_EXIT(WriteFileKeepingEarlier(
                     target, [](std::ostream& out) { out << "new"; },
-                    Keeping([](const fs::path&) { TerminateProcess(GetCurrentProcess(), 9); })),
+                    EarlierFileKeeping{kept, [](const fs::path&) { return fs::path("kept"); }, ".ffdata",
+                                       [](const fs::path&) { TerminateProcess(GetCurrentProcess(), 9); }}),
                 testing::ExitedWithCode(9), "");
     EXPECT_EQ(Read(target), "earlier");
-    EXPECT_EQ(Read(folder_ / "ankstesnės" / "kept.ffdata"), "earlier");
-    EXPECT_EQ(Files(folder_), (std::vector<std::string>{"GPM312.ffdata", "ankstesnės"}));
+    EXPECT_EQ(Read(kept / "kept.ffdata"), "earlier");
+    EXPECT_EQ(Files(folder), (std::vector<std::string>{"GPM312.ffdata", "ankstesnės"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "declaration/path_text.h"
 #include "declaration/write_error.h"
 #include "ffdata/atomic_file.h"
 #include "ffdata/writer.h"
@@ -36,7 +37,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
+            names.push_back(Utf8Path(entry.path().filename()));
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -55,8 +56,8 @@ protected:
     // keeps an earlier file as ankstesnės/kept.ffdata, telling `kept` once it is kept
     EarlierFileKeeping Keeping(std::function<void(const fs::path&)> kept = {}) const
     {
-        return EarlierFileKeeping{folder_ / "ankstesnės", [](const fs::path&) { return fs::path("kept"); }, ".ffdata",
-                                  std::move(kept)};
+        return EarlierFileKeeping{folder_ / PathFromUtf8("ankstesnės"),
+                                  [](const fs::path&) { return fs::path("kept"); }, ".ffdata", std::move(kept)};
     }
 
     TempDir temp_;

@@ -503,7 +503,7 @@ TEST(GenerationTest, EarlierFileThatCannotBeKeptIsNotReplaced)
     folder.WriteFile("formos/GPM312.ffdata", earlier);
     folder.WriteFile("formos/GPM312 santrauka.html", "earlier page");
     // a file where the folder should be
-    folder.WriteFile("formos/ankstesnės", "");
+    std::ofstream(folder.Kept()) << "";
 
     const GenerationOutcome outcome = GenerateDeclaration(folder.WindowRequest(), folder.recorder_);
 

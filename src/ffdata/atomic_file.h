@@ -31,6 +31,8 @@ struct EarlierFileKeeping {
     std::filesystem::path extension;
     // told once the earlier file is kept and before it is replaced
     std::function<void(const std::filesystem::path& kept)> kept;
+    // a name this tells taken is passed over as one that exists: a file that goes with the kept one
+    std::function<bool(const std::filesystem::path& kept)> taken;
 };
 
 // The earlier file could not be kept, so nothing was replaced: place().file is the folder.

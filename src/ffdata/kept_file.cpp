@@ -23,6 +23,8 @@ fs::path KeepEarlierFile(const fs::path& earlier, const EarlierFileKeeping& keep
             name += PathFromUtf8(" (" + std::to_string(clash) + ")");
         name += keeping.extension;
         fs::path kept = keeping.folder / name;
+        if (keeping.taken && keeping.taken(kept))
+            continue;
         if (KeepUnder(earlier, kept))
             return kept;
     }

@@ -19,7 +19,8 @@ bool MoveWithoutReplacing(const std::filesystem::path& from, const std::filesyst
 std::string ModificationStamp(const std::filesystem::path& file);
 
 // Keeps `earlier` in the keeping folder (made when missing) under its stem and extension,
-// " (2)", " (3)", … added while a name is taken; returns the kept path. Throws KeepError.
+// " (2)", " (3)", … added while a name or the keeping's own test says it is taken; returns the
+// kept path. Throws KeepError.
 std::filesystem::path KeepEarlierFile(const std::filesystem::path& earlier, const EarlierFileKeeping& keeping);
 
 }  // namespace somvara

@@ -196,15 +196,15 @@ void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& l
                         [&](std::ostream& out) { WriteDeclaration(out, lists, selection, document, progress); });
 }
 
-std::optional<std::filesystem::path> WriteDeclarationFileKeepingEarlier(const std::filesystem::path& target,
-                                                                        const RowLists& lists,
-                                                                        const PayerSelection& selection,
-                                                                        const DocumentHeader& document,
-                                                                        const ExportProgress& progress)
+std::optional<std::filesystem::path> WriteDeclarationFileKeepingEarlier(
+    const std::filesystem::path& target, const RowLists& lists, const PayerSelection& selection,
+    const DocumentHeader& document, const ExportProgress& progress,
+    const std::function<bool(const std::filesystem::path& kept)>& taken)
 {
+    EarlierFileKeeping keeping = DeclarationKeeping(target);
+    keeping.taken = taken;
     return WriteFileKeepingEarlier(
-        target, [&](std::ostream& out) { WriteDeclaration(out, lists, selection, document, progress); },
-        DeclarationKeeping(target));
+        target, [&](std::ostream& out) { WriteDeclaration(out, lists, selection, document, progress); }, keeping);
 }
 
 std::filesystem::path DeclarationInProgramFolder(const std::filesystem::path& programFolder)

@@ -54,12 +54,12 @@ void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& l
                           const DocumentHeader& document, const ExportProgress& progress = {});
 
 // The same, but a different earlier file at `target` is kept first in ankstesnės beside it,
-// named by its own header and time; returns where it went. Throws KeepError when it cannot be kept.
-std::optional<std::filesystem::path> WriteDeclarationFileKeepingEarlier(const std::filesystem::path& target,
-                                                                        const RowLists& lists,
-                                                                        const PayerSelection& selection,
-                                                                        const DocumentHeader& document,
-                                                                        const ExportProgress& progress = {});
+// named by its own header and time (passing over names `taken` tells taken); returns where it
+// went. Throws KeepError when it cannot be kept.
+std::optional<std::filesystem::path> WriteDeclarationFileKeepingEarlier(
+    const std::filesystem::path& target, const RowLists& lists, const PayerSelection& selection,
+    const DocumentHeader& document, const ExportProgress& progress = {},
+    const std::function<bool(const std::filesystem::path& kept)>& taken = {});
 
 // programFolder/formos/GPM312.ffdata, creating formos/ when missing.
 std::filesystem::path DeclarationInProgramFolder(const std::filesystem::path& programFolder);

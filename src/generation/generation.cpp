@@ -80,8 +80,16 @@ WrittenFile Write(const GenerationRequest& request, const RowLists& lists, const
     };
     const std::filesystem::path target =
         request.intoProgramFolder ? DeclarationInProgramFolder(request.output) : request.output;
-    if (request.keepEarlier)
-        return {target, WriteDeclarationFileKeepingEarlier(target, lists, selection, header, progress)};
+    if (request.keepEarlier) {
+        // the kept declaration's summary page goes beside it under a matching name, which must be free too
+        const bool withPage = request.intoProgramFolder || request.summaryPage;
+        const auto pageTaken = [withPage](const std::filesystem::path& kept) {
+            std::error_code missing;
+            return withPage &&
+                   std::filesystem::exists(std::filesystem::symlink_status(SummaryPageBeside(kept), missing));
+        };
+        return {target, WriteDeclarationFileKeepingEarlier(target, lists, selection, header, progress, pageTaken)};
+    }
     WriteDeclarationFile(target, lists, selection, header, progress);
     return {target, std::nullopt};
 }

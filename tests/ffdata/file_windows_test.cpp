@@ -123,8 +123,7 @@ TEST_F(KilledKeeping, LeavesTheEarlierFileUnderOneOfItsNames)
     Write(target, "earlier");
     EXPECT_EXIT(WriteFileKeepingEarlier(
                     target, [](std::ostream& out) { out << "new"; },
-                    EarlierFileKeeping{kept, [](const fs::path&) { return fs::path("kept"); }, ".ffdata",
-                                       [](const fs::path&) { TerminateProcess(GetCurrentProcess(), 9); }}),
+                    KeepingIn(kept, [](const fs::path&) { TerminateProcess(GetCurrentProcess(), 9); })),
                 testing::ExitedWithCode(9), "");
     EXPECT_EQ(Read(target), "earlier");
     EXPECT_EQ(Read(kept / "kept.ffdata"), "earlier");

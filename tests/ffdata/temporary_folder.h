@@ -56,8 +56,16 @@ protected:
     // keeps an earlier file as ankstesnės/kept.ffdata, telling `kept` once it is kept
     EarlierFileKeeping Keeping(std::function<void(const fs::path&)> kept = {}) const
     {
-        return EarlierFileKeeping{folder_ / PathFromUtf8("ankstesnės"),
-                                  [](const fs::path&) { return fs::path("kept"); }, ".ffdata", std::move(kept)};
+        return KeepingIn(folder_ / PathFromUtf8("ankstesnės"), std::move(kept));
+    }
+    static EarlierFileKeeping KeepingIn(const fs::path& folder, std::function<void(const fs::path&)> kept)
+    {
+        EarlierFileKeeping keeping;
+        keeping.folder = folder;
+        keeping.stem = [](const fs::path&) { return fs::path("kept"); };
+        keeping.extension = ".ffdata";
+        keeping.kept = std::move(kept);
+        return keeping;
     }
 
     TempDir temp_;

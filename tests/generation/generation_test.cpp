@@ -437,6 +437,10 @@ TEST(GenerationTest, EarlierDeclarationIsKeptWithItsSummaryPage)
          DeclarationOf("304567891", "2024"),
          {"GPM312 304567891 2024 " + stamp + ".ffdata"},
          "GPM312 304567891 2024 " + stamp + " (2)"},
+        {"a summary page of that name kept before",
+         DeclarationOf("304567891", "2024"),
+         {"GPM312 304567891 2024 " + stamp + " santrauka.html"},
+         "GPM312 304567891 2024 " + stamp + " (2)"},
         {"a code that would make a folder", DeclarationOf("30/45:1", "2024"), {}, "GPM312 30_45_1 2024 " + stamp},
         {"no code or year", DeclarationOf("", ""), {}, "GPM312 " + stamp},
     };

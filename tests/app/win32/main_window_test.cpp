@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include <functional>
 #include <string>
@@ -172,6 +174,77 @@ TEST(Win32MainWindow, EscTheCloseBoxAndTheCloseButtonCloseTheWindowAtRest)
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
     }
+}
+
+// What a system message box showed while the test looked at it, before closing it.
+struct SeenBox {
+    HWND owner = nullptr;
+    bool ownerShown = false;
+    RECT place = {};
+    std::string text;
+};
+
+// Watches for the message box CAPTION, notes what it shows and closes it.
+std::function<bool()> CloseBoxWhenShown(const wchar_t* caption, SeenBox& seen)
+{
+    return [caption, &seen] {
+        const HWND box = FindWindowW(L"#32770", caption);
+        if (box == nullptr || !IsWindowVisible(box))
+            return false;
+        seen.owner = GetWindow(box, GW_OWNER);
+        seen.ownerShown = seen.owner != nullptr && IsWindowVisible(seen.owner);
+        GetWindowRect(box, &seen.place);
+        // the system box's text is its static control 0xFFFF
+        seen.text = WindowText(GetDlgItem(box, 0xFFFF));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return true;
+    };
+}
+
+POINT Centre(const RECT& place) { return POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2}; }
+
+TEST(Win32MainWindow, ReadOnlyFolderWarningStandsOverTheShownWindow)
+{
+    TempDir root;
+    // a path through a file: a folder no one may write
+    std::ofstream(root.path() / "failas") << "x";
+    const std::filesystem::path unwritable = root.path() / "failas" / "programa";
+    Tfrm_export_xml window(unwritable);
+    window.Create();
+    SeenBox seen;
+    whileDialogShown = CloseBoxWhenShown(L"Įspėjimas", seen);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DialogShownTimer);
+    window.Show(SW_SHOWNORMAL);
+    KillTimer(nullptr, timer);
+    whileDialogShown = nullptr;
+    EXPECT_NE(seen.text.find("negalima rašyti"), std::string::npos) << seen.text;
+    EXPECT_EQ(seen.owner, window.handle());
+    EXPECT_TRUE(seen.ownerShown);
+    RECT main;
+    GetWindowRect(window.handle(), &main);
+    const POINT box = Centre(seen.place);
+    const POINT over = Centre(main);
+    EXPECT_LE(std::abs(box.x - over.x) + std::abs(box.y - over.y), 4)
+        << box.x << "," << box.y << " over " << over.x << "," << over.y;
+}
+
+TEST(Win32MainWindow, FolderNotOpenedIsSaidWithItsName)
+{
+    TempDir folder;
+    Tfrm_export_xml window(folder.path());
+    window.Create();
+    window.Show(SW_SHOWNORMAL);
+    SeenBox seen;
+    whileDialogShown = CloseBoxWhenShown(L"Klaida", seen);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DialogShownTimer);
+    // no sablonas folder: the shell cannot open it
+    SendMessageW(FindNamedControl(window.handle(), "btn_template"), BM_CLICK, 0, 0);
+    KillTimer(nullptr, timer);
+    whileDialogShown = nullptr;
+    const std::string folderName = somvara::win32::Utf8((folder.path() / "sablonas").wstring());
+    EXPECT_NE(seen.text.find("Neįmanoma atidaryti aplanko " + folderName), std::string::npos) << seen.text;
+    EXPECT_NE(seen.text.find("Tokio aplanko nėra."), std::string::npos) << seen.text;
+    EXPECT_EQ(seen.owner, window.handle());
 }
 
 // Counts what the result window's two other buttons asked for.

@@ -24,7 +24,7 @@ public:
 
     // For a later start: asks the running window to come forward; true once it said it has,
     // false when it did not within `patience`.
-    bool BringRunningForward(std::chrono::milliseconds patience = std::chrono::seconds(5)) const;
+    bool BringRunningForward(std::chrono::milliseconds patience = std::chrono::seconds(10)) const;
 
     // For the first on Linux, where requests come through a socket: the socket its front end
     // watches, -1 for none, and the answer once it is readable: `comeForward` runs for each

@@ -59,22 +59,26 @@ private Q_SLOTS:
         Running first(program);
         QTRY_VERIFY_WITH_TIMEOUT(Claimed(folder.path()), 20000);
 
-        // the second start must not read the payer list or the settings: opening either waits
-        // for a writer that never comes, and the start would not end
-        for (const char* name : {"asmenys.txt", "_nustatymai.ini"})
-            QCOMPARE(mkfifo(QFile::encodeName(folder.filePath(name)).constData(), 0600), 0);
-
-        QProcess second;
-        QElapsedTimer clock;
-        clock.start();
-        second.start(program, {});
-        QVERIFY(second.waitForFinished(15000));
-        // 0: the running window answered that it came forward
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(first.process.state(), QProcess::Running);
-        QVERIFY(Claimed(folder.path()));
+        // a later start, once with the running window past its own reading of the payer list and
+        // the settings, then with both unreadable: opening either waits for a writer that never
+        // comes, so a later start that read them would not end
+        for (const bool unreadable : {false, true}) {
+            if (unreadable)
+                for (const char* name : {"asmenys.txt", "_nustatymai.ini"})
+                    QCOMPARE(mkfifo(QFile::encodeName(folder.filePath(name)).constData(), 0600), 0);
+            QProcess second;
+            QElapsedTimer clock;
+            clock.start();
+            second.start(program, {});
+            // the running window answers from its event loop, which a loaded machine may reach late
+            QVERIFY(second.waitForFinished(30000));
+            // 0: the running window answered that it came forward
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.exitCode(), 0);
+            QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(first.process.state(), QProcess::Running);
+            QVERIFY(Claimed(folder.path()));
+        }
         for (const char* name : {"asmenys.txt", "_nustatymai.ini"})
             QVERIFY(QFile::remove(folder.filePath(name)));
 

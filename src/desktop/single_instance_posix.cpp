@@ -93,8 +93,8 @@ bool SingleInstance::BringRunningForward(std::chrono::milliseconds patience) con
         if (connection < 0)
             return false;
         if (connect(connection, address.get(), address.length) == 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                   std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             char answer = 0;
             const bool came = WaitReadable(connection, std::max(left, std::chrono::milliseconds(0))) &&
                               read(connection, &answer, 1) == 1 && answer == kCame;

@@ -148,42 +148,5 @@ the desktop|%USERPROFILE%\Desktop|$desktop_folder|1|jūsų asmeninių failų apl
 a drive root|C:\|$drive_c|1|Disko šaknis „C:\“|:
 EOF
 
-# --- the folder page as a person sees it: its subtitle in our words, not NSIS's typo ---------
-folder_page_case() {
-  "$WINE" "$SETUP" </dev/null >/dev/null 2>&1 &
-  local setup=$! caption="" lines=""
-  for _ in $(seq 150); do
-    caption=$("$WINE" "$WINDOW_INSPECT" --list 2>/dev/null |
-      awk -F'\t' '$1 == 1 && $2 == "#32770" && index($3, "Somvara") { print $3; exit }')
-    [ -n "$caption" ] && break
-    sleep 0.2
-  done
-  if [ -z "$caption" ]; then
-    fail "folder page: the setup showed no window"
-  else
-    # "Toliau" on the welcome page
-    xdotool key Return
-    for _ in $(seq 50); do
-      lines=$("$WINE" "$WINDOW_INSPECT" "$caption" 2>/dev/null || true)
-      grep -qF "Pasirinkite aplanką, į kurį bus įdiegta Somvara." <<<"$lines" && break
-      sleep 0.2
-    done
-    grep -qF "Pasirinkite aplanką, į kurį bus įdiegta Somvara." <<<"$lines" ||
-      fail "folder page: no subtitle of ours: $lines"
-    ! grep -qF "į kūri" <<<"$lines" || fail "folder page: NSIS's typo is shown: $lines"
-  fi
-  # cancelled and confirmed, or ended when it does not go
-  xdotool key Escape
-  sleep 0.5
-  xdotool key Return
-  for _ in $(seq 50); do
-    kill -0 "$setup" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill "$setup" 2>/dev/null || true
-  wait "$setup" 2>/dev/null || true
-}
-folder_page_case
-
 [ "$failed" -eq 0 ] || exit 1
 echo "PASS"

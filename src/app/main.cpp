@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <memory>
@@ -13,15 +14,22 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    somvara::InstallLithuanianQtTexts(app);
     const std::filesystem::path programFolder = somvara::ToPath(QCoreApplication::applicationDirPath());
     const std::filesystem::path workFolder =
         somvara::desktop::WorkFolder(programFolder, somvara::desktop::UserDataFolder());
     // a second window on the same payer list would lose what the other one writes
     const somvara::desktop::SingleInstance instance(workFolder);
-    if (!instance.First())
-        return instance.BringRunningForward() ? 0 : 1;
+    if (!instance.First()) {
+        if (instance.BringRunningForward())
+            return 0;
+        somvara::Message silent;
+        silent.kind = somvara::MessageKind::Warning;
+        silent.text = QString::fromStdString(somvara::desktop::RunningWindowSilentText());
+        somvara::MakeMessageBox(nullptr, silent)->exec();
+        return 1;
+    }
 
-    somvara::InstallLithuanianQtTexts(app);
     somvara::QtUserDialogs dialogs;
     somvara::QtDesktopShell shell;
     somvara::Tfrm_export_xml window(workFolder, dialogs, shell);

@@ -17,4 +17,10 @@ std::string FolderHash(const std::string& fullName)
     return hex;
 }
 
+std::string RunningWindowSilentText()
+{
+    return "Somvara šiame aplanke jau veikia, bet jos langas neatsiliepia. Palaukite, kol ji baigs darbą, arba "
+           "uždarykite ją ir paleiskite Somvara dar kartą.";
+}
+
 }  // namespace somvara::desktop

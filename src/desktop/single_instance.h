@@ -42,6 +42,9 @@ private:
     std::intptr_t handle_ = -1;
 };
 
+// What a later start says when the running window did not answer: it shows nothing else.
+std::string RunningWindowSilentText();
+
 // The claim's name for a work folder: "somvara-" and a hash of the folder's full name, written
 // the one way every start writes it, so another spelling of the same folder gives the same name.
 std::string InstanceName(const std::filesystem::path& workFolder);

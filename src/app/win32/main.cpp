@@ -7,6 +7,7 @@
 
 #include "app/win32/main_window.h"
 #include "desktop/single_instance.h"
+#include "win32/message_box.h"
 #include "desktop/work_folder.h"
 
 namespace {
@@ -38,8 +39,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
         somvara::desktop::WorkFolder(ProgramFolder(), somvara::desktop::UserDataFolder());
     // a second window on the same payer list would lose what the other one writes
     const somvara::desktop::SingleInstance instance(workFolder);
-    if (!instance.First())
-        return instance.BringRunningForward() ? 0 : 1;
+    if (!instance.First()) {
+        if (instance.BringRunningForward())
+            return 0;
+        somvara::win32::ShowMessage(
+            nullptr, {somvara::ui::MessageKind::Warning, somvara::desktop::RunningWindowSilentText(), {}, {}, {}});
+        return 1;
+    }
 
     somvara::win32::Tfrm_export_xml window(workFolder);
     window.Create();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/result_dialog.h"
@@ -114,6 +115,29 @@ void Tfrm_export_xml::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void Tfrm_export_xml::ComeForward()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    // a dialog the window waits for stays over it
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog != nullptr && dialog != this) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
+void Tfrm_export_xml::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    // from the event loop, once the window stands where it shows: a box then centres over it
+    QTimer::singleShot(0, this, [this] { behaviour_.FormShow(); });
 }
 
 QWidget* Tfrm_export_xml::Widget(Control control) const { return widgets_[static_cast<std::size_t>(control)]; }

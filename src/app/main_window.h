@@ -34,9 +34,13 @@ public:
     std::optional<QString> SelectedPayerCode() const;
     const RowLists& Rows() const { return behaviour_.Rows(); }
 
+    // Brings the window, and the dialog it shows if any, to the front of the screen.
+    void ComeForward();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -70,6 +74,7 @@ private:
     UserDialogs& dialogs_;
     DesktopShell& shell_;
     desktop::MainWindow behaviour_;
+    bool shownOnce_ = false;
 };
 
 }  // namespace somvara

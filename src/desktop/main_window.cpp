@@ -50,7 +50,12 @@ void MainWindow::FormCreate()
         SetEnabled(always, true);
     LockCommandButtons(false);
     SetWorkbook(std::nullopt);
-    // a copy under a folder the user cannot write still shows and reads everything, once told so
+}
+
+void MainWindow::FormShow()
+{
+    // a copy under a folder the user cannot write still shows and reads everything, once told so,
+    // over the window it speaks of
     if (!CanWriteIn(programFolder_))
         window_.ShowMessage(Message{MessageKind::Warning, ReadOnlyFolderWarning(programFolder_), {}, {}, {}});
 }
@@ -154,12 +159,12 @@ void MainWindow::btn_formosClick()
     try {
         CreateFolder(folder);
     } catch (const std::exception&) {
-        // the shell says what is wrong with a folder it cannot open
+        // the message of the folder not opened says what is wrong with it
     }
-    window_.OpenInShell(folder / "");
+    OpenFolder(folder);
 }
 
-void MainWindow::btn_templateClick() { window_.OpenInShell(ProgramFile("sablonas") / ""); }
+void MainWindow::btn_templateClick() { OpenFolder(ProgramFile("sablonas")); }
 
 void MainWindow::lb_copyrightClick() { window_.OpenWebPage(SOMVARA_MAKER_URL); }
 

@@ -30,6 +30,8 @@ public:
 
     // Fills the year and payer lists and the first state of the controls.
     void FormCreate();
+    // Once the window is first shown on the screen: what it must tell at start.
+    void FormShow();
 
     // What the front ends call for every button and list: a click, or the user's choice in a
     // list (never the program's own refills). Controls without a handler are passed over.
@@ -83,6 +85,8 @@ private:
     // names the file that no program opened and offers its folder
     void ReportUnopenedFile(const std::filesystem::path& file, const std::string& advice);
     void OpenFolderOf(const std::filesystem::path& file);
+    // opens a folder in the desktop's file manager, or says it could not and names the folder
+    void OpenFolder(const std::filesystem::path& folder);
 
     // the result window's buttons, for the declaration just written
     class WrittenButtons : public ResultActions {

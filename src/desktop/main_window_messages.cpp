@@ -1,3 +1,5 @@
+#include <system_error>
+
 #include "declaration/path_text.h"
 #include "desktop/check_warnings.h"
 #include "desktop/result_window.h"
@@ -70,11 +72,17 @@ void MainWindow::WrittenButtons::ViewSummary()
 
 void MainWindow::WrittenButtons::OpenFolder() { window_.OpenFolderOf(outcome_.written); }
 
-void MainWindow::OpenFolderOf(const std::filesystem::path& file)
+void MainWindow::OpenFolderOf(const std::filesystem::path& file) { OpenFolder(file.parent_path()); }
+
+void MainWindow::OpenFolder(const std::filesystem::path& folder)
 {
-    if (!window_.OpenInShell(file.parent_path() / ""))
-        window_.ShowMessage(
-            Message{MessageKind::Error, "Neįmanoma atidaryti aplanko " + NativePath(file.parent_path()), {}, {}, {}});
+    if (window_.OpenInShell(folder / ""))
+        return;
+    // a folder that is there and still not opened has no program on this desktop to show it
+    std::error_code error;
+    const bool there = std::filesystem::is_directory(folder, error);
+    ShowError("Neįmanoma atidaryti aplanko " + NativePath(folder),
+              there ? "Nerasta programa, kuri atidarytų aplankus." : "Tokio aplanko nėra.");
 }
 
 void MainWindow::ShowWritten(const std::filesystem::path& written, const std::string& missingSheets)

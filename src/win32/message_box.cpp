@@ -189,6 +189,25 @@ private:
     bool action_ = false;
 };
 
+// The system's box stands in the middle of the screen; the program's stand over the window they
+// speak of, as its own boxes do. Moved as it first activates, before it is drawn.
+HWND boxOwner = nullptr;
+HHOOK boxHook = nullptr;
+
+LRESULT CALLBACK CentreBoxOverOwner(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && boxHook != nullptr) {
+        const auto box = reinterpret_cast<HWND>(wParam);
+        RECT bounds;
+        GetWindowRect(box, &bounds);
+        const POINT place = CentredOver(boxOwner, SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top});
+        SetWindowPos(box, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        UnhookWindowsHookEx(boxHook);
+        boxHook = nullptr;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 const char* MessageTitle(MessageKind kind)
@@ -207,8 +226,17 @@ bool ShowMessage(HWND owner, const Message& message)
         std::string text = message.text;
         if (!message.detail.empty())
             text += "\n\n" + message.detail;
+        if (owner != nullptr && IsWindowVisible(owner) && boxHook == nullptr) {
+            boxOwner = owner;
+            boxHook = SetWindowsHookExW(WH_CBT, &CentreBoxOverOwner, nullptr, GetCurrentThreadId());
+        }
         MessageBoxW(owner, Wide(text).c_str(), Wide(MessageTitle(message.kind)).c_str(),
                     MB_OK | IconFlag(message.kind));
+        // a box that never activated leaves no hook behind for the next window
+        if (boxHook != nullptr) {
+            UnhookWindowsHookEx(boxHook);
+            boxHook = nullptr;
+        }
         return false;
     }
     return DetailsBox(owner, message).Run();

@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include "program_fixture.h"
@@ -237,6 +240,68 @@ private Q_SLOTS:
         QCOMPARE(program.shell.opened[1], QUrl::fromLocalFile(program.Path("formos") + "/"));
         QCOMPARE(program.shell.opened[2], program.shell.opened[1]);
         QVERIFY(program.dialogs.messages.empty());
+    }
+
+    void folderNotOpenedIsSaid()
+    {
+        Program program;
+        program.Start();
+        program.shell.succeeds = false;
+        QTest::mouseClick(program.Button("btn_template"), Qt::LeftButton);
+        QCOMPARE(program.dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(program.dialogs.messages[0].kind, MessageKind::Error);
+        QCOMPARE(program.dialogs.messages[0].text,
+                 "Neįmanoma atidaryti aplanko " + QDir::toNativeSeparators(program.Path("sablonas")));
+        QCOMPARE(program.dialogs.messages[0].detail, QStringLiteral("Tokio aplanko nėra."));
+    }
+
+    void readOnlyWarningStandsOverTheShownWindow()
+    {
+        QTemporaryDir root;
+        QFile file(root.filePath("failas"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        // a path through a file: a folder no one may write, root too
+        const QString unwritable = root.filePath("failas/programa");
+        somvara::QtUserDialogs dialogs;
+        somvara::testing::FakeShell shell;
+        somvara::Tfrm_export_xml window(somvara::ToPath(unwritable), dialogs, shell);
+        window.move(130, 90);
+        QRect box;
+        QWidget* boxParent = nullptr;
+        bool windowShown = false;
+        QString text;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &window, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible())
+                return;
+            box = shown->frameGeometry();
+            boxParent = shown->parentWidget();
+            windowShown = window.isVisible();
+            text = shown->text();
+            shown->accept();
+        });
+        poll.start(20);
+        window.show();
+        QTRY_VERIFY(!text.isEmpty());
+        QVERIFY(text.contains(unwritable));
+        QCOMPARE(boxParent, &window);
+        QVERIFY(windowShown);
+        // centred over the window, not at the screen's corner
+        const QPoint offset = box.center() - window.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
+    void comingForwardShowsAMinimisedWindowAgain()
+    {
+        Program program;
+        program.Start();
+        program.window->showMinimized();
+        QVERIFY(program.window->isMinimized());
+        program.window->ComeForward();
+        QVERIFY(!program.window->isMinimized());
+        QVERIFY(program.window->isVisible());
     }
 
     void makersLabel()

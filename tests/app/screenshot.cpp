@@ -1,11 +1,13 @@
 // Renders the windows to PNG files, for looking at the layout: the main window, the payer
 // dialog, and what a command shows: the check's warning box, the status line after it, the
-// message when no program opens the declaration, and the file dialog, in Lithuanian.
+// message when no program opens the declaration, the file dialog, and the warning over the window
+// when its folder cannot be written, in Lithuanian.
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "app/main_window.h"
@@ -95,5 +97,32 @@ int main(int argc, char* argv[])
     fileDialog->setOption(QFileDialog::DontUseNativeDialog);
     fileDialog->resize(900, 480);
     saved = Save(*fileDialog, out + "/file_dialog.png") && saved;
-    return saved ? 0 : 1;
+
+    // a folder that cannot be written: the warning over the window just shown, as the screen has it,
+    // alone on the screen
+    fileDialog->hide();
+    notOpened->hide();
+    window.hide();
+    QFile blocker(folder.filePath("failas"));
+    if (!blocker.open(QIODevice::WriteOnly))
+        return 1;
+    blocker.close();
+    somvara::testing::FakeDialogs readOnlyDialogs;
+    somvara::Tfrm_export_xml readOnly(somvara::ToPath(folder.filePath("failas/Somvara")), readOnlyDialogs, shell);
+    readOnly.move(readOnly.screen()->availableGeometry().center() - readOnly.rect().center());
+    bool warned = false;
+    readOnlyDialogs.whileWarning = [&] {
+        const auto box = somvara::MakeMessageBox(&readOnly, AsMessage(readOnlyDialogs.warnings.back()));
+        box->show();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        const QString path = out + "/read_only_warning.png";
+        warned = readOnly.screen()->grabWindow(0).save(path);
+        if (warned)
+            qInfo("%s", qPrintable(path));
+    };
+    readOnly.show();
+    for (int i = 0; i < 10 && !warned; ++i)
+        QApplication::processEvents();
+    return saved && warned ? 0 : 1;
 }

@@ -85,6 +85,9 @@ TEST(MainWindowStart, FolderThatCannotBeWrittenIsReportedOnceAndStillRead)
     FakeFrontEnd front;
     MainWindow window(unwritable, front);
     window.FormCreate();
+    // said only once the window shows, so the box stands over it
+    EXPECT_TRUE(front.messages.empty());
+    window.FormShow();
     ASSERT_EQ(front.messages.size(), 1u);
     EXPECT_EQ(front.messages[0].kind, MessageKind::Warning);
     EXPECT_NE(front.messages[0].text.find(unwritable.string()), std::string::npos) << front.messages[0].text;
@@ -176,6 +179,38 @@ TEST(MainWindowShell, FoldersAndTheMakersPageOpen)
     EXPECT_FALSE(program.front.closed);
     window.btn_closeClick();
     EXPECT_TRUE(program.front.closed);
+}
+
+TEST(MainWindowShell, FolderNotOpenedIsSaidWithItsName)
+{
+    struct Case {
+        const char* what;
+        void (MainWindow::*click)();
+        const char* folder;
+        bool made;  // the folder is there before the click
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"template folder missing", &MainWindow::btn_templateClick, "sablonas", false, "Tokio aplanko nėra."},
+        {"template folder, no file manager", &MainWindow::btn_templateClick, "sablonas", true,
+         "Nerasta programa, kuri atidarytų aplankus."},
+        // the output folder is made first, so only the file manager can be missing
+        {"output folder", &MainWindow::btn_formosClick, "formos", false, "Nerasta programa, kuri atidarytų aplankus."},
+    };
+    for (const Case& c : cases) {
+        Program program;
+        MainWindow& window = program.Start();
+        if (c.made)
+            std::filesystem::create_directory(program.folder / c.folder);
+        program.front.shellOpens = false;
+        (window.*c.click)();
+        ASSERT_EQ(program.front.messages.size(), 1u) << c.what;
+        const auto& message = program.front.messages[0];
+        EXPECT_EQ(message.kind, MessageKind::Error) << c.what;
+        EXPECT_EQ(message.text, "Neįmanoma atidaryti aplanko " + (program.folder / c.folder).string()) << c.what;
+        EXPECT_EQ(message.detail, c.reason) << c.what;
+        EXPECT_EQ(program.front.opened, std::vector<std::filesystem::path>{program.folder / c.folder / ""}) << c.what;
+    }
 }
 
 TEST(MainWindowKeys, EscAndClosingAtRestAndDuringACommand)

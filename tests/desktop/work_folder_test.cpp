@@ -112,6 +112,7 @@ TEST(WorkFolder, WindowKeepsEveryFileInTheDataFolderAndWarnsOnlyWhenThatCannotBe
     FakeFrontEnd front;
     MainWindow window(WorkFolder(install.program, install.data, CanWriteButTheSystemFolder), front);
     window.FormCreate();
+    window.FormShow();
     EXPECT_TRUE(front.messages.empty());
     EXPECT_EQ(front.lists.at(Control::cb_asmuo).size(), 2u);
     EXPECT_EQ(window.SelectedPayerCode().value_or("-"), "222");
@@ -133,6 +134,7 @@ TEST(WorkFolder, WindowKeepsEveryFileInTheDataFolderAndWarnsOnlyWhenThatCannotBe
     FakeFrontEnd stuck;
     MainWindow readOnly(WorkFolder(unwritable, install.root / "failas" / "somvara"), stuck);
     readOnly.FormCreate();
+    readOnly.FormShow();
     ASSERT_EQ(stuck.messages.size(), 1u);
     EXPECT_EQ(stuck.messages[0].kind, MessageKind::Warning);
     EXPECT_NE(stuck.messages[0].text.find(unwritable.string()), std::string::npos) << stuck.messages[0].text;

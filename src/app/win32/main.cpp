@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/win32/main_window.h"
+#include "desktop/single_instance.h"
+#include "win32/message_box.h"
 #include "desktop/work_folder.h"
 
 namespace {
@@ -33,8 +35,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
         sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
-    somvara::win32::Tfrm_export_xml window(
-        somvara::desktop::WorkFolder(ProgramFolder(), somvara::desktop::UserDataFolder()));
+    const std::filesystem::path workFolder =
+        somvara::desktop::WorkFolder(ProgramFolder(), somvara::desktop::UserDataFolder());
+    // a second window on the same payer list would lose what the other one writes
+    const somvara::desktop::SingleInstance instance(workFolder);
+    if (!instance.First()) {
+        if (instance.BringRunningForward())
+            return 0;
+        somvara::win32::ShowMessage(
+            nullptr, {somvara::ui::MessageKind::Warning, somvara::desktop::RunningWindowSilentText(), {}, {}, {}});
+        return 1;
+    }
+
+    somvara::win32::Tfrm_export_xml window(workFolder);
     window.Create();
     window.Show(showCommand);
 

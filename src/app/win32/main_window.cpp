@@ -6,6 +6,7 @@
 
 #include "app/win32/pictures.h"
 #include "app/win32/result_window.h"
+#include "desktop/single_instance.h"
 #include "win32/file_dialog.h"
 #include "win32/message_box.h"
 #include "win32/shell.h"
@@ -17,7 +18,8 @@ namespace {
 
 using desktop::Control;
 
-const wchar_t kWindowClass[] = L"SomvaraMainWindow";
+// a later start finds the running window by its class
+const wchar_t* const kWindowClass = desktop::kMainWindowClass;
 constexpr int kClientWidth = 725;
 constexpr int kClientHeight = 617;
 constexpr COLORREF kNavy = RGB(0, 0, 128);
@@ -112,6 +114,8 @@ Tfrm_export_xml::Tfrm_export_xml(std::filesystem::path programFolder)
       font_(L"Tahoma", 13, false, scale_),
       copyrightFont_(L"Arial", 12, false, scale_),
       copyrightHotFont_(L"Arial", 12, true, scale_),
+      instanceMark_(Wide(desktop::InstanceName(programFolder))),
+      comeForwardMessage_(RegisterWindowMessageW(desktop::kComeForwardMessage)),
       behaviour_(std::move(programFolder), *this)
 {
     keys_.escape = [this] { behaviour_.EscapePressed(); };
@@ -150,6 +154,7 @@ void Tfrm_export_xml::Create()
     window_ = CreateWindowExW(extendedStyle, kWindowClass, L"Somvara", style, place.x, place.y, outer.cx, outer.cy,
                               nullptr, nullptr, instance, this);
     SetObjectName(window_, "frm_export_xml");
+    SetPropW(window_, instanceMark_.c_str(), window_);
     CreateControls();
     AttachFormKeys(window_, &keys_);
     behaviour_.FormCreate();
@@ -160,6 +165,8 @@ void Tfrm_export_xml::Show(int showCommand)
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
     SetFocus(ControlHandle(Control::cb_asmuo));
+    // a box shown now stands over the window it speaks of
+    behaviour_.FormShow();
 }
 
 void Tfrm_export_xml::CreateControls()
@@ -234,6 +241,7 @@ LRESULT Tfrm_export_xml::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             DestroyWindow(window_);
         return 0;
     case WM_DESTROY:
+        RemovePropW(window_, instanceMark_.c_str());
         RemoveWindowSubclass(copyright_, &Tfrm_export_xml::CopyrightProcedure, 0);
         ForgetObjectNames(window_);
         PostQuitMessage(0);
@@ -244,9 +252,24 @@ LRESULT Tfrm_export_xml::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         window_ = nullptr;
         return DefWindowProcW(gone, message, wParam, lParam);
     }
-    default: break;
+    default:
+        if (message == comeForwardMessage_ && comeForwardMessage_ != 0) {
+            ComeForward();
+            return desktop::kCameForward;
+        }
+        break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Tfrm_export_xml::ComeForward()
+{
+    if (IsIconic(window_))
+        ShowWindow(window_, SW_RESTORE);
+    // a dialog the window waits for stays over it
+    const HWND shown = GetLastActivePopup(window_);
+    SetForegroundWindow(shown);
+    BringWindowToTop(shown);
 }
 
 void Tfrm_export_xml::Paint()

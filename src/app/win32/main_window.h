@@ -24,6 +24,7 @@ public:
 
     // Creates the window and its controls and runs FormCreate; the window is still hidden.
     void Create();
+    // Shows the window, then tells what it must at start (FormShow) over it.
     void Show(int showCommand);
     HWND handle() const { return window_; }
 
@@ -35,6 +36,8 @@ private:
     void CreateControls();
     void Command(int id, int notification);
     void Paint();
+    // what a later start of the program asks for
+    void ComeForward();
 
     void lb_copyrightMouseMove();
     void lb_copyrightMouseLeave();
@@ -77,6 +80,9 @@ private:
     std::vector<HICON> pictures_;
     std::vector<HIMAGELIST> pictureLists_;
     PayerDialogPictures payerPictures_;
+    // the property that marks the window as the one of its work folder, for a later start
+    std::wstring instanceMark_;
+    UINT comeForwardMessage_ = 0;
     desktop::MainWindow behaviour_;
 };
 

@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include <functional>
 #include <string>
@@ -172,6 +177,160 @@ TEST(Win32MainWindow, EscTheCloseBoxAndTheCloseButtonCloseTheWindowAtRest)
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
     }
+}
+
+// What a system message box showed while the test looked at it, before closing it.
+struct SeenBox {
+    HWND owner = nullptr;
+    bool ownerShown = false;
+    RECT place = {};
+    std::string text;
+};
+
+// Watches for the message box CAPTION, notes what it shows and closes it.
+std::function<bool()> CloseBoxWhenShown(const wchar_t* caption, SeenBox& seen)
+{
+    return [caption, &seen] {
+        const HWND box = FindWindowW(L"#32770", caption);
+        if (box == nullptr || !IsWindowVisible(box))
+            return false;
+        seen.owner = GetWindow(box, GW_OWNER);
+        seen.ownerShown = seen.owner != nullptr && IsWindowVisible(seen.owner);
+        GetWindowRect(box, &seen.place);
+        // the system box's text is its static control 0xFFFF
+        seen.text = WindowText(GetDlgItem(box, 0xFFFF));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return true;
+    };
+}
+
+POINT Centre(const RECT& place) { return POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2}; }
+
+TEST(Win32MainWindow, ReadOnlyFolderWarningStandsOverTheShownWindow)
+{
+    TempDir root;
+    // a path through a file: a folder no one may write
+    std::ofstream(root.path() / "failas") << "x";
+    const std::filesystem::path unwritable = root.path() / "failas" / "programa";
+    Tfrm_export_xml window(unwritable);
+    window.Create();
+    SeenBox seen;
+    whileDialogShown = CloseBoxWhenShown(L"Įspėjimas", seen);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DialogShownTimer);
+    window.Show(SW_SHOWNORMAL);
+    KillTimer(nullptr, timer);
+    whileDialogShown = nullptr;
+    EXPECT_NE(seen.text.find("negalima rašyti"), std::string::npos) << seen.text;
+    EXPECT_EQ(seen.owner, window.handle());
+    EXPECT_TRUE(seen.ownerShown);
+    RECT main;
+    GetWindowRect(window.handle(), &main);
+    const POINT box = Centre(seen.place);
+    const POINT over = Centre(main);
+    EXPECT_LE(std::abs(box.x - over.x) + std::abs(box.y - over.y), 4)
+        << box.x << "," << box.y << " over " << over.x << "," << over.y;
+}
+
+TEST(Win32MainWindow, FolderNotOpenedIsSaidWithItsName)
+{
+    TempDir folder;
+    Tfrm_export_xml window(folder.path());
+    window.Create();
+    window.Show(SW_SHOWNORMAL);
+    SeenBox seen;
+    whileDialogShown = CloseBoxWhenShown(L"Klaida", seen);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DialogShownTimer);
+    // no sablonas folder: the shell cannot open it
+    SendMessageW(FindNamedControl(window.handle(), "btn_template"), BM_CLICK, 0, 0);
+    KillTimer(nullptr, timer);
+    whileDialogShown = nullptr;
+    const std::string folderName = somvara::win32::Utf8((folder.path() / "sablonas").wstring());
+    EXPECT_NE(seen.text.find("Neįmanoma atidaryti aplanko " + folderName), std::string::npos) << seen.text;
+    EXPECT_NE(seen.text.find("Tokio aplanko nėra."), std::string::npos) << seen.text;
+    EXPECT_EQ(seen.owner, window.handle());
+}
+
+// The text the window's tooltip gives for one of its controls.
+std::string ToolTipOf(HWND form, HWND control)
+{
+    struct Search {
+        HWND form;
+        HWND tip = nullptr;
+    } search{form};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM lParam) {
+            auto& found = *reinterpret_cast<Search*>(lParam);
+            wchar_t className[32] = {};
+            GetClassNameW(window, className, 32);
+            if (lstrcmpW(className, TOOLTIPS_CLASSW) == 0 && GetWindow(window, GW_OWNER) == found.form) {
+                found.tip = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.tip == nullptr)
+        return "";
+    std::wstring text(4096, L'\0');
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = form;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text.data();
+    SendMessageW(search.tip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    return Utf8(text.c_str());
+}
+
+// The example declared from a folder deep enough that the status line shortens its path: the
+// tooltip still gives the whole path.
+TEST(Win32MainWindow, StatusLineToolTipGivesTheWholePath)
+{
+    TempDir root;
+    const std::filesystem::path folder =
+        root.path() / "Somvara program folder, named long enough for the status line to shorten it";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "asmenys.txt", std::ios::binary) << "UAB Bandymas;123456789\r\n";
+    // the build's folder as Windows names it, drive and all, for the file dialog
+    std::wstring workbook(MAX_PATH, L'\0');
+    workbook.resize(
+        GetFullPathNameW(std::filesystem::path(SOMVARA_PROGRAM_DIR "/examples/pavyzdys.xlsx").make_preferred().c_str(),
+                         static_cast<DWORD>(workbook.size()), workbook.data(), nullptr));
+    Tfrm_export_xml window(folder);
+    window.Create();
+    window.Show(SW_SHOWNORMAL);
+    const HWND form = window.handle();
+
+    // the file dialog takes the example; the result window and the box about the declaration no
+    // program opens are closed as they come
+    whileDialogShown = [&] {
+        if (const HWND files = FindWindowW(L"#32770", L"Pasirinkite užpildytą GPM312 šabloną")) {
+            SetDlgItemTextW(files, cmb13, workbook.c_str());
+            SetDlgItemTextW(files, edt1, workbook.c_str());
+            PostMessageW(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        } else if (const HWND result = FindWindowW(L"SomvaraResultWindow", nullptr)) {
+            PostMessageW(FindNamedControl(result, "btn_gerai"), BM_CLICK, 0, 0);
+        } else if (const HWND box = FindWindowW(L"SomvaraMessageBox", nullptr)) {
+            PostMessageW(FindNamedControl(box, "btn_ok"), BM_CLICK, 0, 0);
+        }
+        return false;
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogShownTimer);
+    SendMessageW(FindNamedControl(form, "btn_open"), BM_CLICK, 0, 0);
+    ASSERT_EQ(WindowText(FindNamedControl(form, "lb_dok_pav")), "pavyzdys.xlsx");
+    SendMessageW(FindNamedControl(form, "btn_gpm312"), BM_CLICK, 0, 0);
+    KillTimer(nullptr, timer);
+    whileDialogShown = nullptr;
+
+    const std::string path = Utf8((folder / "formos" / "GPM312.ffdata").make_preferred().wstring());
+    ASSERT_TRUE(std::filesystem::exists(folder / "formos" / "GPM312.ffdata"));
+    const HWND status = FindNamedControl(form, "lb_action");
+    const std::string shown = WindowText(status);
+    EXPECT_EQ(shown.find(path), std::string::npos) << shown;
+    EXPECT_NE(shown.find("…"), std::string::npos) << shown;
+    const std::string tip = ToolTipOf(form, status);
+    EXPECT_EQ(tip.rfind("Deklaracija įrašyta: " + path + " (L eilučių: ", 0), 0u) << tip;
 }
 
 // Counts what the result window's two other buttons asked for.

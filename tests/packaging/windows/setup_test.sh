@@ -148,5 +148,52 @@ the desktop|%USERPROFILE%\Desktop|$desktop_folder|1|jūsų asmeninių failų apl
 a drive root|C:\|$drive_c|1|Disko šaknis „C:\“|:
 EOF
 
+# --- the folder page as a person sees it: its subtitle in our words, not NSIS's typo ---------
+# the setup's caption, which changes from page to page
+setup_caption() {
+  "$WINE" "$WINDOW_INSPECT" --list 2>/dev/null |
+    awk -F'\t' '$1 == 1 && $2 == "#32770" && index($3, "Somvara") { print $3; exit }'
+}
+# the lines of the setup's window, whatever its caption now
+setup_lines() {
+  local caption
+  caption=$(setup_caption)
+  [ -n "$caption" ] && "$WINE" "$WINDOW_INSPECT" "$caption" 2>/dev/null
+}
+folder_page_case() {
+  local subtitle="Pasirinkite aplanką, į kurį bus įdiegta Somvara." lines=""
+  "$WINE" "$SETUP" </dev/null >/dev/null 2>&1 &
+  local setup=$!
+  for _ in $(seq 150); do
+    lines=$(setup_lines || true)
+    grep -qF "Sveiki atvykę" <<<"$lines" && break
+    sleep 0.2
+  done
+  if ! grep -qF "Sveiki atvykę" <<<"$lines"; then
+    fail "folder page: the setup showed no welcome page: $lines"
+  else
+    # "Toliau" on the welcome page
+    xdotool key Return
+    for _ in $(seq 50); do
+      lines=$(setup_lines || true)
+      grep -qF "$subtitle" <<<"$lines" && break
+      sleep 0.2
+    done
+    grep -qF "$subtitle" <<<"$lines" || fail "folder page: not its subtitle of ours: $lines"
+    ! grep -qF "į kūri" <<<"$lines" || fail "folder page: NSIS's typo is shown: $lines"
+  fi
+  # "Nutraukti", and yes to the question it asks; ended outright when it does not go
+  xdotool key Escape
+  sleep 1
+  xdotool key Return
+  for _ in $(seq 50); do
+    kill -0 "$setup" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -9 "$setup" 2>/dev/null || true
+  wait "$setup" 2>/dev/null || true
+}
+folder_page_case
+
 [ "$failed" -eq 0 ] || exit 1
 echo "PASS"

@@ -42,6 +42,8 @@ public:
     int NextStoredRow(int row) override { return workbook_->NextStoredRow(row); }
     std::vector<int> StoredColumns(int row) override { return workbook_->StoredColumns(row); }
 
+    bool ReadsSheetsInOnePass() const override { return workbook_->ReadsSheetsInOnePass(); }
+
     // the further readers are checked as this one is
     Opener SharedOpener() const override
     {

@@ -52,8 +52,9 @@ std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path
     } catch (const cfb::CompoundFileError&) {
         return OpenXlsWorkbook(path, format, stop);  // which words the damage as for any .xls
     }
+    // the compound document is read once: the workbook goes on from the one opened here
     if (!file->FindStream(kPackageStream))
-        return OpenXlsWorkbook(path, format, std::move(stop));
+        return OpenXlsWorkbook(*file, path, format, std::move(stop));
     return OpenEncryptedPackage(*file, path.string(), format, {});
 }
 

@@ -16,7 +16,7 @@ std::string SheetNames(int sheetNumber)
 OpenedWorkbook::OpenedWorkbook(const std::filesystem::path& path, NumberFormat format)
     : workbook_(OpenWorkbookFile(path, format)), reopen_(workbook_->SharedOpener())
 {
-    if (!reopen_)
+    if (!reopen_ && !workbook_->ReadsSheetsInOnePass())
         reopen_ = [path, format](std::stop_token stop) { return OpenWorkbookFile(path, format, std::move(stop)); };
     // opened, so the file is there; a size that cannot be read leaves the rows unbounded
     std::error_code error;

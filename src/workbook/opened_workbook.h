@@ -33,7 +33,8 @@ public:
     // Opens the workbook with `open`, which can be called again for further readers.
     explicit OpenedWorkbook(ReaderOpener open, std::shared_ptr<DeclarationBudget> budget = {});
 
-    // Empty when the workbook cannot be opened again.
+    // Empty when the workbook cannot be opened again, or its sheets are best read through
+    // this one reader in turn.
     ReaderOpener AnotherReader() const { return reopen_; }
     // What the rows read from the file may take; none when they are not bounded.
     const std::shared_ptr<DeclarationBudget>& Budget() const { return budget_; }

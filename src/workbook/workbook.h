@@ -73,6 +73,10 @@ public:
     // reader, which may be gone by then. Empty when opening the file again costs no more.
     using Opener = std::function<std::unique_ptr<Workbook>(std::stop_token)>;
     virtual Opener SharedOpener() const { return {}; }
+
+    // True when the sheets are best read one after another through this one reader: a
+    // further reader would pass over all that this one reads to reach its sheet.
+    virtual bool ReadsSheetsInOnePass() const { return false; }
 };
 
 // Sheet names compare equal ignoring letter case (ASCII, Latin and Cyrillic letters),

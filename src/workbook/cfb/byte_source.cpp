@@ -1,6 +1,7 @@
 #include "workbook/cfb/byte_source.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 
 #include "workbook/cfb/compound_file_error.h"
@@ -30,8 +31,14 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// Reads the file in large aligned blocks and keeps the last few: the sectors of a stream
+// are read one by one, mostly in file order, and a call for each would cost a system
+// call or two a sector. A few blocks serve streams whose sectors interleave.
 class FileBytes : public ByteSource {
 public:
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
+    static constexpr std::size_t kBlocksKept = 4;
+
     explicit FileBytes(const std::filesystem::path& path) : path_(path), file_(path, std::ios::binary)
     {
         if (!file_ || !file_.seekg(0, std::ios::end))
@@ -47,17 +54,57 @@ public:
     void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override
     {
         CheckRange(offset, out.size(), size_);
-        file_.clear();
-        file_.seekg(static_cast<std::streamoff>(offset));
-        file_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-        if (!file_ || static_cast<std::size_t>(file_.gcount()) != out.size())
-            throw CompoundFileError(DamageKind::Unreadable, path_.string());
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const std::uint64_t at = offset + done;
+            const Block& block = BlockAt(at - at % kBlockBytes);
+            const auto within = static_cast<std::size_t>(at - block.start);
+            const std::size_t piece = std::min(out.size() - done, block.bytes.size() - within);
+            std::copy_n(block.bytes.begin() + static_cast<std::ptrdiff_t>(within), piece,
+                        out.begin() + static_cast<std::ptrdiff_t>(done));
+            done += piece;
+        }
     }
 
 private:
+    struct Block {
+        std::uint64_t start = 0;
+        std::vector<std::uint8_t> bytes;  // empty while unused
+        std::uint64_t lastUse = 0;
+    };
+
+    const Block& BlockAt(std::uint64_t start) const
+    {
+        ++uses_;
+        Block* oldest = &blocks_[0];
+        for (Block& block : blocks_) {
+            if (!block.bytes.empty() && block.start == start) {
+                block.lastUse = uses_;
+                return block;
+            }
+            if (block.lastUse < oldest->lastUse)
+                oldest = &block;
+        }
+        Block& block = *oldest;
+        block.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size_ - start)));
+        block.start = start;
+        file_.clear();
+        file_.seekg(static_cast<std::streamoff>(start));
+        file_.read(reinterpret_cast<char*>(block.bytes.data()), static_cast<std::streamsize>(block.bytes.size()));
+        if (!file_ || static_cast<std::size_t>(file_.gcount()) != block.bytes.size()) {
+            block.bytes.clear();
+            block.lastUse = 0;
+            throw CompoundFileError(DamageKind::Unreadable, path_.string());
+        }
+        block.lastUse = uses_;
+        return block;
+    }
+
     std::filesystem::path path_;
     mutable std::ifstream file_;
     std::uint64_t size_ = 0;
+    mutable std::array<Block, kBlocksKept> blocks_;
+    mutable std::uint64_t uses_ = 0;
 };
 
 }  // namespace

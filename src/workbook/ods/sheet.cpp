@@ -56,25 +56,76 @@ OdsSheetRows::OdsSheetRows(const ZipPackage& package, std::string_view sheetName
     seeking_ = {};
 }
 
+void OdsSheetRows::MoveTo(std::string_view sheetName)
+{
+    const bool passed = std::any_of(tablesPassed_.begin(), tablesPassed_.end(),
+                                    [sheetName](const std::string& name) { return SheetNamesMatch(name, sheetName); });
+    sheetIndex_ = -1;
+    sheetName_.clear();
+    seeking_ = sheetName;
+    try {
+        if (passed || failure_ || !stream_) {
+            Restart();
+        } else {
+            // the rest of the sheet read so far is passed over unread
+            if (tableDepth_ != 0)
+                skipDepth_ = tableDepth_;
+            tableDepth_ = rowDepth_ = cellDepth_ = paragraphDepth_ = 0;
+            ClearRows();
+            FindSheet();
+        }
+    } catch (...) {
+        seeking_ = {};
+        throw;
+    }
+    seeking_ = {};
+}
+
+std::optional<std::vector<std::string>> OdsSheetRows::SheetNamesToTheEnd()
+{
+    if (!ended_ || failure_ || !stream_)
+        return std::nullopt;
+    // the tables below are passed over, their names noted, until the body ends
+    try {
+        while (Feed(*stream_)) {
+        }
+    } catch (const ReadError& error) {
+        failure_ = error;
+        throw;
+    }
+    return tablesPassed_;
+}
+
 void OdsSheetRows::Restart()
 {
     stream_.reset();
     Reset();
-    loadedFirst_ = loadedLast_ = previousLast_ = 0;
-    ended_ = rowReady_ = false;
-    hint_ = 0;
-    cells_.clear();
-    text_.clear();
+    ClearRows();
     failure_.reset();
     finder_ = OdsSheetFinder{};
     tablesSeen_ = depth_ = skipDepth_ = tableDepth_ = rowDepth_ = cellDepth_ = paragraphDepth_ = 0;
-    nextRow_ = 1;
+    tablesPassed_.clear();
 
     auto stream = std::make_unique<PartStream>(package_, kOdsContentPart, package_.limits().sheetPartBytes);
     if (stream->size() >= package_.limits().inflateAheadBytes)
         stream_ = std::make_unique<InflateAhead>(std::move(stream), kInflateChunkBytes);
     else
         stream_ = std::move(stream);
+    FindSheet();
+}
+
+void OdsSheetRows::ClearRows()
+{
+    loadedFirst_ = loadedLast_ = previousLast_ = 0;
+    ended_ = rowReady_ = tableEnded_ = false;
+    hint_ = 0;
+    cells_.clear();
+    text_.clear();
+    nextRow_ = 1;
+}
+
+void OdsSheetRows::FindSheet()
+{
     // the parse stops at the start of the sheet
     while (tableDepth_ == 0 && Feed(*stream_)) {
     }
@@ -126,7 +177,7 @@ void OdsSheetRows::LoadNextRow()
     hint_ = 0;
     if (!ended_) {
         rowReady_ = false;
-        while (!rowReady_ && Feed(*stream_)) {
+        while (!rowReady_ && !tableEnded_ && Feed(*stream_)) {
         }
         if (rowReady_)
             return;
@@ -177,8 +228,10 @@ void OdsSheetRows::OnEnd(const char*)
     } else if (depth_ == rowDepth_) {
         EndRow();
     } else if (depth_ == tableDepth_) {
+        // held, not finished: a sheet further down is reached by parsing on
         tableDepth_ = 0;
-        Finish();
+        tableEnded_ = true;
+        XML_StopParser(parser(), XML_TRUE);
     } else if (finder_.EndsBody(depth_)) {
         Finish();
     }
@@ -188,6 +241,7 @@ void OdsSheetRows::OnEnd(const char*)
 void OdsSheetRows::StartTable(std::string_view name)
 {
     const int index = tablesSeen_++;
+    tablesPassed_.emplace_back(name);
     const bool wanted = found() ? index == sheetIndex_ : SheetNamesMatch(name, seeking_);
     if (!wanted) {
         skipDepth_ = depth_;

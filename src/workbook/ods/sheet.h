@@ -27,12 +27,22 @@ struct OdsCell {
 // One sheet of content.xml walked forward one row at a time: the parser is suspended
 // after each row that holds a value, so only that row's cells are held; a row repeated
 // many times is held once, and empty rows cost nothing. Asking for a row already passed
-// starts the parse over.
+// starts the parse over. Moving on to a sheet further down parses on from where the
+// parse stands, so sheets taken in workbook order cost one pass over content.xml.
 class OdsSheetRows : private XmlHandler {
 public:
     // Finds the sheet by name; found() tells whether the spreadsheet has it.
     // Throws ReadError (without a file in its place) for a malformed part.
     OdsSheetRows(const ZipPackage& package, std::string_view sheetName);
+
+    // Makes another sheet the one read, as the constructor finds it: a sheet below the
+    // tables already passed is reached by parsing on, any other starts the parse over.
+    void MoveTo(std::string_view sheetName);
+
+    // The names of every sheet in workbook order, when they come without reading rows
+    // again: once the sheet read has ended, the parse goes on to the end of the
+    // spreadsheet body. Nothing while rows of the sheet are still to come.
+    std::optional<std::vector<std::string>> SheetNamesToTheEnd();
 
     bool found() const { return sheetIndex_ >= 0; }
     // The name as the workbook spells it.
@@ -52,7 +62,8 @@ public:
 
 private:
     void Restart();
-    void Seek(std::string_view sheetName);
+    void ClearRows();
+    void FindSheet();
     void LoadNextRow();
 
     void OnStart(const char* name, const char** attributes) override;
@@ -79,6 +90,7 @@ private:
     int loadedLast_ = 0;
     int previousLast_ = 0;
     bool ended_ = false;
+    bool tableEnded_ = false;  // the parse is held at the end of the sheet
     std::size_t hint_ = 0;
     std::vector<OdsCell> cells_;
     std::string text_;
@@ -88,6 +100,7 @@ private:
     OdsSheetFinder finder_;
     std::string_view seeking_;  // the name looked for while no sheet is known yet
     int tablesSeen_ = 0;
+    std::vector<std::string> tablesPassed_;  // names of the tables seen so far
     int depth_ = 0;
     int skipDepth_ = 0;  // inside an element whose content does not matter
     int tableDepth_ = 0;

@@ -30,7 +30,17 @@ public:
 
     std::vector<std::string> SheetNames() const override
     {
-        // the names take a pass over all sheets, which reading the template never needs
+        // once the sheet read has ended its parse goes on to give them
+        if (!names_ && rows_) {
+            try {
+                names_ = rows_->SheetNamesToTheEnd();
+            } catch (const ReadError& error) {
+                if (!error.place().file.empty())
+                    throw;
+                package_.Fail(error);
+            }
+        }
+        // else the names take a pass over all sheets, which reading the template never needs
         if (!names_) {
             // a package of its own: the selected sheet may be inflating on a second thread
             const auto package =
@@ -49,19 +59,29 @@ public:
 
     void SelectSheet(std::string_view name) override
     {
-        rows_.reset();
+        // the sheet read so far moves on to the next, so content.xml is parsed once for both
+        std::unique_ptr<OdsSheetRows> rows = std::move(rows_);
         sheetName_.clear();
-        std::unique_ptr<OdsSheetRows> rows;
         try {
-            rows = std::make_unique<OdsSheetRows>(package_, name);
+            if (rows)
+                rows->MoveTo(name);
+            else
+                rows = std::make_unique<OdsSheetRows>(package_, name);
         } catch (const ReadError& error) {
             Rethrow(error, {});
         }
-        if (!rows->found())
+        if (!rows->found()) {
+            // the parse has passed every sheet
+            if (!names_)
+                names_ = rows->SheetNamesToTheEnd();
             throw SheetNotFound(std::string(name), ErrorPlace{package_.fileName(), {}, {}});
+        }
         sheetName_ = rows->sheetName();
         rows_ = std::move(rows);
     }
+
+    // a second reader would parse all of content.xml again to reach the other sheet
+    bool ReadsSheetsInOnePass() const override { return true; }
 
     std::string CellText(int row, int column) override
     {

@@ -120,7 +120,16 @@ std::unique_ptr<XlsStream> Decrypted(std::unique_ptr<XlsStream> stream)
 XlsContainer XlsContainer::FromFile(const std::filesystem::path& path)
 {
     try {
-        return XlsContainer(Decrypted(OpenWorkbookStream(cfb::CompoundFile::Open(path))));
+        return FromCompoundFile(cfb::CompoundFile::Open(path));
+    } catch (const cfb::CompoundFileError& e) {
+        throw Damaged(e);
+    }
+}
+
+XlsContainer XlsContainer::FromCompoundFile(const cfb::CompoundFile& file)
+{
+    try {
+        return XlsContainer(Decrypted(OpenWorkbookStream(file)));
     } catch (const cfb::CompoundFileError& e) {
         throw Damaged(e);
     }

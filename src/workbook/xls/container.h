@@ -9,6 +9,9 @@
 #include "workbook/read_error.h"
 
 namespace somvara {
+namespace cfb {
+class CompoundFile;
+}
 
 // A fault of the .xls file itself, damaged data unless told otherwise; the workbook
 // adds file, sheet and cell to it.
@@ -35,6 +38,7 @@ class XlsContainer {
 public:
     static XlsContainer FromFile(const std::filesystem::path& path);
     static XlsContainer FromMemory(std::span<const std::uint8_t> bytes);
+    static XlsContainer FromCompoundFile(const cfb::CompoundFile& file);
     // A bare workbook stream without its compound document.
     static XlsContainer FromStreamBytes(std::span<const std::uint8_t> bytes);
 

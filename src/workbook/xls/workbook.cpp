@@ -317,6 +317,19 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, Num
         path.string(), format);
 }
 
+std::unique_ptr<Workbook> OpenXlsWorkbook(const cfb::CompoundFile& file, const std::filesystem::path& path,
+                                          NumberFormat format, std::stop_token stop)
+{
+    return Open(
+        [&] {
+            XlsContainer container = XlsContainer::FromCompoundFile(file);
+            if (stop.stop_requested())
+                throw ReadCancelled();
+            return container;
+        },
+        path.string(), format);
+}
+
 std::unique_ptr<Workbook> OpenXlsWorkbookFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,
                                                     NumberFormat format)
 {

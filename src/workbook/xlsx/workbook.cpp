@@ -19,37 +19,54 @@
 namespace somvara {
 namespace {
 
+// What every reader of one workbook shares once the first has read it: the workbook part,
+// the shared strings and the styles, only read from then on.
+struct XlsxBookParts {
+    XlsxWorkbookInfo info;
+    XlsxSharedStrings strings;
+    XlsxStyles styles;
+};
+
 class XlsxWorkbook final : public Workbook {
 public:
     XlsxWorkbook(std::shared_ptr<const std::string> data, std::string displayName, NumberFormat format,
-                 PackageLimits limits, std::stop_token stop = {})
+                 PackageLimits limits, std::stop_token stop = {}, std::shared_ptr<const XlsxBookParts> parts = {})
         : data_(std::move(data)),
           package_(std::string_view(*data_), std::move(displayName), limits, std::move(stop)),
           format_(format),
-          limits_(limits)
+          limits_(limits),
+          parts_(parts ? std::move(parts) : Load(package_))
     {
-        Load();
     }
-    XlsxWorkbook(const std::string& path, NumberFormat format, PackageLimits limits, std::stop_token stop)
-        : package_(path, limits, std::move(stop)), format_(format), limits_(limits)
+    XlsxWorkbook(const std::string& path, NumberFormat format, PackageLimits limits, std::stop_token stop,
+                 std::shared_ptr<const XlsxBookParts> parts = {})
+        : package_(path, limits, std::move(stop)),
+          format_(format),
+          limits_(limits),
+          path_(path),
+          parts_(parts ? std::move(parts) : Load(package_))
     {
-        Load();
     }
 
+    // a further reader opens the package again, but takes the parts this one has read
     Opener SharedOpener() const override
     {
         if (!data_)
-            return {};
-        return [data = data_, name = package_.fileName(), format = format_, limits = limits_](std::stop_token stop) {
+            return [path = path_, format = format_, limits = limits_, parts = parts_](std::stop_token stop) {
+                return std::unique_ptr<Workbook>(
+                    std::make_unique<XlsxWorkbook>(path, format, limits, std::move(stop), parts));
+            };
+        return [data = data_, name = package_.fileName(), format = format_, limits = limits_,
+                parts = parts_](std::stop_token stop) {
             return std::unique_ptr<Workbook>(
-                std::make_unique<XlsxWorkbook>(data, name, format, limits, std::move(stop)));
+                std::make_unique<XlsxWorkbook>(data, name, format, limits, std::move(stop), parts));
         };
     }
 
     std::vector<std::string> SheetNames() const override
     {
         std::vector<std::string> names;
-        for (const auto& sheet : info_.sheets)
+        for (const auto& sheet : parts_->info.sheets)
             names.push_back(sheet.name);
         return names;
     }
@@ -62,7 +79,7 @@ public:
         rows_.reset();
         partlessSheet_ = false;
         sheetName_.clear();
-        for (const auto& sheet : info_.sheets) {
+        for (const auto& sheet : parts_->info.sheets) {
             if (!SheetNamesMatch(sheet.name, name))
                 continue;
             sheetName_ = sheet.name;
@@ -144,13 +161,16 @@ private:
         return *rows_;
     }
 
-    void Load()
+    static std::shared_ptr<const XlsxBookParts> Load(const ZipPackage& package)
     {
-        info_ = ReadWorkbookInfo(package_);
-        if (!info_.sharedStringsPart.empty() && package_.HasPart(info_.sharedStringsPart))
-            strings_.Load(package_, info_.sharedStringsPart);
-        if (!info_.stylesPart.empty() && package_.HasPart(info_.stylesPart))
-            styles_.Load(package_, info_.stylesPart);
+        auto parts = std::make_shared<XlsxBookParts>();
+        parts->info = ReadWorkbookInfo(package);
+        const XlsxWorkbookInfo& info = parts->info;
+        if (!info.sharedStringsPart.empty() && package.HasPart(info.sharedStringsPart))
+            parts->strings.Load(package, info.sharedStringsPart);
+        if (!info.stylesPart.empty() && package.HasPart(info.stylesPart))
+            parts->styles.Load(package, info.stylesPart);
+        return parts;
     }
 
     ErrorPlace Place(std::string cell = {}) const
@@ -172,10 +192,11 @@ private:
 
     std::string NumberText(double value, std::uint32_t style, int row, int column) const
     {
-        if (style >= styles_.size() && style != 0)
+        if (style >= parts_->styles.size() && style != 0)
             Fail("cell format " + std::to_string(style) + " is not in the workbook's styles", row, column);
-        if (style < styles_.size() && styles_.IsDate(style) && DateSerialInRange(value, info_.date1904))
-            return DateText(value, info_.date1904);
+        if (style < parts_->styles.size() && parts_->styles.IsDate(style) &&
+            DateSerialInRange(value, parts_->info.date1904))
+            return DateText(value, parts_->info.date1904);
         return GeneralNumberText(value, format_);
     }
 
@@ -185,7 +206,8 @@ private:
         switch (cell.kind) {
         case XlsxCellKind::Number: {
             std::string text;
-            const bool plainStyle = cell.style < styles_.size() ? !styles_.IsDate(cell.style) : cell.style == 0;
+            const bool plainStyle =
+                cell.style < parts_->styles.size() ? !parts_->styles.IsDate(cell.style) : cell.style == 0;
             if (plainStyle && PlainGeneralText(raw, format_.decimalSeparator, text))
                 return text;
             double value = 0;
@@ -198,11 +220,11 @@ private:
             const auto result = std::from_chars(raw.data(), raw.data() + raw.size(), index);
             if (result.ec != std::errc() || result.ptr != raw.data() + raw.size())
                 Fail("bad shared string index \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
-            if (index >= strings_.size())
+            if (index >= parts_->strings.size())
                 Fail("shared string " + std::to_string(index) + " is not in the table of " +
-                         std::to_string(strings_.size()),
+                         std::to_string(parts_->strings.size()),
                      row, column);
-            return std::string(strings_[index]);
+            return std::string(parts_->strings[index]);
         }
         case XlsxCellKind::Text: return std::string(rows_->TextValue(cell));
         case XlsxCellKind::Boolean:
@@ -216,7 +238,7 @@ private:
             throw CellErrorValue(std::string(raw.substr(0, 64)), ErrorPlace{{}, sheetName_, CellName(row, column)});
         case XlsxCellKind::IsoDate: {
             double serial = 0;
-            if (!ParseIsoDate(raw, info_.date1904, serial))
+            if (!ParseIsoDate(raw, parts_->info.date1904, serial))
                 Fail("not a date: \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
             return NumberText(serial, cell.style, row, column);
         }
@@ -228,9 +250,8 @@ private:
     ZipPackage package_;
     NumberFormat format_;
     PackageLimits limits_;
-    XlsxWorkbookInfo info_;
-    XlsxSharedStrings strings_;
-    XlsxStyles styles_;
+    std::string path_;  // empty for a package in memory
+    std::shared_ptr<const XlsxBookParts> parts_;
     std::string sheetName_;
     std::unique_ptr<XlsxSheetRows> rows_;
     bool partlessSheet_ = false;  // the selected sheet has no part: it is empty

@@ -6,7 +6,9 @@
 #include <random>
 
 #include "cfb_writer.h"
+#include "workbook/cfb/byte_source.h"
 #include "workbook/cfb/compound_file.h"
+#include "workbook/cfb/compound_file_error.h"
 
 namespace somvara::cfb {
 namespace {
@@ -224,6 +226,84 @@ TEST(CompoundFile, OpensFromAFileAsFromMemory)
         EXPECT_EQ(e.kind(), DamageKind::Unreadable);
         EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
     }
+}
+
+// A file is read in large blocks, a few kept: streams that span many of them, read whole
+// and then in turns from both, must give back every byte however the reads fall.
+TEST(CompoundFile, LargeStreamsReadFromAFileInTurnsGiveEveryByte)
+{
+    const std::vector<StreamSpec> streams = {{"first", Pattern(1'100'003, 7)}, {"second", Pattern(700'001, 8)}};
+    const auto path =
+        std::filesystem::temp_directory_path() / ("cfb_blocks_test_" + std::to_string(std::random_device{}()) + ".bin");
+    {
+        const Bytes bytes = WriteCompoundFile(streams).bytes;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    {  // the file stays open while it is read
+        const CompoundFile file = CompoundFile::Open(path);
+        EXPECT_EQ(ReadAllByName(file), ByName(streams));
+
+        StreamReader first = file.OpenStream(*file.FindStream("first"));
+        StreamReader second = file.OpenStream(*file.FindStream("second"));
+        Bytes gotFirst;
+        Bytes gotSecond;
+        Bytes chunk(70'001);
+        for (bool more = true; more;) {
+            more = false;
+            for (auto [reader, got] : {std::pair{&first, &gotFirst}, std::pair{&second, &gotSecond}}) {
+                const std::size_t n = reader->Read(chunk);
+                got->insert(got->end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+                more = more || n > 0;
+            }
+        }
+        EXPECT_EQ(gotFirst, streams[0].data);
+        EXPECT_EQ(gotSecond, streams[1].data);
+
+        // backwards from the end, across block edges
+        Bytes tail(300'000);
+        first.Seek(streams[0].data.size() - tail.size());
+        EXPECT_EQ(first.Read(tail), tail.size());
+        EXPECT_TRUE(
+            std::equal(tail.begin(), tail.end(), streams[0].data.end() - static_cast<std::ptrdiff_t>(tail.size())));
+        first.Seek(1);
+        EXPECT_EQ(first.Read(tail), tail.size());
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), streams[0].data.begin() + 1));
+    }
+    std::filesystem::remove(path);
+}
+
+// Reads that fall anywhere in a file, across the edges of the blocks it is read in.
+TEST(CompoundFile, AFileSourceGivesAnyRangeOfItsBytes)
+{
+    const Bytes bytes = Pattern(600'000, 9);
+    const auto path =
+        std::filesystem::temp_directory_path() / ("cfb_source_test_" + std::to_string(std::random_device{}()) + ".bin");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    struct Range {
+        std::uint64_t offset;
+        std::size_t length;
+    };
+    const Range ranges[] = {{0, 1}, {262'143, 2}, {100, 599'900}, {599'999, 1}, {262'144, 262'144}, {5, 0}};
+    {
+        const auto source = FileSource(path);
+        EXPECT_EQ(source->Size(), bytes.size());
+        for (const Range& range : ranges) {
+            Bytes got(range.length);
+            source->ReadAt(range.offset, got);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + static_cast<std::ptrdiff_t>(range.offset)))
+                << range.offset << " + " << range.length;
+        }
+        Bytes past(2);
+        try {
+            source->ReadAt(599'999, past);
+            ADD_FAILURE() << "a range past the end was read";
+        } catch (const CompoundFileError& e) {
+            EXPECT_EQ(e.kind(), DamageKind::SectorPastEnd);
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

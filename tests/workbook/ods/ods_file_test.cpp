@@ -10,6 +10,7 @@
 #include "support/ods_package.h"
 #include "support/temp_dir.h"
 #include "workbook/cell_listing.h"
+#include "workbook/opened_workbook.h"
 #include "workbook/workbook.h"
 
 namespace somvara {
@@ -127,6 +128,18 @@ TEST_F(OdsDeclarationTest, ExampleSavedAsOdsGivesTheSameDeclaration)
     EXPECT_EQ(Generate(ods), Generate(xlsx)) << "make tests/workbook/data/pavyzdys.ods again when the example changes";
     EXPECT_EQ(Run({"cells", ods.string(), "--decimal-separator", ","}),
               Run({"cells", xlsx.string(), "--decimal-separator", ","}));
+}
+
+// The annex sheet follows the payment sheet in content.xml: a second reader on another
+// thread would parse all of the first again, so both are read through the one opened.
+TEST(OdsFile, BothSheetsAreReadThroughOneReader)
+{
+    const test::TempDir folder;
+    const fs::path path = folder / "abu.ods";
+    std::ofstream(path, std::ios::binary)
+        << test::MakeOds(test::OdsTable("GPM312 L", "") + test::OdsTable("GPM312 U", ""));
+    OpenedWorkbook workbook(path, NumberFormat{','});
+    EXPECT_FALSE(workbook.AnotherReader());
 }
 
 }  // namespace

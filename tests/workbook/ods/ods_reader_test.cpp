@@ -299,5 +299,57 @@ TEST(OdsSheets, AreFoundByNameAndReadInAnyOrder)
     EXPECT_THROW(book->SelectSheet("GPM312"), SheetNotFound);
 }
 
+struct SheetStep {
+    const char* select;  // the sheet selected before the read, or nullptr to read on
+    int row;             // read in column 1
+    const char* text;    // nullptr: the sheet is not found
+};
+
+struct SheetOrderCase {
+    const char* name;
+    std::vector<SheetStep> steps;
+};
+
+// Moving on to a sheet further down parses on from where the read stands, wherever that
+// is; any other sheet starts the parse over. Each way gives the same cells and names.
+TEST(OdsSheets, MovingOnFromAnyPointGivesTheSameCells)
+{
+    const auto text = [](const char* value) {
+        return Row(Cell(R"(office:value-type="string")", std::string("<text:p>") + value + "</text:p>"));
+    };
+    const std::string tables = OdsTable("Pradžia", text("a")) +
+                               OdsTable("GPM312 L", "<table:table-row-group>" + text("L1") + text("L2") +
+                                                        "</table:table-row-group>" + text("L3")) +
+                               OdsTable("GPM312 U", text("U1") + text("U2")) + OdsTable("Paskutinis", text("P1"));
+    const SheetOrderCase cases[] = {
+        {"each read to its end",
+         {{"GPM312 L", 1, "L1"}, {nullptr, 3, "L3"}, {nullptr, 4, ""}, {"GPM312 U", 2, "U2"}, {"Paskutinis", 1, "P1"}}},
+        {"from inside a row group", {{"GPM312 L", 1, "L1"}, {"GPM312 U", 1, "U1"}, {nullptr, 2, "U2"}}},
+        {"before any row is read", {{"GPM312 L", 0, nullptr}, {"Paskutinis", 1, "P1"}}},
+        {"back to an earlier sheet", {{"GPM312 U", 2, "U2"}, {"gpm312 l", 2, "L2"}, {"GPM312 U", 1, "U1"}}},
+        {"the same sheet again", {{"GPM312 L", 3, "L3"}, {"GPM312 L", 1, "L1"}}},
+        {"past a missing sheet", {{"GPM312 L", 1, "L1"}, {"Nėra", 1, nullptr}, {"GPM312 U", 1, "U1"}}},
+        {"to the first sheet after the last", {{"Paskutinis", 1, "P1"}, {"Pradžia", 1, "a"}}},
+        {"the annex read to its end", {{"GPM312 L", 3, "L3"}, {"GPM312 U", 2, "U2"}, {nullptr, 3, ""}}},
+    };
+    for (const SheetOrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto book = OpenOdsWorkbookFromMemory(MakeOds(tables), "test.ods", kComma);
+        for (const SheetStep& step : c.steps) {
+            if (step.select != nullptr && step.text == nullptr && step.row != 0) {
+                EXPECT_THROW(book->SelectSheet(step.select), SheetNotFound);
+                continue;
+            }
+            if (step.select != nullptr)
+                book->SelectSheet(step.select);
+            if (step.row != 0) {
+                EXPECT_EQ(book->CellText(step.row, 1), step.text) << step.row;
+            }
+        }
+        // wherever the parse stands, the names are those of every sheet
+        EXPECT_EQ(book->SheetNames(), (std::vector<std::string>{"Pradžia", "GPM312 L", "GPM312 U", "Paskutinis"}));
+    }
+}
+
 }  // namespace
 }  // namespace somvara

@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "declaration/path_text.h"
+#include "declaration/system_error_text.h"
 #include "declaration/write_error.h"
 
 namespace somvara {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kInUse = "failą naudoja kita programa";
 
 // The errno value whose reason reads the same; 0 when none does.
 int ErrorNumber(DWORD error)
@@ -55,9 +54,10 @@ std::string SystemText(DWORD error)
     LocalFree(text);
     while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.'))
         wide.pop_back();
+    const std::string number = "klaida " + std::to_string(error);
     if (wide.empty())
-        return "sistemos klaida " + std::to_string(error);
-    return Utf8Path(fs::path(wide));
+        return number;
+    return Utf8Path(fs::path(wide)) + " (" + number + ")";
 }
 
 // Windows says "path not found" also when a file stands where a folder should be.
@@ -76,10 +76,10 @@ bool FileInPlaceOfAFolder(const fs::path& path)
     if (error == ERROR_PATH_NOT_FOUND && FileInPlaceOfAFolder(path))
         throw WriteError(Utf8Path(path), ENOTDIR);
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE)
-        throw WriteError(Utf8Path(path), kInUse);
+        throw FileInUseError(Utf8Path(path));
     if (const int number = ErrorNumber(error))
         throw WriteError(Utf8Path(path), number);
-    throw WriteError(Utf8Path(path), SystemText(error));
+    throw WriteError(Utf8Path(path), SystemFailureReason(), SystemText(error));
 }
 
 // Refuses a target that is a folder, read-only, or held open by another program.

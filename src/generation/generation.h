@@ -70,6 +70,8 @@ enum class GenerationErrorKind {
     // the workbook cannot be opened or read, or the writing failed short of the file
     WorkbookUnreadable,
     DeclarationUnwritten,
+    // another program holds the workbook, the supplement or the declaration open
+    FileInUse,
 };
 
 struct GenerationError {
@@ -78,6 +80,8 @@ struct GenerationError {
     std::string file;
     // why, a line to show under the message
     std::string detail;
+    // for support, shown after the reason; empty when there is nothing to add
+    std::string technical;
     // where, as far as known
     ErrorPlace place;
 };

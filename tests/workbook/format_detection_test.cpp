@@ -180,6 +180,27 @@ TEST(WorkbookFormats, AFileThatCannotBeOpenedSaysWhy)
     }
 }
 
+TEST(WorkbookFormats, AWorkbookHeldByAnotherProgramIsNoUnreadableOne)
+{
+    const ErrorPlace place{"a.xlsx", {}, {}};
+    const struct {
+        int errorNumber;
+        bool held;
+    } cases[] = {{EBUSY, true}, {ETXTBSY, true}, {EACCES, false}};
+    for (const auto& c : cases) {
+        try {
+            FailOpening(c.errorNumber, place);
+        } catch (const FileInUseError& error) {
+            EXPECT_TRUE(c.held) << c.errorNumber;
+            EXPECT_EQ(error.place().file, "a.xlsx");
+            EXPECT_EQ(error.reason(), "failas atidarytas kitoje programoje – uždarykite jį ir bandykite dar kartą");
+        } catch (const ReadError& error) {
+            EXPECT_FALSE(c.held) << c.errorNumber;
+            EXPECT_EQ(error.kind(), ReadErrorKind::CannotOpen);
+        }
+    }
+}
+
 TEST(WorkbookFormats, ReadErrorsGiveWhatIsWrongInLithuanianThenWhereAndTheTechnicalDetailApart)
 {
     const struct {

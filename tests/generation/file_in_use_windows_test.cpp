@@ -63,9 +63,7 @@ TEST(FileInUse, AWorkbookSupplementOrDeclarationHeldElsewhereIsNamedAndNothingIs
         request.format = NumberFormat{','};
         request.output = output;
         request.payer = [] { return PayerSelection{"UAB", "222", "2023"}; };
-        const fs::path heldFile = which == Held::Workbook     ? workbook
-                                  : which == Held::Supplement ? supplement
-                                                              : output;
+        const fs::path heldFile = which == Held::Workbook ? workbook : which == Held::Supplement ? supplement : output;
         GenerationOutcome outcome;
         {
             const HeldElsewhere other(heldFile);

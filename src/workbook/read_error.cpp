@@ -106,8 +106,9 @@ ReadError ReadError::CannotOpen(int errorNumber, const ErrorPlace& place)
 }
 
 ReadError::ReadError(ReadErrorKind kind, FileFormat format, std::string detail, const ErrorPlace& place,
-                     std::string technical)
-    : Error(ReadErrorText(kind, format, detail), place, std::move(technical)),
+                     std::optional<std::string> technical)
+    : Error(ReadErrorText(kind, format, detail), place,
+            technical ? std::move(*technical) : ReadErrorTechnical(kind, format, detail, place)),
       kind_(kind),
       format_(format),
       detail_(std::move(detail))
@@ -115,14 +116,12 @@ ReadError::ReadError(ReadErrorKind kind, FileFormat format, std::string detail, 
 }
 
 ReadError::ReadError(ReadErrorKind kind, std::string detail, const ErrorPlace& place)
-    : ReadError(kind, FileFormat::Workbook, detail, place,
-                ReadErrorTechnical(kind, FileFormat::Workbook, detail, place))
+    : ReadError(kind, FileFormat::Workbook, std::move(detail), place, std::nullopt)
 {
 }
 
 ReadError::ReadError(FileFormat format, std::string detail, const ErrorPlace& place)
-    : ReadError(ReadErrorKind::UnsupportedFormat, format, detail, place,
-                ReadErrorTechnical(ReadErrorKind::UnsupportedFormat, format, detail, place))
+    : ReadError(ReadErrorKind::UnsupportedFormat, format, std::move(detail), place, std::nullopt)
 {
 }
 
@@ -140,9 +139,10 @@ ReadError ReadError::At(const ErrorPlace& outer) const
     if (merged.line == 0)
         merged.line = outer.line;
     // the system's text of a file that cannot be opened does not depend on the place
-    const std::string technical =
-        kind_ == ReadErrorKind::CannotOpen ? this->technical() : ReadErrorTechnical(kind_, format_, detail_, merged);
-    return ReadError(kind_, format_, detail_, merged, technical);
+    std::optional<std::string> technical;
+    if (kind_ == ReadErrorKind::CannotOpen)
+        technical = this->technical();
+    return ReadError(kind_, format_, detail_, merged, std::move(technical));
 }
 
 }  // namespace somvara

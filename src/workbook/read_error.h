@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "declaration/error.h"
@@ -54,8 +55,9 @@ public:
     ReadError At(const ErrorPlace& outer) const;
 
 private:
+    // `technical` none: made from the kind, the detail and the place
     ReadError(ReadErrorKind kind, FileFormat format, std::string detail, const ErrorPlace& place,
-              std::string technical);
+              std::optional<std::string> technical);
 
     ReadErrorKind kind_;
     FileFormat format_;

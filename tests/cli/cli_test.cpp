@@ -338,7 +338,7 @@ struct BadInput {
     const char* what;
     const char* fileName;
     std::string contents;  // empty: the file does not exist
-    const char* detail;    // what the message says of the file
+    const char* detail;    // the line under the message, after the file's path; then a technical line, if any
 };
 
 TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
@@ -346,8 +346,10 @@ TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
     std::string valid = ReadBytes(SmallBook());
     const std::vector<BadInput> inputs = {
         {"missing", "nėra.xlsx", "", "nepavyksta atverti failo: tokio failo nėra"},
-        {"text", "tekstas.xlsx", "Vardas;Suma\nJonas;100\n", "tekstinis failas (CSV), ne Excel darbaknygė"},
-        {"truncated zip", "nukirstas.xlsx", valid.substr(0, valid.size() / 2), "pažeistas failas"},
+        {"text", "tekstas.xlsx", "Vardas;Suma\nJonas;100\n",
+         "tekstinis failas (CSV), ne Excel darbaknygė — atverkite skaičiuoklės programa ir išsaugokite kaip .xlsx"},
+        {"truncated zip", "nukirstas.xlsx", valid.substr(0, valid.size() / 2),
+         "pažeistas failas\nTechninė informacija: no readable zip directory (truncated or not a workbook)"},
         {"Excel 4.0", "senas.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00", 10),
          "senas Excel formatas (Excel 4.0) — išsaugokite kaip .xlsx"},
         {"binary workbook", "dvejetainė.xlsb",
@@ -357,7 +359,7 @@ TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
          test::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}}),
          "pažeistas failas\nTechninė informacija: the OpenDocument package has no content.xml"},
         {"web page", "eksportas.xls", "<html><body><table><tr><td>1</td></tr></table></body></html>",
-         "tinklalapis (HTML), ne Excel darbaknygė"},
+         "tinklalapis (HTML), ne Excel darbaknygė — atverkite skaičiuoklės programa ir išsaugokite kaip .xlsx"},
     };
     for (const auto& input : inputs) {
         const fs::path path = dir_ / PathFromUtf8(input.fileName);
@@ -367,7 +369,7 @@ TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
         EXPECT_EQ(Run(Generate(path, output)), kExitFileError) << input.what;
         const std::string first = std::string("Blogai užpildytas failas ") + input.fileName + "\n";
         EXPECT_EQ(err_.substr(0, first.size()), first) << input.what;
-        EXPECT_NE(err_.find(input.detail, first.size()), std::string::npos) << err_;
+        EXPECT_EQ(err_.substr(first.size()), path.string() + ": " + input.detail + "\n") << input.what;
         EXPECT_FALSE(fs::exists(output)) << input.what;
     }
 }

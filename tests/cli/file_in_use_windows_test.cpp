@@ -47,15 +47,17 @@ TEST(CliFileInUse, AFileHeldElsewhereIsNamedAndTheEarlierDeclarationKept)
 {
     const test::TempDir dir;
     const fs::path workbook = dir / "knyga.xlsx";
-    std::ofstream(workbook, std::ios::binary) << test::MakeZip(test::MinimalParts(
-        R"(<row r="6"><c r="B6" t="inlineStr"><is><t>Jonas</t></is></c><c r="H6"><v>10</v></c></row>)"));
+    std::ofstream(workbook, std::ios::binary) << test::MakeZip(
+        test::MinimalParts(R"(<row r="6"><c r="B6" t="inlineStr"><is><t>Jonas</t></is></c>)"
+                           R"(<c r="C6" t="inlineStr"><is><t>38001010009</t></is></c><c r="H6"><v>10</v></c>)"
+                           R"(<c r="I6" t="inlineStr"><is><t>01</t></is></c></row>)"));
     const fs::path supplement = dir / "senas.ffdata";
     WriteDeclarationFile(supplement, {}, {"UAB", "222", "2023"}, {});
     const fs::path output = dir / "GPM312.ffdata";
     std::ofstream(output, std::ios::binary) << "earlier";
-    const std::vector<std::string> generate = {"generate",     Utf8Path(workbook), "--payer-name", "UAB",
-                                               "--payer-code", "222",              "--year",       "2023",
-                                               "--supplement", Utf8Path(supplement), "-o",         Utf8Path(output)};
+    const std::vector<std::string> generate = {
+        "generate", Utf8Path(workbook), "--payer-name",       "UAB", "--payer-code",  "222", "--year",
+        "2023",     "--supplement",     Utf8Path(supplement), "-o",  Utf8Path(output)};
     const char* const kHeld = ": failas atidarytas kitoje programoje – uždarykite jį ir bandykite dar kartą\n";
     const struct {
         fs::path held;
@@ -77,7 +79,11 @@ TEST(CliFileInUse, AFileHeldElsewhereIsNamedAndTheEarlierDeclarationKept)
             code = RunCli(c.args, out, err);
         }
         EXPECT_EQ(code, kExitFileError) << c.held;
-        EXPECT_EQ(err.str(), c.named + kHeld);
+        // the check's warnings, if any, come first; the failure is the last line and blames no file
+        const std::string text = err.str();
+        const std::size_t lastLine = text.size() < 2 ? std::string::npos : text.rfind('\n', text.size() - 2);
+        EXPECT_EQ(text.substr(lastLine == std::string::npos ? 0 : lastLine + 1), c.named + kHeld) << text;
+        EXPECT_EQ(text.find("Blogai"), std::string::npos) << text;
         EXPECT_EQ(Bytes(output), "earlier") << c.held;
     }
 }

@@ -24,9 +24,16 @@ namespace {
 int FileError(std::ostream& err, const std::filesystem::path& file, const std::exception& error)
 {
     const std::string name = Utf8Path(file.filename());
-    err << UnreadableFileText(name) << '\n' << FailureDetail(error, ReadingText(name)) << '\n';
+    if (dynamic_cast<const FileInUseError*>(&error) != nullptr)
+        err << FileInUseText(name) << '\n';
+    else
+        err << UnreadableFileText(name) << '\n'
+            << WithTechnical(FailureDetail(error, ReadingText(name)), FailureTechnical(error)) << '\n';
     return kExitFileError;
 }
+
+// A detail under a message, each of its lines ended; nothing for none.
+std::string Lines(const std::string& detail) { return detail.empty() ? std::string() : detail + '\n'; }
 
 // Same file by identity, whatever the spelling or the links leading to it.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
@@ -39,18 +46,16 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 void RefuseOutputOverAnInput(const GenerateOptions& options)
 {
     if (SameFile(options.output, options.workbook))
-        throw UsageError("rezultatas sutampa su darbaknyge (the output is the workbook): " + options.output.string());
+        throw UsageError("rezultatas sutampa su darbaknyge: " + options.output.string());
     if (options.supplement && SameFile(options.output, *options.supplement))
-        throw UsageError("rezultatas sutampa su papildoma deklaracija (the output is the supplemented file): " +
-                         options.output.string());
+        throw UsageError("rezultatas sutampa su papildoma deklaracija: " + options.output.string());
     if (!options.summaryPage)
         return;
     const std::filesystem::path& page = *options.summaryPage;
     const bool overInput =
         SameFile(page, options.workbook) || (options.supplement && SameFile(page, *options.supplement));
     if (overInput || page.lexically_normal() == options.output.lexically_normal() || SameFile(page, options.output))
-        throw UsageError("santrauka sutampa su kitu failu (the summary would overwrite another file): " +
-                         page.string());
+        throw UsageError("santrauka sutampa su kitu failu: " + page.string());
 }
 
 // How many warnings generate shows; check shows them all.
@@ -191,7 +196,7 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
     feedback.Clear();
 
     if (outcome.error) {
-        err << ErrorText(*outcome.error) << '\n' << outcome.error->detail << '\n';
+        err << ErrorText(*outcome.error) << '\n' << Lines(ErrorDetail(*outcome.error));
         return kExitFileError;
     }
     if (outcome.end == GenerationEnd::WarningsRefused) {
@@ -216,7 +221,7 @@ int Generate(const GenerateOptions& options, std::ostream& err, bool showProgres
         err << "Pastaba: " << missing << (outcome.missingSheets.size() == 1 ? ", jo" : ", jų")
             << " eilučių deklaracijoje nėra.\n";
     if (outcome.summaryError) {
-        err << ErrorText(*outcome.summaryError) << '\n' << outcome.summaryError->detail << '\n';
+        err << ErrorText(*outcome.summaryError) << '\n' << Lines(ErrorDetail(*outcome.summaryError));
         return kExitFileError;
     }
     return kExitWritten;
@@ -238,14 +243,16 @@ int Summary(const GenerateOptions& options, std::ostream& out, std::ostream& err
         page = SummaryPageBeside(declaration);
     if (page) {
         if (SameFile(*page, declaration)) {
-            err << "somvara-cli: santrauka sutampa su deklaracija (the summary is the declaration): " << Utf8Path(*page)
-                << '\n';
+            err << "somvara-cli: santrauka sutampa su deklaracija: " << Utf8Path(*page) << '\n';
             return kExitUsage;
         }
         try {
             WriteSummaryPageFile(*page, summary);
         } catch (const WriteError& e) {
-            err << UnwrittenFileText(e.place().file) << '\n' << e.reason() << '\n';
+            err << UnwrittenFileText(e.place().file) << '\n' << WithTechnical(e.reason(), e.technical()) << '\n';
+            return kExitFileError;
+        } catch (const FileInUseError& e) {
+            err << FileInUseText(e.place().file) << '\n';
             return kExitFileError;
         }
     }
@@ -265,7 +272,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             RefuseOutputOverAnInput(command.generate);
     } catch (const UsageError& e) {
         err << "somvara-cli: " << e.what() << "\n"
-            << "Naudokite / see: somvara-cli --help\n";
+            << "Naudokite: somvara-cli --help\n";
         return kExitUsage;
     }
     if (command.help) {

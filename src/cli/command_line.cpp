@@ -125,25 +125,22 @@ void Store(GenerateOptions& options, Option option, const std::string& name, con
     case Option::PayerCode: options.payerCode = value; break;
     case Option::Year:
         if (!IsYear(value))
-            throw UsageError("metai turi būti keturi skaitmenys (the year must be four digits): " + value);
+            throw UsageError("metai turi būti keturi skaitmenys: " + value);
         options.year = value;
         break;
     case Option::Supplement:
         if (value.empty())
-            throw UsageError("tuščias " + name + " failo vardas (empty file name)");
+            throw UsageError("tuščias " + name + " failo vardas");
         options.supplement = PathFromUtf8(value);
         break;
     case Option::DecimalSeparator:
         if (value != "," && value != ".")
-            throw UsageError(
-                "dešimtainis skyriklis turi būti \",\" arba \".\" "
-                "(the decimal separator must be \",\" or \".\"): " +
-                value);
+            throw UsageError("dešimtainis skyriklis turi būti \",\" arba \".\": " + value);
         options.decimalSeparator = value[0];
         break;
     case Option::Output:
         if (value.empty())
-            throw UsageError("tuščias " + name + " failo vardas (empty file name)");
+            throw UsageError("tuščias " + name + " failo vardas");
         options.output = PathFromUtf8(value);
         break;
     case Option::Strict: options.strict = true; break;
@@ -151,12 +148,12 @@ void Store(GenerateOptions& options, Option option, const std::string& name, con
     case Option::KeepPrevious: options.keepPrevious = true; break;
     case Option::Summary:
         if (value.empty())
-            throw UsageError("tuščias " + name + " failo vardas (empty file name)");
+            throw UsageError("tuščias " + name + " failo vardas");
         options.summaryPage = PathFromUtf8(value);
         break;
     case Option::Sheet:
         if (value.empty())
-            throw UsageError("tuščias lapo vardas (empty sheet name)");
+            throw UsageError("tuščias lapo vardas");
         options.sheet = value;
         break;
     }
@@ -184,7 +181,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
         return command;
     }
     if (args.empty())
-        throw UsageError("nenurodyta komanda (no command given)");
+        throw UsageError("nenurodyta komanda");
     if (args[0] == "check")
         command.command = Command::Check;
     else if (args[0] == "cells")
@@ -192,7 +189,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     else if (args[0] == "summary")
         command.command = Command::Summary;
     else if (args[0] != "generate")
-        throw UsageError("nežinoma komanda (unknown command): " + args[0]);
+        throw UsageError("nežinoma komanda: " + args[0]);
 
     GenerateOptions& options = command.generate;
     std::map<Option, bool> seen;
@@ -214,38 +211,37 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
             }
             const auto found = OptionNames().find(arg);
             if (found == OptionNames().end())
-                throw UsageError("nežinoma parinktis (unknown option): " + arg);
+                throw UsageError("nežinoma parinktis: " + arg);
             if (!Accepts(command.command, found->second))
-                throw UsageError("parinktis netinka komandai " + args[0] + " (option not for " + args[0] + "): " + arg);
+                throw UsageError("parinktis netinka komandai " + args[0] + ": " + arg);
             if (IsFlag(found->second)) {
                 if (inlineValue)
-                    throw UsageError("parinktis " + arg + " neturi reikšmės (takes no value)");
+                    throw UsageError("parinktis " + arg + " neturi reikšmės");
             } else if (!inlineValue) {
                 if (i + 1 >= args.size())
-                    throw UsageError("parinkčiai " + arg + " trūksta reikšmės (missing value)");
+                    throw UsageError("parinkčiai " + arg + " trūksta reikšmės");
                 value = args[++i];
             }
             if (seen[found->second])
-                throw UsageError("parinktis nurodyta du kartus (option given twice): " + arg);
+                throw UsageError("parinktis nurodyta du kartus: " + arg);
             seen[found->second] = true;
             Store(options, found->second, arg, value);
             continue;
         }
         if (workbookSeen && command.command == Command::Summary)
-            throw UsageError("nurodyta daugiau nei viena deklaracija (more than one declaration): " + arg);
+            throw UsageError("nurodyta daugiau nei viena deklaracija: " + arg);
         if (workbookSeen)
-            throw UsageError("nurodyta daugiau nei viena darbaknygė (more than one workbook): " + arg);
+            throw UsageError("nurodyta daugiau nei viena darbaknygė: " + arg);
         if (arg.empty())
-            throw UsageError(command.command == Command::Summary
-                                 ? "tuščias deklaracijos vardas (empty declaration name)"
-                                 : "tuščias darbaknygės vardas (empty workbook name)");
+            throw UsageError(command.command == Command::Summary ? "tuščias deklaracijos vardas"
+                                                                 : "tuščias darbaknygės vardas");
         options.workbook = PathFromUtf8(arg);
         workbookSeen = true;
     }
     if (!workbookSeen && command.command == Command::Summary)
-        throw UsageError("nenurodyta deklaracija (no declaration given)");
+        throw UsageError("nenurodyta deklaracija");
     if (!workbookSeen)
-        throw UsageError("nenurodyta darbaknygė (no workbook given)");
+        throw UsageError("nenurodyta darbaknygė");
     if (command.command == Command::Summary && seen[Option::Output])
         options.summaryPage = options.output;
     if (command.command != Command::Generate)
@@ -253,7 +249,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     for (const auto& [name, option] :
          {std::pair{"--payer-name", Option::PayerName}, {"--payer-code", Option::PayerCode}, {"--year", Option::Year}})
         if (!seen[option])
-            throw UsageError(std::string("trūksta parinkties (missing option) ") + name);
+            throw UsageError(std::string("trūksta parinkties ") + name);
     return command;
 }
 

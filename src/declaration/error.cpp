@@ -19,9 +19,16 @@ std::string Describe(const std::string& reason, const ErrorPlace& place)
 
 }  // namespace
 
-Error::Error(const std::string& reason, ErrorPlace place)
-    : std::runtime_error(Describe(reason, place)), reason_(reason), place_(std::move(place))
+Error::Error(const std::string& reason, ErrorPlace place, std::string technical)
+    : std::runtime_error(Describe(reason, place)),
+      reason_(reason),
+      place_(std::move(place)),
+      technical_(std::move(technical))
 {
 }
+
+std::string FileInUseReason() { return "failas atidarytas kitoje programoje – uždarykite jį ir bandykite dar kartą"; }
+
+FileInUseError::FileInUseError(const std::string& path) : Error(FileInUseReason(), ErrorPlace{path, {}, {}}) {}
 
 }  // namespace somvara

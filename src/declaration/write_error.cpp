@@ -5,8 +5,9 @@
 #include "declaration/system_error_text.h"
 
 namespace somvara {
+namespace {
 
-std::string WriteFailureReason(int errorNumber)
+const char* WriteOnlyReason(int errorNumber)
 {
     switch (errorNumber) {
     case ENOSPC: return "diske nebeliko vietos";
@@ -19,12 +20,28 @@ std::string WriteFailureReason(int errorNumber)
     case EROFS: return "diskas skirtas tik skaityti";
     case ENOENT: return "aplankas neegzistuoja";
     case EISDIR: return "tokiu vardu jau yra aplankas";
-    default: return FileFailureReason(errorNumber);
+    default: return nullptr;
     }
 }
 
-WriteError::WriteError(const std::string& path, int errorNumber) : WriteError(path, WriteFailureReason(errorNumber)) {}
+}  // namespace
 
-WriteError::WriteError(const std::string& path, const std::string& reason) : Error(reason, ErrorPlace{path, {}, {}}) {}
+std::string WriteFailureReason(int errorNumber)
+{
+    if (const char* reason = WriteOnlyReason(errorNumber))
+        return reason;
+    return FileFailureReason(errorNumber);
+}
+
+WriteError::WriteError(const std::string& path, int errorNumber)
+    : WriteError(path, WriteFailureReason(errorNumber),
+                 WriteOnlyReason(errorNumber) != nullptr ? std::string() : SystemErrorTechnical(errorNumber))
+{
+}
+
+WriteError::WriteError(const std::string& path, const std::string& reason, std::string technical)
+    : Error(reason, ErrorPlace{path, {}, {}}, std::move(technical))
+{
+}
 
 }  // namespace somvara

@@ -39,7 +39,7 @@ void MainWindow::ShowOutcome(const GenerationOutcome& outcome)
         const GenerationError& error = *outcome.error;
         ShowError(
             error.kind == GenerationErrorKind::WorkbookUnreadable ? UnreadableFileText(lb_dok_pav) : ErrorText(error),
-            error.detail);
+            ErrorDetail(error));
     } else if (outcome.end == GenerationEnd::OtherPayer) {
         ShowError(OtherPayerText(outcome.header, outcome.selection.value_or(PayerSelection{})));
     } else if (outcome.end == GenerationEnd::NoWorkbook) {
@@ -49,8 +49,8 @@ void MainWindow::ShowOutcome(const GenerationOutcome& outcome)
     } else if (outcome.end == GenerationEnd::Written) {
         ShowWritten(outcome.written, MissingSheetsText(outcome.missingSheets));
         if (outcome.summaryError)
-            window_.ShowMessage(
-                Message{MessageKind::Warning, ErrorText(*outcome.summaryError), outcome.summaryError->detail, {}, {}});
+            window_.ShowMessage(Message{
+                MessageKind::Warning, ErrorText(*outcome.summaryError), ErrorDetail(*outcome.summaryError), {}, {}});
         // the user reads the totals and the warnings before the declaration opens over the window
         WrittenButtons buttons(*this, outcome);
         window_.ShowResult(ResultOf(outcome), buttons);

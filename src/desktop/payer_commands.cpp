@@ -4,6 +4,7 @@
 #include "desktop/payer_file.h"
 #include "desktop/settings_file.h"
 #include "declaration/write_error.h"
+#include "generation/outcome_text.h"
 
 namespace somvara::desktop {
 
@@ -45,8 +46,9 @@ void MainWindow::StoreSelectedPayer()
     const SettingsFile settings(ProgramFile("_nustatymai.ini"));
     try {
         settings.Write("NUSTATYMAI", "asmuo", std::to_string(selectedPayer_));
-    } catch (const WriteError& error) {
-        ShowError("Nepavyko įrašyti nustatymų į failą " + Utf8Path(settings.path()), error.reason());
+    } catch (const Error& error) {  // also a file another program holds
+        ShowError("Nepavyko įrašyti nustatymų į failą " + Utf8Path(settings.path()),
+                  WithTechnical(error.reason(), error.technical()));
     }
 }
 

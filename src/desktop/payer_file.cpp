@@ -15,6 +15,7 @@
 #include "desktop/file_lock.h"
 #include "desktop/system_text.h"
 #include "ffdata/atomic_file.h"
+#include "generation/outcome_text.h"
 
 namespace somvara::desktop {
 
@@ -132,9 +133,10 @@ std::vector<std::string_view> SplitStoredLines(FileEncoding encoding, std::strin
     return lines;
 }
 
-std::string ReadError(const std::filesystem::path& path, const std::string& reason)
+std::string ReadError(const std::filesystem::path& path, int errorNumber)
 {
-    return "Nepavyko perskaityti failo " + Utf8Path(path) + ": " + reason;
+    return WithTechnical("Nepavyko perskaityti failo " + Utf8Path(path) + ": " + ReadFailureReason(errorNumber),
+                         SystemErrorTechnical(errorNumber));
 }
 
 int IndexOf(const std::vector<PayerLine>& lines, const std::string& text)
@@ -300,14 +302,14 @@ PayerLines PayerFile::Read() const
 {
     std::error_code error;
     if (std::filesystem::is_directory(path_, error))
-        throw PayerFileError(ReadError(path_, ReadFailureReason(EISDIR)));
+        throw PayerFileError(ReadError(path_, EISDIR));
     std::ifstream file(path_, std::ios::binary);
     if (!file)
-        throw PayerFileError(ReadError(path_, ReadFailureReason(errno)));
+        throw PayerFileError(ReadError(path_, errno));
     std::ostringstream bytes;
     bytes << file.rdbuf();
     if (file.bad())
-        throw PayerFileError(ReadError(path_, ReadFailureReason(errno)));
+        throw PayerFileError(ReadError(path_, errno));
     return Decode(bytes.str());
 }
 
@@ -316,8 +318,9 @@ void PayerFile::Write(const PayerLines& contents) const
     const std::string bytes = Encode(contents);
     try {
         WriteFileAtomically(path_, [&](std::ostream& out) { out.write(bytes.data(), std::ssize(bytes)); });
-    } catch (const WriteError& error) {
-        throw PayerFileError("Nepavyko įrašyti failo " + Utf8Path(path_) + ": " + error.reason());
+    } catch (const Error& error) {  // also a file another program holds
+        throw PayerFileError(
+            WithTechnical("Nepavyko įrašyti failo " + Utf8Path(path_) + ": " + error.reason(), error.technical()));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "declaration/system_error_text.h"
 #include "declaration/write_error.h"
 #include "ffdata/kept_file.h"
 
@@ -21,7 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(const fs::path& path, int error) { throw WriteError(path.string(), error); }
+[[noreturn]] void Fail(const fs::path& path, int error)
+{
+    if (FileInUse(error))
+        throw FileInUseError(path.string());
+    throw WriteError(path.string(), error);
+}
 
 // Buffered output to a file descriptor that remembers the first write error.
 class DescriptorBuffer : public std::streambuf {

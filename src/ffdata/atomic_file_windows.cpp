@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "declaration/path_text.h"
+#include "declaration/system_error_text.h"
 #include "declaration/write_error.h"
 #include "ffdata/kept_file.h"
 #include "ffdata/windows_write_error.h"
@@ -19,8 +20,6 @@ namespace somvara {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kInUse = "failą naudoja kita programa";
 
 // The errno value whose reason reads the same; 0 when none does.
 int ErrorNumber(DWORD error)
@@ -57,9 +56,10 @@ std::string SystemText(DWORD error)
     LocalFree(text);
     while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.'))
         wide.pop_back();
+    const std::string number = "klaida " + std::to_string(error);
     if (wide.empty())
-        return "sistemos klaida " + std::to_string(error);
-    return Utf8Path(fs::path(wide));
+        return number;
+    return Utf8Path(fs::path(wide)) + " (" + number + ")";
 }
 
 // Windows says "path not found" also when a file stands where a folder should be.
@@ -75,20 +75,20 @@ bool FileInPlaceOfAFolder(const fs::path& path)
 
 }  // namespace
 
-WriteError WindowsWriteError(const fs::path& path, unsigned long error)
+[[noreturn]] void ThrowWindowsWriteError(const fs::path& path, unsigned long error)
 {
     if (error == ERROR_PATH_NOT_FOUND && FileInPlaceOfAFolder(path))
-        return WriteError(Utf8Path(path), ENOTDIR);
+        throw WriteError(Utf8Path(path), ENOTDIR);
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE)
-        return WriteError(Utf8Path(path), kInUse);
+        throw FileInUseError(Utf8Path(path));
     if (const int number = ErrorNumber(error))
-        return WriteError(Utf8Path(path), number);
-    return WriteError(Utf8Path(path), SystemText(error));
+        throw WriteError(Utf8Path(path), number);
+    throw WriteError(Utf8Path(path), SystemFailureReason(), SystemText(error));
 }
 
 namespace {
 
-[[noreturn]] void Fail(const fs::path& path, DWORD error) { throw WindowsWriteError(path, error); }
+[[noreturn]] void Fail(const fs::path& path, DWORD error) { ThrowWindowsWriteError(path, error); }
 
 // Refuses a target that is a folder, read-only, or held open by another program.
 // A viewer that holds the file without sharing its deletion would make the final move

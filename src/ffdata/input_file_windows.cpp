@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+
+#include "declaration/read_access.h"
 
 namespace somvara {
 
@@ -14,12 +15,13 @@ namespace somvara {
 InputFile::InputFile(const std::filesystem::path& file)
     : fd_(::_wopen(file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT))
 {
-    if (fd_ < 0)
-        error_ = errno;
-    // the C runtime refuses a folder as if it were forbidden
-    const DWORD attributes = fd_ < 0 ? GetFileAttributesW(file.c_str()) : INVALID_FILE_ATTRIBUTES;
-    if (error_ == EACCES && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        error_ = EISDIR;
+    if (fd_ >= 0)
+        return;
+    // the C runtime refuses a folder and a file held open by another program as if they were
+    // forbidden; asking again tells them apart
+    error_ = errno;
+    if (const int precise = ReadAccessError(file); error_ == EACCES && precise != 0)
+        error_ = precise;
 }
 
 InputFile::~InputFile()

@@ -14,8 +14,11 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void FailKeeping(const fs::path& kept, DWORD error)
 {
-    const WriteError failure = WindowsWriteError(kept.parent_path(), error);
-    throw KeepError(failure.place().file, failure.reason());
+    try {
+        ThrowWindowsWriteError(kept.parent_path(), error);
+    } catch (const WriteError& failure) {
+        throw KeepError(failure.place().file, failure.reason(), failure.technical());
+    }
 }
 
 bool AlreadyThere(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
@@ -72,7 +75,7 @@ bool MoveWithoutReplacing(const fs::path& from, const fs::path& to)
     const DWORD error = GetLastError();
     if (AlreadyThere(error))
         return false;
-    throw WindowsWriteError(to, error);
+    ThrowWindowsWriteError(to, error);
 }
 
 std::string ModificationStamp(const fs::path& file)

@@ -305,7 +305,10 @@ private:
 
 [[noreturn]] void FailReading(const std::filesystem::path& file, int error)
 {
-    throw Error("nepavyksta perskaityti deklaracijos: " + ReadFailureReason(error), ErrorPlace{file.string(), {}, {}});
+    if (FileInUse(error))
+        throw FileInUseError(file.string());
+    throw Error("nepavyksta perskaityti deklaracijos: " + ReadFailureReason(error), ErrorPlace{file.string(), {}, {}},
+                SystemErrorTechnical(error));
 }
 
 }  // namespace

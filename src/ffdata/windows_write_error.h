@@ -6,7 +6,8 @@
 
 namespace somvara {
 
-// The WriteError naming `path` of a failed Windows call, from its GetLastError() value.
-WriteError WindowsWriteError(const std::filesystem::path& path, unsigned long error);
+// Throws what a failed Windows call on `path` means, from its GetLastError() value: FileInUseError
+// when another program holds the file, WriteError naming `path` otherwise.
+[[noreturn]] void ThrowWindowsWriteError(const std::filesystem::path& path, unsigned long error);
 
 }  // namespace somvara

@@ -21,9 +21,14 @@ namespace {
 GenerationOutcome Failed(GenerationOutcome outcome, GenerationErrorKind kind, std::string file, std::string detail,
                          const std::exception& error)
 {
-    GenerationError failure{kind, std::move(file), std::move(detail), {}};
+    GenerationError failure{kind, std::move(file), std::move(detail), FailureTechnical(error), {}};
     if (const auto* placed = dynamic_cast<const Error*>(&error))
         failure.place = placed->place();
+    // another program holding a file is no fault of the file: it is named as it is
+    if (dynamic_cast<const FileInUseError*>(&error) != nullptr) {
+        failure.kind = GenerationErrorKind::FileInUse;
+        failure.detail.clear();
+    }
     outcome.end = GenerationEnd::Failed;
     outcome.error = std::move(failure);
     return outcome;
@@ -107,7 +112,7 @@ bool MoveEarlierSummary(const std::filesystem::path& page, GenerationOutcome& ou
             throw WriteError(Utf8Path(kept), EEXIST);
     } catch (const WriteError& error) {
         outcome.summaryError = GenerationError{GenerationErrorKind::EarlierUnkept, Utf8Path(kept.parent_path()),
-                                               error.reason(), error.place()};
+                                               error.reason(), error.technical(), error.place()};
         return false;
     }
     outcome.keptSummaryPage = kept;
@@ -127,10 +132,16 @@ void WriteSummary(const GenerationRequest& request, GenerationOutcome& outcome)
         outcome.summaryPage = *page;
     } catch (const WriteError& error) {
         outcome.summaryError = GenerationError{GenerationErrorKind::DeclarationUnwritten, error.place().file,
-                                               error.reason(), error.place()};
-    } catch (const std::exception& error) {
+                                               error.reason(), error.technical(), error.place()};
+    } catch (const FileInUseError& error) {
         outcome.summaryError =
-            GenerationError{GenerationErrorKind::DeclarationUnwritten, Utf8Path(*page), error.what(), {}};
+            GenerationError{GenerationErrorKind::FileInUse, error.place().file, {}, {}, error.place()};
+    } catch (const std::exception& error) {
+        outcome.summaryError = GenerationError{GenerationErrorKind::DeclarationUnwritten,
+                                               Utf8Path(*page),
+                                               FailureDetail(error, WritingText(Utf8Path(page->filename()))),
+                                               FailureTechnical(error),
+                                               {}};
     }
 }
 
@@ -192,6 +203,8 @@ GenerationOutcome GenerateDeclaration(const GenerationRequest& request, Generati
         // the workbook was read fine: the file that could not be written is named
         return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file, error.reason(),
                       error);
+    } catch (const FileInUseError& error) {
+        return Failed(std::move(outcome), GenerationErrorKind::DeclarationUnwritten, error.place().file, {}, error);
     } catch (const std::exception& error) {
         return Failed(std::move(outcome), GenerationErrorKind::WorkbookUnreadable, workbookName,
                       FailureDetail(error, WritingText(Utf8Path(request.output.filename()))), error);

@@ -74,6 +74,8 @@ enum class GenerationErrorKind {
     DeclarationUnwritten,
     // the earlier file could not be kept, so nothing was replaced; `file` is the keeping folder
     EarlierUnkept,
+    // another program holds the workbook, the supplement or the declaration open
+    FileInUse,
 };
 
 struct GenerationError {
@@ -82,6 +84,8 @@ struct GenerationError {
     std::string file;
     // why, a line to show under the message
     std::string detail;
+    // for support, shown after the reason; empty when there is nothing to add
+    std::string technical;
     // where, as far as known
     ErrorPlace place;
 };

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "declaration/error.h"
+
 namespace somvara {
 
 std::string LineReadText(std::size_t lineNumber) { return "Patikriname įrašus: " + std::to_string(lineNumber); }
@@ -78,8 +80,28 @@ std::string FailureDetail(const std::exception& error, const std::string& doing)
 {
     if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
         return "nepakanka atminties " + doing;
+    if (dynamic_cast<const Error*>(&error) == nullptr)
+        return "nenumatyta klaida " + doing;
     return error.what();
 }
+
+std::string FailureTechnical(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const Error*>(&error))
+        return known->technical();
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return {};
+    return error.what();
+}
+
+std::string WithTechnical(const std::string& reason, const std::string& technical)
+{
+    if (technical.empty())
+        return reason;
+    return reason + (reason.empty() ? "" : "\n") + "Techninė informacija: " + technical;
+}
+
+std::string FileInUseText(const std::string& file) { return file + ": " + FileInUseReason(); }
 
 std::string ReadingText(const std::string& fileName) { return "skaitant " + fileName; }
 
@@ -93,10 +115,13 @@ std::string ErrorText(const GenerationError& error)
     case GenerationErrorKind::DeclarationUnwritten: return UnwrittenFileText(error.file);
     case GenerationErrorKind::EarlierUnkept:
         return "Nepavyko perkelti ankstesnio failo į aplanką " + error.file + ", todėl jis nepakeistas";
+    case GenerationErrorKind::FileInUse: return FileInUseText(error.file);
     case GenerationErrorKind::SupplementUnreadable:
     case GenerationErrorKind::WorkbookUnreadable: break;
     }
     return UnreadableFileText(error.file);
 }
+
+std::string ErrorDetail(const GenerationError& error) { return WithTechnical(error.detail, error.technical); }
 
 }  // namespace somvara

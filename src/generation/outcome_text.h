@@ -43,8 +43,19 @@ std::string UnreadableFileText(const std::string& fileName);
 std::string UnwrittenFileText(const std::string& path);
 
 // The line under a failure's message: the error's own text, or for running out of memory
-// "nepakanka atminties skaitant knyga.xlsx", naming what was being done.
+// "nepakanka atminties skaitant knyga.xlsx", naming what was being done; an error of no
+// reason of its own reads "nenumatyta klaida skaitant knyga.xlsx".
 std::string FailureDetail(const std::exception& error, const std::string& doing);
+
+// What support needs beyond that line: the error's technical detail, or the text of an
+// error that has no Lithuanian reason; empty when there is none.
+std::string FailureTechnical(const std::exception& error);
+
+// The reason, then "Techninė informacija: …" on a line of its own when there is any.
+std::string WithTechnical(const std::string& reason, const std::string& technical);
+
+// "GPM312.ffdata: failas atidarytas kitoje programoje – uždarykite jį ir bandykite dar kartą"
+std::string FileInUseText(const std::string& file);
 
 // "skaitant knyga.xlsx", "rašant GPM312.ffdata": what FailureDetail names
 std::string ReadingText(const std::string& fileName);
@@ -53,7 +64,10 @@ std::string WritingText(const std::string& fileName);
 // "Ankstesnis failas perkeltas į /kelias/formos/ankstesnės/GPM312 … .ffdata"
 std::string KeptFileText(const std::string& path);
 
-// The message of a failed generation, naming its file; error.detail goes under it.
+// The message of a failed generation, naming its file; ErrorDetail goes under it.
 std::string ErrorText(const GenerationError& error);
+
+// Under it: error.detail, then its technical line.
+std::string ErrorDetail(const GenerationError& error);
 
 }  // namespace somvara

@@ -29,7 +29,7 @@ bool AddAmount(Cents& sum, std::string_view text)
     if (!cents)
         return false;
     if (!AddCents(sum, *cents))
-        throw Error("Sumos per didelės / the sums are too large: " + std::string(text));
+        throw Error("sumos per didelės", {}, "the sums overflow at " + std::string(text));
     return true;
 }
 

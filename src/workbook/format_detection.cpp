@@ -59,7 +59,7 @@ std::string TextKind(std::string_view text)
         return "TSV";
     if (firstLine.find_first_of(";,") != std::string_view::npos)
         return "CSV";
-    return "text";
+    return {};  // plain text needs no name of its own
 }
 
 std::string HexStart(std::string_view head)

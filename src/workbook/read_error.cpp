@@ -1,5 +1,7 @@
 #include "workbook/read_error.h"
 
+#include "declaration/system_error_text.h"
+
 namespace somvara {
 namespace {
 
@@ -14,16 +16,25 @@ std::string FormatText(FileFormat format, const std::string& detail)
     case FileFormat::BinaryExcel: return std::string("dvejetainė Excel darbaknygė (.xlsb) nepalaikoma") + kSaveAsXlsx;
     case FileFormat::OpenDocumentSpreadsheet:
         return std::string("OpenDocument skaičiuoklė (.ods) nepalaikoma") + kSaveAsXlsx;
-    case FileFormat::OpenDocument: return "OpenDocument dokumentas, ne skaičiuoklė (" + detail + ")";
+    case FileFormat::OpenDocument: return "OpenDocument dokumentas, ne skaičiuoklė";
     case FileFormat::OfficeDocument: return detail + " dokumentas, ne Excel darbaknygė";
-    case FileFormat::Zip: return "zip archyvas, ne Excel darbaknygė" + (detail.empty() ? "" : " (" + detail + ")");
+    case FileFormat::Zip: return "zip archyvas, ne Excel darbaknygė";
     case FileFormat::Html: return std::string("tinklalapis (HTML), ne Excel darbaknygė") + kOpenAndSaveAsXlsx;
     case FileFormat::XmlSpreadsheet: return std::string("Excel 2003 XML skaičiuoklė nepalaikoma") + kSaveAsXlsx;
-    case FileFormat::Text: return "tekstinis failas (" + detail + "), ne Excel darbaknygė" + kOpenAndSaveAsXlsx;
+    case FileFormat::Text:
+        return "tekstinis failas" + (detail.empty() ? "" : " (" + detail + ")") + ", ne Excel darbaknygė" +
+               kOpenAndSaveAsXlsx;
     case FileFormat::Workbook:
     case FileFormat::Unknown: break;
     }
-    return "failas nėra Excel darbaknygė (" + detail + ")";
+    return "failas nėra Excel darbaknygė";
+}
+
+// the formats whose detail is the reader's own finding rather than a name the reason uses
+bool FormatDetailIsTechnical(FileFormat format)
+{
+    return format == FileFormat::OpenDocument || format == FileFormat::Zip || format == FileFormat::Unknown ||
+           format == FileFormat::Workbook;
 }
 
 const char* KindText(ReadErrorKind kind)
@@ -43,22 +54,20 @@ const char* KindText(ReadErrorKind kind)
     return "failas nėra Excel darbaknygė";
 }
 
-// "(xl/worksheets/sheet1.xml, line 3: mismatched tag)", leaving out what is unknown
+// "xl/worksheets/sheet1.xml, line 3: mismatched tag", leaving out what is unknown
 std::string Particulars(const std::string& detail, const ErrorPlace& place)
 {
     std::string where = place.part;
     if (place.line > 0)
         where += (where.empty() ? "" : ", ") + std::string("line ") + std::to_string(place.line);
-    if (where.empty() && detail.empty())
-        return {};
     if (where.empty())
-        return " (" + detail + ")";
-    return " (" + where + (detail.empty() ? "" : ": " + detail) + ")";
+        return detail;
+    return where + (detail.empty() ? "" : ": " + detail);
 }
 
 }  // namespace
 
-std::string ReadErrorText(ReadErrorKind kind, FileFormat format, const std::string& detail, const ErrorPlace& place)
+std::string ReadErrorText(ReadErrorKind kind, FileFormat format, const std::string& detail)
 {
     switch (kind) {
     case ReadErrorKind::UnsupportedFormat: return FormatText(format, detail);
@@ -66,22 +75,53 @@ std::string ReadErrorText(ReadErrorKind kind, FileFormat format, const std::stri
     case ReadErrorKind::CannotOpen: return std::string(KindText(kind)) + (detail.empty() ? "" : ": " + detail);
     case ReadErrorKind::ErrorValue: return std::string(KindText(kind)) + " " + detail;
     case ReadErrorKind::SheetNotFound: return std::string(KindText(kind)) + " „" + detail + "“";
-    default: return KindText(kind) + Particulars(detail, place);
+    default: return KindText(kind);
     }
 }
 
-ReadError::ReadError(ReadErrorKind kind, FileFormat format, std::string detail, const ErrorPlace& place)
-    : Error(ReadErrorText(kind, format, detail, place), place), kind_(kind), format_(format), detail_(std::move(detail))
+std::string ReadErrorTechnical(ReadErrorKind kind, FileFormat format, const std::string& detail,
+                               const ErrorPlace& place)
+{
+    switch (kind) {
+    case ReadErrorKind::UnsupportedFormat:
+        return Particulars(FormatDetailIsTechnical(format) ? detail : std::string(), place);
+    case ReadErrorKind::CannotOpen:
+    case ReadErrorKind::ErrorValue:
+    case ReadErrorKind::SheetNotFound: return {};
+    default: return Particulars(detail, place);
+    }
+}
+
+void FailOpening(int errorNumber, const ErrorPlace& place)
+{
+    if (FileInUse(errorNumber))
+        throw FileInUseError(place.file);
+    throw ReadError::CannotOpen(errorNumber, place);
+}
+
+ReadError ReadError::CannotOpen(int errorNumber, const ErrorPlace& place)
+{
+    return ReadError(ReadErrorKind::CannotOpen, FileFormat::Workbook, ReadFailureReason(errorNumber), place,
+                     SystemErrorTechnical(errorNumber));
+}
+
+ReadError::ReadError(ReadErrorKind kind, FileFormat format, std::string detail, const ErrorPlace& place,
+                     std::optional<std::string> technical)
+    : Error(ReadErrorText(kind, format, detail), place,
+            technical ? std::move(*technical) : ReadErrorTechnical(kind, format, detail, place)),
+      kind_(kind),
+      format_(format),
+      detail_(std::move(detail))
 {
 }
 
 ReadError::ReadError(ReadErrorKind kind, std::string detail, const ErrorPlace& place)
-    : ReadError(kind, FileFormat::Workbook, std::move(detail), place)
+    : ReadError(kind, FileFormat::Workbook, std::move(detail), place, std::nullopt)
 {
 }
 
 ReadError::ReadError(FileFormat format, std::string detail, const ErrorPlace& place)
-    : ReadError(ReadErrorKind::UnsupportedFormat, format, std::move(detail), place)
+    : ReadError(ReadErrorKind::UnsupportedFormat, format, std::move(detail), place, std::nullopt)
 {
 }
 
@@ -98,7 +138,11 @@ ReadError ReadError::At(const ErrorPlace& outer) const
         merged.part = outer.part;
     if (merged.line == 0)
         merged.line = outer.line;
-    return ReadError(kind_, format_, detail_, merged);
+    // the system's text of a file that cannot be opened does not depend on the place
+    std::optional<std::string> technical;
+    if (kind_ == ReadErrorKind::CannotOpen)
+        technical = this->technical();
+    return ReadError(kind_, format_, detail_, merged, std::move(technical));
 }
 
 }  // namespace somvara

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "declaration/error.h"
@@ -36,13 +37,15 @@ enum class FileFormat {
     Text,                     // plain text; detail says CSV or text
 };
 
-// An error of a workbook reader: its kind and place as fields, and a Lithuanian message
-// made from them, with the technical detail in parentheses for support.
+// An error of a workbook reader: its kind and place as fields, a Lithuanian reason made from
+// them, and the technical detail (the part, its line, the reader's own words) for support.
 class ReadError : public Error {
 public:
     ReadError(ReadErrorKind kind, std::string detail, const ErrorPlace& place = {});
     // an UnsupportedFormat error naming what the file is
     ReadError(FileFormat format, std::string detail, const ErrorPlace& place = {});
+    // a CannotOpen error of the system's error number
+    static ReadError CannotOpen(int errorNumber, const ErrorPlace& place);
 
     ReadErrorKind kind() const { return kind_; }
     FileFormat format() const { return format_; }
@@ -52,15 +55,25 @@ public:
     ReadError At(const ErrorPlace& outer) const;
 
 private:
-    ReadError(ReadErrorKind kind, FileFormat format, std::string detail, const ErrorPlace& place);
+    // `technical` none: made from the kind, the detail and the place
+    ReadError(ReadErrorKind kind, FileFormat format, std::string detail, const ErrorPlace& place,
+              std::optional<std::string> technical);
 
     ReadErrorKind kind_;
     FileFormat format_;
     std::string detail_;
 };
 
-// The message of a read error without its file, sheet and cell: what is wrong in Lithuanian,
-// then the part, the line and the detail in parentheses, as far as they are known.
-std::string ReadErrorText(ReadErrorKind kind, FileFormat format, const std::string& detail, const ErrorPlace& place);
+// The reason of a read error without its file, sheet and cell: what is wrong, in Lithuanian.
+std::string ReadErrorText(ReadErrorKind kind, FileFormat format, const std::string& detail);
+
+// Its technical detail: "xl/worksheets/sheet1.xml, line 3: mismatched tag", leaving out what
+// is unknown; empty when the reason says it all.
+std::string ReadErrorTechnical(ReadErrorKind kind, FileFormat format, const std::string& detail,
+                               const ErrorPlace& place);
+
+// Throws why the workbook cannot be opened: FileInUseError when another program holds it,
+// else a CannotOpen ReadError.
+[[noreturn]] void FailOpening(int errorNumber, const ErrorPlace& place);
 
 }  // namespace somvara

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <fstream>
 
-#include "declaration/system_error_text.h"
+#include "declaration/read_access.h"
 #include "workbook/bounded_texts.h"
 #include "workbook/encrypted_workbook.h"
 #include "workbook/format_detection.h"
@@ -58,10 +58,13 @@ std::unique_ptr<Workbook> OpenByFormat(const std::filesystem::path& path, Number
     const ErrorPlace place{path.string(), {}, {}};
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored))
-        throw ReadError(ReadErrorKind::CannotOpen, ReadFailureReason(EISDIR), place);
+        FailOpening(EISDIR, place);
+    // the stream's failure says no more than that it failed; a file another program holds is named
+    if (const int error = ReadAccessError(path))
+        FailOpening(error, place);
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw ReadError(ReadErrorKind::CannotOpen, ReadFailureReason(errno), place);
+        FailOpening(errno, place);
     std::string head(kFormatHeadBytes, '\0');
     file.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(file.gcount()));

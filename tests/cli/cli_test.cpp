@@ -338,7 +338,7 @@ struct BadInput {
     const char* what;
     const char* fileName;
     std::string contents;  // empty: the file does not exist
-    const char* detail;    // what the message says of the file
+    const char* detail;    // the line under the message, after the file's path; then a technical line, if any
 };
 
 TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
@@ -346,8 +346,10 @@ TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
     std::string valid = ReadBytes(SmallBook());
     const std::vector<BadInput> inputs = {
         {"missing", "nėra.xlsx", "", "nepavyksta atverti failo: tokio failo nėra"},
-        {"text", "tekstas.xlsx", "Vardas;Suma\nJonas;100\n", "tekstinis failas (CSV), ne Excel darbaknygė"},
-        {"truncated zip", "nukirstas.xlsx", valid.substr(0, valid.size() / 2), "pažeistas failas"},
+        {"text", "tekstas.xlsx", "Vardas;Suma\nJonas;100\n",
+         "tekstinis failas (CSV), ne Excel darbaknygė — atverkite skaičiuoklės programa ir išsaugokite kaip .xlsx"},
+        {"truncated zip", "nukirstas.xlsx", valid.substr(0, valid.size() / 2),
+         "pažeistas failas\nTechninė informacija: no readable zip directory (truncated or not a workbook)"},
         {"Excel 4.0", "senas.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00", 10),
          "senas Excel formatas (Excel 4.0) — išsaugokite kaip .xlsx"},
         {"binary workbook", "dvejetainė.xlsb",
@@ -355,9 +357,9 @@ TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
          "dvejetainė Excel darbaknygė (.xlsb) nepalaikoma — išsaugokite kaip .xlsx"},
         {"OpenDocument spreadsheet without its content", "skaičiuoklė.ods",
          test::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}}),
-         "pažeistas failas (the OpenDocument package has no content.xml)"},
+         "pažeistas failas\nTechninė informacija: the OpenDocument package has no content.xml"},
         {"web page", "eksportas.xls", "<html><body><table><tr><td>1</td></tr></table></body></html>",
-         "tinklalapis (HTML), ne Excel darbaknygė"},
+         "tinklalapis (HTML), ne Excel darbaknygė — atverkite skaičiuoklės programa ir išsaugokite kaip .xlsx"},
     };
     for (const auto& input : inputs) {
         const fs::path path = dir_ / PathFromUtf8(input.fileName);
@@ -367,7 +369,7 @@ TEST_F(CliTest, UnreadableWorkbookIsAFileErrorSayingWhatTheFileIs)
         EXPECT_EQ(Run(Generate(path, output)), kExitFileError) << input.what;
         const std::string first = std::string("Blogai užpildytas failas ") + input.fileName + "\n";
         EXPECT_EQ(err_.substr(0, first.size()), first) << input.what;
-        EXPECT_NE(err_.find(input.detail, first.size()), std::string::npos) << err_;
+        EXPECT_EQ(err_.substr(first.size()), path.string() + ": " + input.detail + "\n") << input.what;
         EXPECT_FALSE(fs::exists(output)) << input.what;
     }
 }
@@ -499,14 +501,14 @@ TEST_F(CliTest, OutputOverAnInputIsRefusedBeforeAnythingIsRead)
         const char* message;
         bool symbolicLink = false;
     } cases[] = {
-        {"same path", book, false, "the output is the workbook"},
-        {"dot folder", dir_ / "." / "knyga.xlsx", false, "the output is the workbook"},
-        {"through another folder", dir_ / "sub" / ".." / "knyga.xlsx", false, "the output is the workbook"},
-        {"relative to the working folder", fs::relative(book), false, "the output is the workbook"},
-        {"symbolic link", dir_ / "nuoroda.xlsx", false, "the output is the workbook", true},
-        {"hard link", dir_ / "kita.xlsx", false, "the output is the workbook"},
-        {"the supplement", declaration, true, "the output is the supplemented file"},
-        {"link to the supplement", dir_ / "nuoroda.ffdata", true, "the output is the supplemented file", true},
+        {"same path", book, false, "rezultatas sutampa su darbaknyge"},
+        {"dot folder", dir_ / "." / "knyga.xlsx", false, "rezultatas sutampa su darbaknyge"},
+        {"through another folder", dir_ / "sub" / ".." / "knyga.xlsx", false, "rezultatas sutampa su darbaknyge"},
+        {"relative to the working folder", fs::relative(book), false, "rezultatas sutampa su darbaknyge"},
+        {"symbolic link", dir_ / "nuoroda.xlsx", false, "rezultatas sutampa su darbaknyge", true},
+        {"hard link", dir_ / "kita.xlsx", false, "rezultatas sutampa su darbaknyge"},
+        {"the supplement", declaration, true, "rezultatas sutampa su papildoma deklaracija"},
+        {"link to the supplement", dir_ / "nuoroda.ffdata", true, "rezultatas sutampa su papildoma deklaracija", true},
     };
     for (const auto& c : cases) {
         // no link without links; no relative path to a workbook on another drive
@@ -656,41 +658,47 @@ TEST_F(CliTest, CheckOfAnUnreadableWorkbookIsAFileError)
     EXPECT_EQ(out_, "");
 }
 
-TEST_F(CliTest, UsageErrorsExitWithTwo)
+TEST_F(CliTest, UsageErrorsExitWithTwoSayingWhyInLithuanian)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{}, "no command"},
-        {{"make"}, "unknown command"},
-        {{"generate", "--payer-name", "A", "--payer-code", "1", "--year", "2023"}, "no workbook"},
-        {{"generate", "b.xlsx", "--payer-code", "1", "--year", "2023"}, "missing option) --payer-name"},
-        {{"generate", "b.xlsx", "--payer-name", "A", "--year", "2023"}, "missing option) --payer-code"},
-        {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1"}, "missing option) --year"},
-        {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year"}, "missing value"},
-        {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "23"}, "four digits"},
+        {{}, "nenurodyta komanda"},
+        {{"make"}, "nežinoma komanda: make"},
+        {{"generate", "--payer-name", "A", "--payer-code", "1", "--year", "2023"}, "nenurodyta darbaknygė"},
+        {{"generate", "b.xlsx", "--payer-code", "1", "--year", "2023"}, "trūksta parinkties --payer-name"},
+        {{"generate", "b.xlsx", "--payer-name", "A", "--year", "2023"}, "trūksta parinkties --payer-code"},
+        {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1"}, "trūksta parinkties --year"},
+        {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year"},
+         "parinkčiai --year trūksta reikšmės"},
+        {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "23"},
+         "metai turi būti keturi skaitmenys: 23"},
         {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "2023", "--decimal-separator", ";"},
-         "must be \",\" or \".\""},
+         "dešimtainis skyriklis turi būti \",\" arba \".\": ;"},
         {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "2023", "--colour", "x"},
-         "unknown option): --colour"},
+         "nežinoma parinktis: --colour"},
         {{"generate", "b.xlsx", "c.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "2023"},
-         "more than one workbook"},
+         "nurodyta daugiau nei viena darbaknygė: c.xlsx"},
         {{"generate", "b.xlsx", "--payer-name", "A", "--payer-name", "B", "--payer-code", "1", "--year", "2023"},
-         "given twice"},
-        {{"check"}, "no workbook"},
-        {{"check", "b.xlsx", "--year", "2023"}, "option not for check): --year"},
-        {{"check", "b.xlsx", "--strict"}, "option not for check): --strict"},
-        {{"check", "b.xlsx", "--sheet", "A"}, "option not for check): --sheet"},
-        {{"cells"}, "no workbook"},
-        {{"cells", "b.xlsx", "--year", "2023"}, "option not for cells): --year"},
-        {{"cells", "b.xlsx", "--sheet"}, "missing value"},
-        {{"cells", "b.xlsx", "--sheet", ""}, "empty sheet name"},
-        {{"cells", "b.xlsx", "--sheet", "A", "--sheet", "B"}, "given twice"},
-        {{"cells", "b.xlsx", "--decimal-separator", ";"}, "must be \",\" or \".\""},
+         "parinktis nurodyta du kartus: --payer-name"},
+        {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "2023", "-o", ""},
+         "tuščias -o failo vardas"},
+        {{"check"}, "nenurodyta darbaknygė"},
+        {{"check", "b.xlsx", "--year", "2023"}, "parinktis netinka komandai check: --year"},
+        {{"check", "b.xlsx", "--strict"}, "parinktis netinka komandai check: --strict"},
+        {{"check", "b.xlsx", "--sheet", "A"}, "parinktis netinka komandai check: --sheet"},
+        {{"cells"}, "nenurodyta darbaknygė"},
+        {{"cells", "b.xlsx", "--year", "2023"}, "parinktis netinka komandai cells: --year"},
+        {{"cells", "b.xlsx", "--sheet"}, "parinkčiai --sheet trūksta reikšmės"},
+        {{"cells", "b.xlsx", "--sheet", ""}, "tuščias lapo vardas"},
+        {{"cells", "b.xlsx", "--sheet", "A", "--sheet", "B"}, "parinktis nurodyta du kartus: --sheet"},
+        {{"cells", "b.xlsx", "--decimal-separator", ";"}, "dešimtainis skyriklis turi būti \",\" arba \".\": ;"},
+        {{"summary"}, "nenurodyta deklaracija"},
+        {{"summary", "a.ffdata", "b.ffdata"}, "nurodyta daugiau nei viena deklaracija: b.ffdata"},
         {{"generate", "b.xlsx", "--payer-name", "A", "--payer-code", "1", "--year", "2023", "--strict=yes"},
-         "takes no value"},
+         "parinktis --strict neturi reikšmės"},
     };
     for (const auto& [args, message] : cases) {
         EXPECT_EQ(Run(args), kExitUsage) << message;
-        EXPECT_NE(err_.find(message), std::string::npos) << err_;
+        EXPECT_EQ(err_, "somvara-cli: " + message + "\nNaudokite: somvara-cli --help\n");
         EXPECT_EQ(out_, "");
     }
 }

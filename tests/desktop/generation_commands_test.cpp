@@ -8,6 +8,7 @@
 #include "ffdata/atomic_file.h"
 #include "fake_front_end.h"
 #include "support/temp_dir.h"
+#include "support/xlsx_package.h"
 
 namespace {
 
@@ -91,13 +92,21 @@ TEST(GenerationCommands, FailuresEndInOneMessageAndAnIdleWindow)
         std::string workbookBytes;     // empty: no workbook chosen
         std::string declarationBytes;  // for the supplement; empty: the dialog is cancelled
         MessageKind kind;
-        std::string text;  // empty: no message at all
+        std::string text;    // empty: no message at all
+        std::string detail;  // under it, after the file's path
     };
+    const std::string truncated =
+        somvara::test::MakeZip({{"xl/workbook.xml", std::string(4000, 'x')}}, nullptr, true).substr(0, 2000);
     const Case cases[] = {
-        {"not a workbook", false, "tai ne darbaknygė", "", MessageKind::Error, "Blogai užpildytas failas knyga.xlsx"},
-        {"declaration dialog cancelled", true, "tai ne darbaknygė", "", MessageKind::Error, ""},
+        {"not a workbook", false, "tai ne darbaknygė", "", MessageKind::Error, "Blogai užpildytas failas knyga.xlsx",
+         "knyga.xlsx: tekstinis failas, ne Excel darbaknygė — atverkite skaičiuoklės programa ir išsaugokite kaip "
+         ".xlsx"},
+        {"truncated workbook", false, truncated, "", MessageKind::Error, "Blogai užpildytas failas knyga.xlsx",
+         "knyga.xlsx: pažeistas failas\n"
+         "Techninė informacija: no readable zip directory (truncated or not a workbook)"},
+        {"declaration dialog cancelled", true, "tai ne darbaknygė", "", MessageKind::Error, "", ""},
         {"declaration not readable", true, "tai ne darbaknygė", "ne deklaracija", MessageKind::Error,
-         "Blogai užpildytas failas GPM312.ffdata"},
+         "Blogai užpildytas failas GPM312.ffdata", "GPM312.ffdata: failas nėra FFData dokumentas"},
     };
     for (const Case& c : cases) {
         Program program;
@@ -121,6 +130,7 @@ TEST(GenerationCommands, FailuresEndInOneMessageAndAnIdleWindow)
             ASSERT_EQ(program.front.messages.size(), 1u) << c.what;
             EXPECT_EQ(program.front.messages[0].kind, c.kind) << c.what;
             EXPECT_EQ(program.front.messages[0].text, c.text) << c.what;
+            EXPECT_EQ(program.front.messages[0].detail, (program.folder / "").string() + c.detail) << c.what;
         }
         EXPECT_FALSE(std::filesystem::exists(program.Written())) << c.what;
         EXPECT_TRUE(program.front.opened.empty()) << c.what;

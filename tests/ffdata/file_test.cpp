@@ -108,7 +108,7 @@ TEST_F(TemporaryFolder, FailureAfterKeepingLeavesTheEarlierFileInPlace)
     EXPECT_EQ(Read(keptAt), "earlier");
 }
 
-TEST(WriteFailureReason, KnownCausesAreExplainedAndOthersKeepTheSystemText)
+TEST(WriteFailureReason, KnownCausesAreExplainedAndOthersGiveTheSystemTextApart)
 {
     const struct {
         int errorNumber;
@@ -129,10 +129,17 @@ TEST(WriteFailureReason, KnownCausesAreExplainedAndOthersKeepTheSystemText)
         {EMFILE, "atverta per daug failų"},
         {ENFILE, "atverta per daug failų"},
         {ENOMEM, "trūksta atminties"},
+        {EBUSY, "failas atidarytas kitoje programoje – uždarykite jį ir bandykite dar kartą"},
+        {ETXTBSY, "failas atidarytas kitoje programoje – uždarykite jį ir bandykite dar kartą"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(WriteFailureReason(c.errorNumber), c.reason) << std::strerror(c.errorNumber);
-    EXPECT_EQ(WriteFailureReason(EXDEV), std::strerror(EXDEV));
+        // a named cause needs no system text after it
+        EXPECT_EQ(WriteError("f", c.errorNumber).technical(), "") << std::strerror(c.errorNumber);
+    }
+    const WriteError other("f", EXDEV);
+    EXPECT_EQ(other.reason(), "sistemos klaida");
+    EXPECT_EQ(other.technical(), std::string(std::strerror(EXDEV)) + " (errno " + std::to_string(EXDEV) + ")");
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ TEST_F(TemporaryFolder, FileHeldByAnotherProgramIsNamedAndKept)
         try {
             Replace(target, "new");
             ADD_FAILURE() << c.what << ": no error";
-        } catch (const WriteError& e) {
+        } catch (const FileInUseError& e) {
             EXPECT_EQ(e.place().file, target.string()) << c.what;
-            EXPECT_EQ(e.reason(), "failą naudoja kita programa") << c.what;
+            EXPECT_EQ(e.reason(), "failas atidarytas kitoje programoje – uždarykite jį ir bandykite dar kartą")
+                << c.what;
         }
         EXPECT_EQ(Files(folder_), std::vector<std::string>{"GPM312.ffdata"}) << c.what;
     }

@@ -19,6 +19,7 @@
 #include "generation/outcome_summary.h"
 #include "support/temp_dir.h"
 #include "support/xlsx_package.h"
+#include "workbook/xls/xls_biff_builder.h"
 
 namespace somvara {
 namespace {
@@ -285,6 +286,100 @@ TEST(GenerationTest, EveryOtherEndWritesNothingAndSaysWhatWasRead)
         if (c.supplement == "declaration") {
             EXPECT_EQ(outcome.header.mmPavad, "UAB SENAS");
         }
+    }
+}
+
+// The bytes of a one-sheet .xls whose sheet list points `by` bytes off the sheet.
+std::string XlsWithSheetMoved(std::int32_t by)
+{
+    using namespace somvara::testing;
+    const Bytes stream = WithSheetOffsetsMoved(WorkbookStream({}, {{u"GPM312 L", {NumberCell(5, 7, 1)}}}), by);
+    const Bytes file = CompoundFile({{"Workbook", stream}});
+    return {file.begin(), file.end()};
+}
+
+TEST(GenerationTest, DamagedInputsSayWhyInLithuanianWithTheTechnicalLineApart)
+{
+    const std::string valid = test::MakeZip(test::MinimalParts(Line(6, "Jonas", "1")));
+    std::string badHeader = XlsWithSheetMoved(0);
+    badHeader[30] = 20;  // a sector shift no compound document has
+    const struct {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        bool supplement;
+        std::string reason;     // after the file's path
+        std::string technical;  // empty: no technical line
+    } cases[] = {
+        {"truncated zip", "knyga.xlsx", valid.substr(0, valid.size() / 2), false, "pažeistas failas",
+         "no readable zip directory (truncated or not a workbook)"},
+        {"not a workbook", "knyga.xlsx",
+         std::string("\x7F"
+                     "ELF\x02\x01\x01\0",
+                     8),
+         false, "failas nėra Excel darbaknygė", "starts with 7F 45 4C 46 02 01 01 00"},
+        {"malformed XML", "knyga.xlsx", test::MakeZip(test::MinimalParts("<row r=\"6\"><c r=\"B6\"></row>")), false,
+         "GPM312 L: pažeistas XML", "xl/worksheets/sheet1.xml, line 1: mismatched tag"},
+        {"bad cell reference", "knyga.xlsx",
+         test::MakeZip(test::MinimalParts("<row r=\"6\"><c r=\"6B\"><v>1</v></c></row>")), false,
+         "GPM312 L: pažeisti darbaknygės duomenys",
+         "xl/worksheets/sheet1.xml, line 1: bad cell reference \"6B\" in row 6"},
+        {"misplaced sheet", "knyga.xls", XlsWithSheetMoved(3), false, "GPM312 L: pažeisti darbaknygės duomenys",
+         "the sheet does not start where the workbook says"},
+        {"damaged .xls", "knyga.xls", badHeader, false, "pažeistas failas",
+         "nepalaikoma sudėtinio dokumento antraštė (unsupported compound document header): sector shift 20"},
+        {"damaged supplement", "senas.ffdata", std::string("\xFF\xFE<\0F\0F\0D\0", 10), true,
+         "failas užrašytas UTF-16 koduote, o turi būti UTF-8", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        const fs::path input = folder.WriteFile(c.file, c.bytes);
+        GenerationRequest request = folder.Request(c.supplement ? folder.Workbook(Line(6, "Jonas", "1")) : input);
+        if (c.supplement)
+            request.supplement = input;
+        const GenerationOutcome outcome = GenerateDeclaration(request, folder.recorder_);
+        ASSERT_TRUE(outcome.error.has_value());
+        EXPECT_EQ(ErrorText(*outcome.error), std::string("Blogai užpildytas failas ") + c.file);
+        const std::string reason = input.string() + ": " + c.reason;
+        EXPECT_EQ(ErrorDetail(*outcome.error),
+                  c.technical.empty() ? reason : reason + "\nTechninė informacija: " + c.technical);
+        EXPECT_FALSE(fs::exists(folder.Output()));
+    }
+}
+
+// Another program takes hold of a file at one step of the generation.
+class FileTakenAway : public GenerationFeedback {
+public:
+    FileTakenAway(std::string step, std::string file) : step_(std::move(step)), file_(std::move(file)) {}
+    void Opened() override { TakeAt("opened"); }
+    void RowWritten(std::size_t /*rowNumber*/) override { TakeAt("row"); }
+
+private:
+    void TakeAt(const std::string& step) const
+    {
+        if (step == step_)
+            throw FileInUseError(file_);
+    }
+    std::string step_;
+    std::string file_;
+};
+
+TEST(GenerationTest, AFileHeldByAnotherProgramIsNamedAndNothingIsWritten)
+{
+    const char* const kHeld = ": failas atidarytas kitoje programoje – uždarykite jį ir bandykite dar kartą";
+    for (const bool writing : {false, true}) {
+        Folder folder;
+        const fs::path workbook = folder.Workbook(Line(6, "Jonas", "1"));
+        const std::string output = Utf8Path(folder.Output());
+        FileTakenAway feedback(writing ? "row" : "opened", writing ? output : workbook.string());
+        const GenerationOutcome outcome = GenerateDeclaration(folder.Request(workbook), feedback);
+        ASSERT_TRUE(outcome.error.has_value()) << writing;
+        EXPECT_EQ(outcome.error->kind, GenerationErrorKind::FileInUse) << writing;
+        // the workbook by its name as the window shows it, the declaration by its whole path
+        EXPECT_EQ(ErrorText(*outcome.error), (writing ? output : "knyga.xlsx") + kHeld);
+        EXPECT_EQ(ErrorDetail(*outcome.error), "") << writing;
+        EXPECT_FALSE(fs::exists(folder.Output())) << writing;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "support/temp_dir.h"
@@ -33,7 +35,8 @@ struct ForeignFile {
     std::string bytes;
     ReadErrorKind kind;
     FileFormat format;
-    std::vector<std::string> words;  // the message holds each of them
+    // the reason, or its technical line where a word starts with it, holds each of them
+    std::vector<std::string> words;
 };
 
 std::vector<ForeignFile> ForeignFiles()
@@ -75,12 +78,12 @@ std::vector<ForeignFile> ForeignFiles()
          test::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}}),
          ReadErrorKind::DamagedPackage,
          FileFormat::Workbook,
-         {"pažeistas failas", "content.xml"}},
+         {"pažeistas failas", "Techninė informacija: the OpenDocument package has no content.xml"}},
         {"OpenDocument text",
          test::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<c/>"}}),
          kFormat,
          FileFormat::OpenDocument,
-         {"ne skaičiuoklė", "opendocument.text"}},
+         {"OpenDocument dokumentas, ne skaičiuoklė", "Techninė informacija: application/vnd.oasis.opendocument.text"}},
         {"Word package",
          PackageWith("word/document.xml", "<w:document/>"),
          kFormat,
@@ -125,7 +128,7 @@ std::vector<ForeignFile> ForeignFiles()
                      8),
          kFormat,
          FileFormat::Unknown,
-         {"failas nėra Excel darbaknygė", "7F 45 4C 46"}},
+         {"failas nėra Excel darbaknygė", "Techninė informacija: starts with 7F 45 4C 46"}},
         {"damaged zip",
          "PK\x03\x04 nukirsta",
          ReadErrorKind::DamagedPackage,
@@ -148,8 +151,9 @@ TEST(WorkbookFormats, AFileThatIsNoReadableWorkbookSaysWhatItIs)
             EXPECT_EQ(error.kind(), c.kind) << error.what();
             EXPECT_EQ(error.format(), c.format) << error.what();
             EXPECT_EQ(error.place().file, path.string());
+            const std::string shown = error.reason() + "\nTechninė informacija: " + error.technical();
             for (const std::string& word : c.words)
-                EXPECT_NE(error.reason().find(word), std::string::npos) << word << " in " << error.reason();
+                EXPECT_NE(shown.find(word), std::string::npos) << word << " in " << shown;
         }
     }
 }
@@ -176,24 +180,58 @@ TEST(WorkbookFormats, AFileThatCannotBeOpenedSaysWhy)
     }
 }
 
-TEST(WorkbookFormats, ReadErrorsGiveWhatIsWrongInLithuanianThenWhereAndTheTechnicalDetail)
+TEST(WorkbookFormats, AWorkbookHeldByAnotherProgramIsNoUnreadableOne)
+{
+    const ErrorPlace place{"a.xlsx", {}, {}};
+    const struct {
+        int errorNumber;
+        bool held;
+    } cases[] = {{EBUSY, true}, {ETXTBSY, true}, {EACCES, false}};
+    for (const auto& c : cases) {
+        try {
+            FailOpening(c.errorNumber, place);
+        } catch (const FileInUseError& error) {
+            EXPECT_TRUE(c.held) << c.errorNumber;
+            EXPECT_EQ(error.place().file, "a.xlsx");
+            EXPECT_EQ(error.reason(), "failas atidarytas kitoje programoje – uždarykite jį ir bandykite dar kartą");
+        } catch (const ReadError& error) {
+            EXPECT_FALSE(c.held) << c.errorNumber;
+            EXPECT_EQ(error.kind(), ReadErrorKind::CannotOpen);
+        }
+    }
+}
+
+TEST(WorkbookFormats, ReadErrorsGiveWhatIsWrongInLithuanianThenWhereAndTheTechnicalDetailApart)
 {
     const struct {
         ReadError error;
         const char* what;
+        std::string technical;
     } cases[] = {
         {ReadError(ReadErrorKind::BadXml, "mismatched tag", {"a.xlsx", "GPM312 L", {}, "xl/worksheets/sheet1.xml", 3}),
-         "a.xlsx: GPM312 L: pažeistas XML (xl/worksheets/sheet1.xml, line 3: mismatched tag)"},
+         "a.xlsx: GPM312 L: pažeistas XML", "xl/worksheets/sheet1.xml, line 3: mismatched tag"},
         {ReadError(ReadErrorKind::BadRecord, "not a number", {"a.xlsx", "GPM312 L", "H7"}),
-         "a.xlsx: GPM312 L!H7: pažeisti darbaknygės duomenys (not a number)"},
-        {ReadError(ReadErrorKind::PasswordProtected, {}, {"a.xls", {}, {}}),
-         "a.xls: darbaknygė apsaugota slaptažodžiu"},
+         "a.xlsx: GPM312 L!H7: pažeisti darbaknygės duomenys", "not a number"},
+        {ReadError(ReadErrorKind::DamagedPackage, {}, {"a.xlsx", {}, {}, "xl/workbook.xml"}),
+         "a.xlsx: pažeistas failas", "xl/workbook.xml"},
+        {ReadError(ReadErrorKind::PasswordProtected, {}, {"a.xls", {}, {}}), "a.xls: darbaknygė apsaugota slaptažodžiu",
+         ""},
         {ReadError(ReadErrorKind::ErrorValue, "#N/A", {{}, "GPM312 L", "H7"}),
-         "GPM312 L!H7: langelyje klaidos reikšmė #N/A"},
-        {ReadError(ReadErrorKind::SheetNotFound, "Ūkis", {"a.xls", {}, {}}), "a.xls: nėra lapo „Ūkis“"},
+         "GPM312 L!H7: langelyje klaidos reikšmė #N/A", ""},
+        {ReadError(ReadErrorKind::SheetNotFound, "Ūkis", {"a.xls", {}, {}}), "a.xls: nėra lapo „Ūkis“", ""},
+        {ReadError(FileFormat::Text, {}, {"a.xls", {}, {}}),
+         "a.xls: tekstinis failas, ne Excel darbaknygė — atverkite skaičiuoklės programa ir išsaugokite kaip .xlsx",
+         ""},
+        {ReadError(FileFormat::Zip, "the zip package is empty", {"a.xlsx", {}, {}}),
+         "a.xlsx: zip archyvas, ne Excel darbaknygė", "the zip package is empty"},
+        {ReadError::CannotOpen(ENOENT, {"a.xlsx", {}, {}}), "a.xlsx: nepavyksta atverti failo: tokio failo nėra", ""},
+        {ReadError::CannotOpen(EXDEV, {"a.xlsx", {}, {}}), "a.xlsx: nepavyksta atverti failo: sistemos klaida",
+         std::string(std::strerror(EXDEV)) + " (errno " + std::to_string(EXDEV) + ")"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_STREQ(c.error.what(), c.what);
+        EXPECT_EQ(c.error.technical(), c.technical) << c.what;
+    }
 }
 
 TEST(WorkbookFormats, PlacingAnErrorFillsOnlyWhatItDoesNotKnow)
@@ -206,7 +244,8 @@ TEST(WorkbookFormats, PlacingAnErrorFillsOnlyWhatItDoesNotKnow)
     EXPECT_EQ(placed.place().sheet, "GPM312 U");
     EXPECT_EQ(placed.place().part, "xl/sharedStrings.xml");
     EXPECT_EQ(placed.place().line, 9);
-    EXPECT_STREQ(placed.what(), "a.xlsx: GPM312 U: pažeistas XML (xl/sharedStrings.xml, line 9: mismatched tag)");
+    EXPECT_STREQ(placed.what(), "a.xlsx: GPM312 U: pažeistas XML");
+    EXPECT_EQ(placed.technical(), "xl/sharedStrings.xml, line 9: mismatched tag");
 }
 
 }  // namespace

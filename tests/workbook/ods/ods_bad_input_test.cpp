@@ -17,7 +17,7 @@ using test::Parts;
 using test::ReplacePart;
 
 // Opens the package and reads the first rows of "GPM312 L" as the sheet reader does;
-// gives the error that stopped it, or nothing.
+// gives the error that stopped it as shown, or nothing.
 std::string ReadError(const std::string& bytes, PackageLimits limits = {})
 {
     try {
@@ -29,7 +29,8 @@ std::string ReadError(const std::string& bytes, PackageLimits limits = {})
     } catch (const Error& error) {
         // every refusal names the file
         EXPECT_EQ(error.place().file, "blogas.ods") << error.what();
-        return error.reason();
+        // the reader's own words follow the reason on a line of their own
+        return error.reason() + (error.technical().empty() ? "" : "\nTechninė informacija: " + error.technical());
     }
     return {};
 }
@@ -177,15 +178,18 @@ TEST(OdsBadInput, InflatingIsBounded)
     auto book = OpenOdsWorkbookFromMemory(bytes, "blogas.ods", NumberFormat{','}, budget);
     book->SelectSheet("GPM312 L");
     std::string reason;
+    std::string technical;
     for (int pass = 0; pass < 10 && reason.empty(); ++pass) {
         try {
             EXPECT_EQ(book->CellText(3, 1), "");
             EXPECT_EQ(book->CellText(1, 1), "1");  // back to the start: the part is read again
         } catch (const Error& error) {
             reason = error.reason();
+            technical = error.technical();
         }
     }
-    EXPECT_NE(reason.find("inflates to more than"), std::string::npos) << reason;
+    EXPECT_EQ(reason, "failas per didelis");
+    EXPECT_NE(technical.find("inflates to more than"), std::string::npos) << technical;
 }
 
 TEST(OdsBadInput, ATooLongTokenIsRefused)

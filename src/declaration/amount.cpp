@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "declaration/cents.h"
 #include "declaration/error.h"
 
 namespace somvara {
@@ -220,6 +221,16 @@ std::string FormatAmount(double value, NumberFormat format)
     cents.append(static_cast<std::size_t>(2 - decimals), '0');
     std::string out = negative && scaled != 0 ? "-" : "";
     return out + std::to_string(whole) + format.decimalSeparator + cents;
+}
+
+std::int64_t CentsOfAmount(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude <= static_cast<double>(kMaxExactCents) / 100))
+        return kNoCents;
+    // the digits FormatAmount writes: below 1e12 it always keeps two decimals
+    const auto cents = static_cast<std::int64_t>(RoundTimesPowerOfTen(magnitude, 2));
+    return std::signbit(value) ? -cents : cents;
 }
 
 double CellAmount(std::string_view cellText, NumberFormat format)

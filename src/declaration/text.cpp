@@ -114,6 +114,16 @@ std::string CleanText(std::string_view text)
     return clean;
 }
 
+bool NeedsCleaning(std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte >= 0x80)
+            return true;
+    }
+    return false;
+}
+
 std::string EscapeStrayMarkup(std::string_view text)
 {
     std::string escaped;

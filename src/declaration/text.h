@@ -21,6 +21,10 @@ std::string EscapeForDocument(std::string_view text);
 // bytes that are not UTF-8 become U+FFFD.
 std::string CleanText(std::string_view text);
 
+// False when CleanText would return the text as it is; a quick look that asks for the
+// cleaning of any text beyond printable ASCII and TAB.
+bool NeedsCleaning(std::string_view text);
+
 // Escapes what a value read back from a document must not carry raw: "<", an "&" that
 // starts no well-formed reference and the ">" of "]]>". A reference to a character
 // that XML forbids becomes a space; well-formed references stay as they are.

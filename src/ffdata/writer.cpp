@@ -108,7 +108,7 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, const TEilutes& ro
         doc.Line(6, "<Fields Count=\"" + std::to_string(fieldsCount) + "\">");
         for (std::size_t n = 1; n <= annex.rowsPerPage; ++n) {
             const bool dataRow = r < rows.size();
-            const PackedRows::Texts row = dataRow ? rows.Slots(r) : PackedRows::Texts{};
+            const RowTexts row = dataRow ? rows.Slots(r) : RowTexts{};
             if (dataRow) {
                 ++r;
                 if (progress.rowWritten)

@@ -53,28 +53,18 @@ TEilute SlotsOf(const TEilute& row, const Annex& annex)
 
 std::size_t AmountIndex(std::size_t k) { return SlotIndex(kAmountSlots[k]); }
 
-// An amount of a merge: its cents where the text is a plain amount, else its text.
-struct Operand {
-    std::int64_t cents;
-    std::string_view text;
-};
-
 // What an amount slot holds after a merge.
 struct Summed {
     std::int64_t cents = kNoCents;
     std::string text;
 };
 
-Summed Sum(const Operand& a, const Operand& b, NumberFormat format)
+Summed SumOfCents(std::int64_t sum, NumberFormat format)
 {
-    if (a.cents != kNoCents && b.cents != kNoCents) {
-        const std::int64_t sum = a.cents + b.cents;
-        if (sum >= -kMaxExactCents && sum <= kMaxExactCents)
-            return {sum, {}};
-        // still exact as a text, but too large to be summed again as cents
-        return {kNoCents, std::string(FormatCents(sum, format.decimalSeparator).view())};
-    }
-    return {kNoCents, SumOf(a.text, b.text, format)};
+    if (sum >= -kMaxExactCents && sum <= kMaxExactCents)
+        return {sum, {}};
+    // still exact as a text, but too large to be summed again as cents
+    return {kNoCents, std::string(FormatCents(sum, format.decimalSeparator).view())};
 }
 
 }  // namespace
@@ -184,29 +174,39 @@ bool TEilutes::SumIntoFirstEqualRow(const TEilute& row, const RowCents& cents, N
     if (!at)
         return false;
     UseSeparator(format.decimalSeparator);
-    const PackedRows::Texts equal = rows_.Get(*at);
     RowCents& held = cents_[*at];
+    // the texts are read only where an amount is not held as cents
+    std::optional<PackedRows::Texts> equal;
+    auto heldText = [&](std::size_t k) {
+        if (!equal)
+            equal = rows_.Get(*at);
+        return (*equal)[AmountIndex(k)];
+    };
     // all sums are worked out first, so a failing one leaves the row unchanged
     std::array<Summed, kAmountSlots.size()> sums;
-    std::array<std::string, kAmountSlots.size()> heldTexts;
-    std::array<std::string, kAmountSlots.size()> rowTexts;
     bool textChanged = false;
     for (std::size_t k = 0; k < sums.size(); ++k) {
-        Operand a{held.cents[k], equal[AmountIndex(k)]};
-        if (a.cents == kNoCents)
-            a.cents = CentsOfSlotText(a.text, format);
-        else
-            a.text = heldTexts[k] = AmountText(*at, k);
-        Operand b{cents.cents[k], row.slots[AmountIndex(k)]};
-        if (b.cents == kNoCents)
-            b.cents = CentsOfSlotText(b.text, format);
-        else
-            b.text = rowTexts[k] = FormatCents(b.cents, format.decimalSeparator).view();
-        sums[k] = Sum(a, b, format);
+        std::int64_t a = held.cents[k];
+        if (a == kNoCents)
+            a = CentsOfSlotText(heldText(k), format);
+        std::int64_t b = cents.cents[k];
+        const std::string_view rowText = row.slots[AmountIndex(k)];
+        if (b == kNoCents)
+            b = CentsOfSlotText(rowText, format);
+        if (a != kNoCents && b != kNoCents) {
+            sums[k] = SumOfCents(a + b, format);
+        } else {
+            // the texts themselves are summed: an amount held as cents is written out first
+            const std::string aText = held.cents[k] != kNoCents ? AmountText(*at, k) : std::string(heldText(k));
+            const std::string bText = cents.cents[k] != kNoCents
+                                          ? std::string(FormatCents(b, format.decimalSeparator).view())
+                                          : std::string(rowText);
+            sums[k] = {kNoCents, SumOf(aText, bText, format)};
+        }
         textChanged = textChanged || sums[k].cents == kNoCents;
     }
     if (textChanged) {
-        PackedRows::Texts texts = equal;
+        PackedRows::Texts texts = rows_.Get(*at);
         for (std::size_t k = 0; k < sums.size(); ++k)
             texts[AmountIndex(k)] = sums[k].cents == kNoCents ? std::string_view(sums[k].text) : std::string_view();
         rows_.Replace(*at, texts);

@@ -74,6 +74,8 @@ std::string UpperAscii(std::string_view text)
 
 std::string EscapeForDocument(std::string_view text)
 {
+    if (text.find_first_of("&\"<>") == std::string_view::npos)
+        return std::string(text);
     std::string escaped;
     escaped.reserve(text.size());
     for (char c : text) {

@@ -72,21 +72,28 @@ std::string UpperAscii(std::string_view text)
     return upper;
 }
 
-std::string EscapeForDocument(std::string_view text)
+void EscapeForDocument(std::string_view text, std::string& out)
 {
-    if (text.find_first_of("&\"<>") == std::string_view::npos)
-        return std::string(text);
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
+    auto special = [](char c) { return c == '&' || c == '"' || c == '<' || c == '>'; };
+    std::size_t plain = 0;
+    while (plain < text.size() && !special(text[plain]))
+        ++plain;
+    out.assign(text.substr(0, plain));
+    for (const char c : text.substr(plain)) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
         }
     }
+}
+
+std::string EscapeForDocument(std::string_view text)
+{
+    std::string escaped;
+    EscapeForDocument(text, escaped);
     return escaped;
 }
 

@@ -15,6 +15,8 @@ std::string UpperAscii(std::string_view text);
 // The one escaping of texts put into a declaration document:
 // "&" first, then the double quotation mark, then "<" and ">".
 std::string EscapeForDocument(std::string_view text);
+// The same into `out`, which keeps its storage for the next text.
+void EscapeForDocument(std::string_view text, std::string& out);
 
 // Makes a text fit for one line of a declaration document: each CR LF pair, lone CR,
 // lone LF and each character that XML 1.0 forbids becomes one space (TAB stays);

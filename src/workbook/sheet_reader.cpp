@@ -92,7 +92,7 @@ void Fill(std::string& slot, RowCents& cents, const SlotField& field, const Cell
     case FromSheet::Name: slot = escapedName; break;
     case FromSheet::FirstFilled:
         if (filledPlace != 0)
-            slot = EscapeForDocument(cell(field.firstColumn + filledPlace - 1));
+            EscapeForDocument(cell(field.firstColumn + filledPlace - 1), slot);
         break;
     case FromSheet::PlaceOfFirstFilled:
         if (filledPlace != 0)
@@ -104,7 +104,7 @@ void Fill(std::string& slot, RowCents& cents, const SlotField& field, const Cell
         break;
     case FromSheet::ChosenCode:
         if (chosen)
-            slot = EscapeForDocument(chosen->code.code);
+            EscapeForDocument(chosen->code.code, slot);
         break;
     case FromSheet::ChosenNMark:
         if (chosen)
@@ -123,7 +123,10 @@ void Fill(std::string& slot, RowCents& cents, const SlotField& field, const Cell
     case FromSheet::TextOrZero:
         if (chosen) {
             const std::string_view text = cell(field.firstColumn);
-            slot = text.empty() ? std::string("0") : EscapeForDocument(text);
+            if (text.empty())
+                slot = "0";
+            else
+                EscapeForDocument(text, slot);
         }
         break;
     case FromSheet::AmountBesideChosen:
@@ -132,7 +135,7 @@ void Fill(std::string& slot, RowCents& cents, const SlotField& field, const Cell
         else
             slot = "0";
         break;
-    case FromSheet::Text: slot = EscapeForDocument(cell(field.firstColumn)); break;
+    case FromSheet::Text: EscapeForDocument(cell(field.firstColumn), slot); break;
     }
 }
 
@@ -220,6 +223,7 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
     int r = 0;
     std::span<const SharedText> shared;
     LineCleaner cleaner;
+    TEilute row;
     DeclarationBudget* budget = workbook.Budget().get();
     const std::string sheetName = SheetNames(sheetNumber);
     while (lines.Next(r, shared)) {
@@ -236,7 +240,9 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
             continue;
         }
 
-        TEilute row;
+        // the row's texts keep their storage from line to line
+        for (std::string& slot : row.slots)
+            slot.clear();
         RowCents cents;
         const int filledPlace = FirstFilled(idGroup, cell);
         const std::optional<ChosenAmount> chosen = ChooseAmount(pairs, cell, format);

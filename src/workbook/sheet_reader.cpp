@@ -246,11 +246,17 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
         RowCents cents;
         const int filledPlace = FirstFilled(idGroup, cell);
         const std::optional<ChosenAmount> chosen = ChooseAmount(pairs, cell, format);
-        for (const SlotField& field : annex.slots)
-            Fill(row.slot(field.slot), cents, field, cell, cleaner.EscapedName(), filledPlace, chosen, format);
+        // the slots a merge keeps from the row already in the list are filled only for a new row
+        auto fill = [&](bool kept) {
+            for (const SlotField& field : annex.slots)
+                if ((MergeRole(field.slot) == InMerge::Kept) == kept)
+                    Fill(row.slot(field.slot), cents, field, cell, cleaner.EscapedName(), filledPlace, chosen, format);
+        };
+        fill(false);
 
         const bool summed = layout.merge(list, row, cents, format);
         if (!summed) {
+            fill(true);
             if (budget) {
                 const std::uint64_t bytes = DeclarationBytes(row, cents, format);
                 budget->Spend(bytes, sheetName, CellName(r, nameColumn));

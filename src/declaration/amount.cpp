@@ -6,8 +6,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
+#include "declaration/cents.h"
 #include "declaration/error.h"
 
 namespace somvara {
@@ -108,6 +110,43 @@ std::string FormatExponent(bool negative, double magnitude, char separator)
     return out + "E" + std::to_string(power);
 }
 
+// A plain decimal (sign, digits, at most one separator) whose digits make an integer
+// below 2^53 with at most 22 decimals: that integer divided by a power of ten that a
+// double holds exactly is one correctly rounded division, the value from_chars gives.
+[[maybe_unused]] std::optional<double> PlainDecimal(std::string_view text, char separator)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    std::uint64_t digits = 0;
+    bool anyDigit = false;
+    bool separatorSeen = false;
+    std::size_t decimals = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            anyDigit = true;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (digits >= kExactLimit)
+                return std::nullopt;
+            if (separatorSeen && ++decimals >= std::size(kPowers))
+                return std::nullopt;
+        } else if (c == separator && !separatorSeen) {
+            separatorSeen = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowers[decimals];
+    return negative ? -value : value;
+}
+
 }  // namespace
 
 std::optional<double> TryParseAmount(std::string_view text, NumberFormat format)
@@ -116,6 +155,11 @@ std::optional<double> TryParseAmount(std::string_view text, NumberFormat format)
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
+        // only where a division is rounded once, straight to a double
+#if FLT_EVAL_METHOD == 0
+    if (auto plain = PlainDecimal(text, format.decimalSeparator))
+        return plain;
+#endif
 
     std::string plain;  // the number with "." as its separator, for from_chars
     std::size_t i = 0;
@@ -220,6 +264,16 @@ std::string FormatAmount(double value, NumberFormat format)
     cents.append(static_cast<std::size_t>(2 - decimals), '0');
     std::string out = negative && scaled != 0 ? "-" : "";
     return out + std::to_string(whole) + format.decimalSeparator + cents;
+}
+
+std::int64_t CentsOfAmount(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude <= static_cast<double>(kMaxExactCents) / 100))
+        return kNoCents;
+    // the digits FormatAmount writes: below 1e12 it always keeps two decimals
+    const auto cents = static_cast<std::int64_t>(RoundTimesPowerOfTen(magnitude, 2));
+    return std::signbit(value) ? -cents : cents;
 }
 
 double CellAmount(std::string_view cellText, NumberFormat format)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ double MyRoundTo(double value, int digits);
 // rounded half away from zero. From 1e14 on the exponent form "1,2345678901234E14".
 // A zero (or a value that rounds to zero) has no minus. Throws Error for inf or NaN.
 std::string FormatAmount(double value, NumberFormat format);
+
+// The amount FormatAmount writes for `value`, as whole cents (signed; a negative zero is
+// 0), for |value| up to kMaxExactCents / 100; kNoCents beyond that.
+std::int64_t CentsOfAmount(double value);
 
 // Amount of a spreadsheet cell: MyRoundTo(ParseAmount(text), 2).
 double CellAmount(std::string_view cellText, NumberFormat format);

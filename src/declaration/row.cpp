@@ -43,33 +43,112 @@ std::string SumOf(std::string_view a, std::string_view b, NumberFormat format)
     return FormatAmount(ParseSlotAmount(a, format) + ParseSlotAmount(b, format), format);
 }
 
-void AppendSlots(TEilutes& list, const TEilute& row, const Annex& annex)
+TEilute SlotsOf(const TEilute& row, const Annex& annex)
 {
     TEilute copy;
     for (const SlotField& field : annex.slots)
         copy.slot(field.slot) = row.slot(field.slot);
-    list.push_back(copy);
+    return copy;
+}
+
+std::size_t AmountIndex(std::size_t k) { return SlotIndex(kAmountSlots[k]); }
+
+// What an amount slot holds after a merge.
+struct Summed {
+    std::int64_t cents = kNoCents;
+    std::string text;
+};
+
+Summed SumOfCents(std::int64_t sum, NumberFormat format)
+{
+    if (sum >= -kMaxExactCents && sum <= kMaxExactCents)
+        return {sum, {}};
+    // still exact as a text, but too large to be summed again as cents
+    return {kNoCents, std::string(FormatCents(sum, format.decimalSeparator).view())};
 }
 
 }  // namespace
 
 const TEilute TEilutes::operator[](std::size_t i) const
 {
-    const PackedRows::Texts texts = rows_.Get(i);
+    const RowTexts texts = Slots(i);
     TEilute row;
-    for (std::size_t n = 0; n < texts.size(); ++n)
+    for (std::size_t n = 0; n < kSlotCount; ++n)
         row.slots[n] = texts[n];
     return row;
 }
 
-void TEilutes::push_back(const TEilute& row)
+RowTexts TEilutes::Slots(std::size_t i) const
+{
+    RowTexts texts;
+    texts.texts_ = rows_.Get(i);
+    if (anyCents_)
+        for (std::size_t k = 0; k < kAmountSlots.size(); ++k)
+            if (cents_[i].cents[k] != kNoCents)
+                texts.amounts_[k] = FormatCents(cents_[i].cents[k], separator_);
+    return texts;
+}
+
+std::string TEilutes::AmountText(std::size_t row, std::size_t k) const
+{
+    if (cents_[row].cents[k] != kNoCents)
+        return std::string(FormatCents(cents_[row].cents[k], separator_).view());
+    return std::string(rows_.Get(row)[AmountIndex(k)]);
+}
+
+void TEilutes::UseSeparator(char separator)
+{
+    if (separator == separator_)
+        return;
+    if (anyCents_) {
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
+            PackedRows::Texts texts = rows_.Get(row);
+            std::array<std::string, kAmountSlots.size()> written;
+            bool any = false;
+            for (std::size_t k = 0; k < written.size(); ++k) {
+                if (cents_[row].cents[k] == kNoCents)
+                    continue;
+                written[k] = AmountText(row, k);
+                texts[AmountIndex(k)] = written[k];
+                any = true;
+            }
+            if (any) {
+                rows_.Replace(row, texts);
+                cents_[row] = RowCents{};
+            }
+        }
+        anyCents_ = false;
+    }
+    separator_ = separator;
+}
+
+void TEilutes::push_back(const TEilute& row) { Add(row, RowCents{}); }
+
+void TEilutes::push_back(const TEilute& row, const RowCents& cents, NumberFormat format)
+{
+    UseSeparator(format.decimalSeparator);
+    Add(row, cents);
+}
+
+void TEilutes::Add(const TEilute& row, const RowCents& cents)
 {
     if (rows_.size() >= KeyIndex::kNone)
         throw Error("too many rows in one list");
-    const PackedRows::Texts texts = ViewsOf(row);
+    PackedRows::Texts texts = ViewsOf(row);
+    for (std::size_t k = 0; k < kAmountSlots.size(); ++k)
+        if (cents.cents[k] != kNoCents)
+            texts[AmountIndex(k)] = {};  // held as cents
     const std::uint64_t hash = KeyHash(texts);
     const auto index = static_cast<std::uint32_t>(rows_.size());
-    rows_.Add(texts);
+    cents_.push_back(cents);
+    try {
+        rows_.Add(texts);
+    } catch (...) {
+        cents_.pop_back();
+        throw;
+    }
+    for (const std::int64_t c : cents.cents)
+        anyCents_ = anyCents_ || c != kNoCents;
     // a document may hold equal rows; only the first of them is found by a merge
     auto isKey = [&](std::uint32_t at) { return EqualByKey(rows_.Get(at), texts); };
     if (index_.Find(hash, isKey) == KeyIndex::kNone)
@@ -80,21 +159,62 @@ void TEilutes::clear()
 {
     rows_.clear();
     index_.clear();
+    cents_.clear();
+    anyCents_ = false;
 }
 
 bool TEilutes::SumIntoFirstEqualRow(const TEilute& row, NumberFormat format)
 {
+    return SumIntoFirstEqualRow(row, RowCents{}, format);
+}
+
+bool TEilutes::SumIntoFirstEqualRow(const TEilute& row, const RowCents& cents, NumberFormat format)
+{
     const std::optional<std::size_t> at = FirstEqualRow(row);
     if (!at)
         return false;
-    PackedRows::Texts equal = rows_.Get(*at);
+    UseSeparator(format.decimalSeparator);
+    RowCents& held = cents_[*at];
+    // the texts are read only where an amount is not held as cents
+    std::optional<PackedRows::Texts> equal;
+    auto heldText = [&](std::size_t k) {
+        if (!equal)
+            equal = rows_.Get(*at);
+        return (*equal)[AmountIndex(k)];
+    };
     // all sums are worked out first, so a failing one leaves the row unchanged
-    std::array<std::string, kAmountSlots.size()> sums;
-    for (std::size_t i = 0; i < sums.size(); ++i)
-        sums[i] = SumOf(TextOf(equal, kAmountSlots[i]), row.slot(kAmountSlots[i]), format);
-    for (std::size_t i = 0; i < sums.size(); ++i)
-        equal[SlotIndex(kAmountSlots[i])] = sums[i];
-    rows_.Replace(*at, equal);
+    std::array<Summed, kAmountSlots.size()> sums;
+    bool textChanged = false;
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+        std::int64_t a = held.cents[k];
+        if (a == kNoCents)
+            a = CentsOfSlotText(heldText(k), format);
+        std::int64_t b = cents.cents[k];
+        const std::string_view rowText = row.slots[AmountIndex(k)];
+        if (b == kNoCents)
+            b = CentsOfSlotText(rowText, format);
+        if (a != kNoCents && b != kNoCents) {
+            sums[k] = SumOfCents(a + b, format);
+        } else {
+            // the texts themselves are summed: an amount held as cents is written out first
+            const std::string aText = held.cents[k] != kNoCents ? AmountText(*at, k) : std::string(heldText(k));
+            const std::string bText = cents.cents[k] != kNoCents
+                                          ? std::string(FormatCents(b, format.decimalSeparator).view())
+                                          : std::string(rowText);
+            sums[k] = {kNoCents, SumOf(aText, bText, format)};
+        }
+        textChanged = textChanged || sums[k].cents == kNoCents;
+    }
+    if (textChanged) {
+        PackedRows::Texts texts = rows_.Get(*at);
+        for (std::size_t k = 0; k < sums.size(); ++k)
+            texts[AmountIndex(k)] = sums[k].cents == kNoCents ? std::string_view(sums[k].text) : std::string_view();
+        rows_.Replace(*at, texts);
+    }
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+        held.cents[k] = sums[k].cents;
+        anyCents_ = anyCents_ || sums[k].cents != kNoCents;
+    }
     return true;
 }
 
@@ -118,8 +238,28 @@ bool MergeRowU(TEilutes& EilutesU, const TEilute& row, NumberFormat format)
     return EilutesU.SumIntoFirstEqualRow(row, format);
 }
 
-void AppendRowL(TEilutes& EilutesL, const TEilute& row) { AppendSlots(EilutesL, row, kAnnexL); }
+bool MergeRowL(TEilutes& EilutesL, const TEilute& row, const RowCents& cents, NumberFormat format)
+{
+    return EilutesL.SumIntoFirstEqualRow(row, cents, format);
+}
 
-void AppendRowU(TEilutes& EilutesU, const TEilute& row) { AppendSlots(EilutesU, row, kAnnexU); }
+bool MergeRowU(TEilutes& EilutesU, const TEilute& row, const RowCents& cents, NumberFormat format)
+{
+    return EilutesU.SumIntoFirstEqualRow(row, cents, format);
+}
+
+void AppendRowL(TEilutes& EilutesL, const TEilute& row) { EilutesL.push_back(SlotsOf(row, kAnnexL)); }
+
+void AppendRowU(TEilutes& EilutesU, const TEilute& row) { EilutesU.push_back(SlotsOf(row, kAnnexU)); }
+
+void AppendRowL(TEilutes& EilutesL, const TEilute& row, const RowCents& cents, NumberFormat format)
+{
+    EilutesL.push_back(SlotsOf(row, kAnnexL), cents, format);
+}
+
+void AppendRowU(TEilutes& EilutesU, const TEilute& row, const RowCents& cents, NumberFormat format)
+{
+    EilutesU.push_back(SlotsOf(row, kAnnexU), cents, format);
+}
 
 }  // namespace somvara

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "declaration/cents.h"
 #include "declaration/key_index.h"
 #include "declaration/number_format.h"
 #include "declaration/packed_rows.h"
@@ -24,8 +28,33 @@ struct TEilute {
     bool operator==(const TEilute&) const = default;
 };
 
+// The two amounts of a row (slots 8 and 10) as whole cents, where they are known; an
+// amount given this way needs no text in its slot.
+struct RowCents {
+    std::array<std::int64_t, kAmountSlots.size()> cents{kNoCents, kNoCents};
+};
+
+// The 14 slot texts of a row in a list, viewed in place; an amount held as cents is
+// written out into the object itself.
+class RowTexts {
+public:
+    std::string_view operator[](std::size_t i) const
+    {
+        for (std::size_t k = 0; k < kAmountSlots.size(); ++k)
+            if (i == SlotIndex(kAmountSlots[k]) && amounts_[k].length != 0)
+                return amounts_[k].view();
+        return texts_[i];
+    }
+
+private:
+    friend class TEilutes;
+    PackedRows::Texts texts_{};
+    std::array<WrittenCents, kAmountSlots.size()> amounts_{};
+};
+
 // Ordered list of rows. The rows are held packed, and read out as copies; an index of
-// the key slots finds the first equal row without scanning the list.
+// the key slots finds the first equal row without scanning the list. Amounts summed by
+// a merge are held as whole cents and written as text only when a row is read out.
 class TEilutes {
 public:
     class const_iterator {
@@ -62,21 +91,33 @@ public:
     // a copy: rows change only through push_back and the merge
     const TEilute operator[](std::size_t i) const;
     // the 14 slot texts of row i without copying them, valid until the list changes
-    PackedRows::Texts Slots(std::size_t i) const { return rows_.Get(i); }
+    RowTexts Slots(std::size_t i) const;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, rows_.size()}; }
 
     void push_back(const TEilute& row);
+    // The amounts that `cents` knows are taken from there, the row's amount texts unread.
+    void push_back(const TEilute& row, const RowCents& cents, NumberFormat format);
     void clear();
 
     // Adds the amounts of `row` into the first row equal to it by key.
     bool SumIntoFirstEqualRow(const TEilute& row, NumberFormat format);
+    bool SumIntoFirstEqualRow(const TEilute& row, const RowCents& cents, NumberFormat format);
     // Index of the first row equal to `row` by key.
     std::optional<std::size_t> FirstEqualRow(const TEilute& row) const;
 
 private:
+    void Add(const TEilute& row, const RowCents& cents);
+    // cents are written with one separator; another one writes the ones held out first
+    void UseSeparator(char separator);
+    std::string AmountText(std::size_t row, std::size_t k) const;
+
     PackedRows rows_;
     KeyIndex index_;
+    // per row, the amounts held as cents; kNoCents where the slot's text holds the amount
+    std::vector<RowCents> cents_;
+    char separator_ = ',';
+    bool anyCents_ = false;
 };
 
 // The two row lists of a declaration: payment rows (annex L) and annex U rows.
@@ -88,9 +129,14 @@ struct RowLists {
 // Sums `row` into the first equal row of the list; false (list unchanged) when none is equal.
 bool MergeRowL(TEilutes& EilutesL, const TEilute& row, NumberFormat format);
 bool MergeRowU(TEilutes& EilutesU, const TEilute& row, NumberFormat format);
+// The same with the row's amounts given as cents where `cents` knows them.
+bool MergeRowL(TEilutes& EilutesL, const TEilute& row, const RowCents& cents, NumberFormat format);
+bool MergeRowU(TEilutes& EilutesU, const TEilute& row, const RowCents& cents, NumberFormat format);
 
 // Appends a copy of the slots its annex has; the other slots stay empty.
 void AppendRowL(TEilutes& EilutesL, const TEilute& row);
 void AppendRowU(TEilutes& EilutesU, const TEilute& row);
+void AppendRowL(TEilutes& EilutesL, const TEilute& row, const RowCents& cents, NumberFormat format);
+void AppendRowU(TEilutes& EilutesU, const TEilute& row, const RowCents& cents, NumberFormat format);
 
 }  // namespace somvara

@@ -72,19 +72,28 @@ std::string UpperAscii(std::string_view text)
     return upper;
 }
 
+void EscapeForDocument(std::string_view text, std::string& out)
+{
+    auto special = [](char c) { return c == '&' || c == '"' || c == '<' || c == '>'; };
+    std::size_t plain = 0;
+    while (plain < text.size() && !special(text[plain]))
+        ++plain;
+    out.assign(text.substr(0, plain));
+    for (const char c : text.substr(plain)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+}
+
 std::string EscapeForDocument(std::string_view text)
 {
     std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c;
-        }
-    }
+    EscapeForDocument(text, escaped);
     return escaped;
 }
 
@@ -112,6 +121,16 @@ std::string CleanText(std::string_view text)
         }
     }
     return clean;
+}
+
+bool NeedsCleaning(std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte >= 0x80)
+            return true;
+    }
+    return false;
 }
 
 std::string EscapeStrayMarkup(std::string_view text)

@@ -15,11 +15,17 @@ std::string UpperAscii(std::string_view text);
 // The one escaping of texts put into a declaration document:
 // "&" first, then the double quotation mark, then "<" and ">".
 std::string EscapeForDocument(std::string_view text);
+// The same into `out`, which keeps its storage for the next text.
+void EscapeForDocument(std::string_view text, std::string& out);
 
 // Makes a text fit for one line of a declaration document: each CR LF pair, lone CR,
 // lone LF and each character that XML 1.0 forbids becomes one space (TAB stays);
 // bytes that are not UTF-8 become U+FFFD.
 std::string CleanText(std::string_view text);
+
+// False when CleanText would return the text as it is; a quick look that asks for the
+// cleaning of any text beyond printable ASCII and TAB.
+bool NeedsCleaning(std::string_view text);
 
 // Escapes what a value read back from a document must not carry raw: "<", an "&" that
 // starts no well-formed reference and the ">" of "]]>". A reference to a character

@@ -100,6 +100,12 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, const TEilutes& ro
     std::vector<const SlotField*> carried(static_cast<std::size_t>(annex.fieldsPerRow) + 1);
     for (int field = 1; field <= annex.fieldsPerRow; ++field)
         carried[static_cast<std::size_t>(field)] = annex.CarriedBy(field);
+    // every page names its row fields alike: prefix, field, "-", the row's place on the page
+    std::vector<std::string> names;
+    for (std::size_t n = 1; n <= annex.rowsPerPage; ++n)
+        for (int field = 1; field <= annex.fieldsPerRow; ++field)
+            names.push_back(annex.fieldPrefix + std::to_string(field) + "-" + std::to_string(n));
+    const std::string* name = nullptr;
     std::size_t r = 0;
     std::size_t pages = Pages(rows.size(), annex.rowsPerPage);
     for (std::size_t page = 0; page < pages; ++page) {
@@ -107,23 +113,23 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, const TEilutes& ro
         doc.Line(4, "<Page PageDefName=\"" + std::string(annex.pageName) + "\" PageNumber=\"" +
                         std::to_string(pageNumber) + "\">");
         doc.Line(6, "<Fields Count=\"" + std::to_string(fieldsCount) + "\">");
+        name = names.data();
         for (std::size_t n = 1; n <= annex.rowsPerPage; ++n) {
             const bool dataRow = r < rows.size();
-            const PackedRows::Texts row = dataRow ? rows.Slots(r) : PackedRows::Texts{};
+            const RowTexts row = dataRow ? rows.Slots(r) : RowTexts{};
             if (dataRow) {
                 ++r;
                 if (progress.rowWritten)
                     progress.rowWritten(r);
             }
-            for (int field = 1; field <= annex.fieldsPerRow; ++field) {
-                std::string name = annex.fieldPrefix + std::to_string(field) + "-" + std::to_string(n);
+            for (int field = 1; field <= annex.fieldsPerRow; ++field, ++name) {
                 const SlotField* slot = carried[static_cast<std::size_t>(field)];
                 if (!dataRow || slot == nullptr)
-                    doc.Field(8, name, "");
+                    doc.Field(8, *name, "");
                 else if (IsAmount(slot->slot))
-                    doc.Field(8, name, WithDecimalComma(std::string(row[SlotIndex(slot->slot)])));
+                    doc.Field(8, *name, WithDecimalComma(std::string(row[SlotIndex(slot->slot)])));
                 else
-                    doc.Field(8, name, row[SlotIndex(slot->slot)]);
+                    doc.Field(8, *name, row[SlotIndex(slot->slot)]);
             }
         }
         const std::string values[] = {window.id, window.year, "", "", std::to_string(pageNumber - 1)};

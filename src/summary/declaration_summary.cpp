@@ -65,7 +65,7 @@ AnnexSummary SummarizeAnnex(const Annex& annex, const TEilutes& rows)
     summary.listing.reserve(rows.size());
     std::size_t unreadable = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const PackedRows::Texts row = rows.Slots(i);
+        const RowTexts row = rows.Slots(i);
         const auto slot = [&row](Slot s) { return std::string(row[SlotIndex(s)]); };
         const std::string identifier = slot(Slot::Identifier);
         if (identifier.empty())

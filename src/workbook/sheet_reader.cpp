@@ -10,6 +10,8 @@
 
 #include "declaration/amount.h"
 #include "declaration/annex.h"
+#include "declaration/cents.h"
+#include "declaration/error.h"
 #include "declaration/text.h"
 #include "workbook/cell_name.h"
 #include "workbook/line_check.h"
@@ -22,8 +24,8 @@ namespace {
 // The annex a sheet fills and the list rules it is summed by.
 struct SheetLayout {
     const Annex& annex;
-    bool (*merge)(TEilutes&, const TEilute&, NumberFormat);
-    void (*append)(TEilutes&, const TEilute&);
+    bool (*merge)(TEilutes&, const TEilute&, const RowCents&, NumberFormat);
+    void (*append)(TEilutes&, const TEilute&, const RowCents&, NumberFormat);
 };
 
 const SheetLayout kLayoutL{kAnnexL, MergeRowL, AppendRowL};
@@ -65,16 +67,32 @@ int FirstFilled(ColumnRange group, const Cell& cell)
     return 0;
 }
 
+// An amount slot takes the amount as cents, and as text only when it is too large for them.
+void FillAmount(std::string& slot, std::int64_t& cents, double amount, NumberFormat format)
+{
+    cents = CentsOfAmount(amount);
+    if (cents == kNoCents)
+        slot = FormatAmount(amount, format);
+}
+
+std::int64_t& CentsOf(RowCents& cents, Slot slot)
+{
+    for (std::size_t k = 0; k < kAmountSlots.size(); ++k)
+        if (kAmountSlots[k] == slot)
+            return cents.cents[k];
+    throw Error("not an amount slot");
+}
+
 // Fills one slot of a named line's row as the annex table says.
 template <typename Cell>
-void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std::string& escapedName, int filledPlace,
-          const std::optional<ChosenAmount>& chosen, NumberFormat format)
+void Fill(std::string& slot, RowCents& cents, const SlotField& field, const Cell& cell, const std::string& escapedName,
+          int filledPlace, const std::optional<ChosenAmount>& chosen, NumberFormat format)
 {
     switch (field.from) {
     case FromSheet::Name: slot = escapedName; break;
     case FromSheet::FirstFilled:
         if (filledPlace != 0)
-            slot = EscapeForDocument(cell(field.firstColumn + filledPlace - 1));
+            EscapeForDocument(cell(field.firstColumn + filledPlace - 1), slot);
         break;
     case FromSheet::PlaceOfFirstFilled:
         if (filledPlace != 0)
@@ -86,7 +104,7 @@ void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std
         break;
     case FromSheet::ChosenCode:
         if (chosen)
-            slot = EscapeForDocument(chosen->code.code);
+            EscapeForDocument(chosen->code.code, slot);
         break;
     case FromSheet::ChosenNMark:
         if (chosen)
@@ -96,54 +114,81 @@ void Fill(std::string& slot, const SlotField& field, const Cell& cell, const std
         if (chosen)
             slot = chosen->code.dMark ? "D" : "";
         break;
-    case FromSheet::ChosenAmount: slot = chosen ? FormatAmount(chosen->amount, format) : std::string("0"); break;
+    case FromSheet::ChosenAmount:
+        if (chosen)
+            FillAmount(slot, CentsOf(cents, field.slot), chosen->amount, format);
+        else
+            slot = "0";
+        break;
     case FromSheet::TextOrZero:
         if (chosen) {
             const std::string_view text = cell(field.firstColumn);
-            slot = text.empty() ? std::string("0") : EscapeForDocument(text);
+            if (text.empty())
+                slot = "0";
+            else
+                EscapeForDocument(text, slot);
         }
         break;
     case FromSheet::AmountBesideChosen:
-        slot = chosen ? FormatAmount(CellAmount(cell(field.firstColumn), format), format) : std::string("0");
+        if (chosen)
+            FillAmount(slot, CentsOf(cents, field.slot), CellAmount(cell(field.firstColumn), format), format);
+        else
+            slot = "0";
         break;
-    case FromSheet::Text: slot = EscapeForDocument(cell(field.firstColumn)); break;
+    case FromSheet::Text: EscapeForDocument(cell(field.firstColumn), slot); break;
     }
 }
 
 // What a row adds to the declaration besides its texts: a field line for each slot.
 constexpr std::uint64_t kRowMarkupBytes = 14 * 32;
 
-std::uint64_t DeclarationBytes(const TEilute& row)
+std::uint64_t DeclarationBytes(const TEilute& row, const RowCents& cents, NumberFormat format)
 {
     std::uint64_t bytes = kRowMarkupBytes;
     for (const std::string& text : row.slots)
         bytes += text.size();
+    for (const std::int64_t c : cents.cents)
+        if (c != kNoCents)
+            bytes += FormatCents(c, format.decimalSeparator).length;
     return bytes;
 }
 
-// Cleans each cell of a line, keeping the previous line's cleaning where a cell holds the
-// very text it held: a long text repeated down a column is cleaned once. The texts it
-// has seen stay alive here, so one is never mistaken for a new text at its address. The
-// name, upper-cased and escaped for the document, is made once for its text too.
+// Cleans the cells of a line that are asked for, keeping the previous line's cleaning
+// where a cell holds the very text it held: a long text repeated down a column is
+// cleaned once, and a cell no slot takes is not cleaned at all. The texts it has seen
+// stay alive here, so one is never mistaken for a new text at its address. The name,
+// upper-cased and escaped for the document, is made once for its text too.
 class LineCleaner {
 public:
-    std::span<const std::string> Clean(std::span<const SharedText> cells)
+    void Read(std::span<const SharedText> cells)
     {
+        cells_ = cells;
         seen_.resize(cells.size());
         raw_.resize(cells.size());
         cleaned_.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i) {
+        views_.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i)
             raw_[i] = *cells[i];
-            if (seen_[i] == cells[i])
-                continue;
-            seen_[i] = cells[i];
-            cleaned_[i] = CleanText(*cells[i]);
-            if (i == 0) {
-                name_ = UpperAscii(Trim(cleaned_[0]));
-                escapedName_ = EscapeForDocument(name_);
+        if (seen_[0] != cells[0]) {
+            name_ = UpperAscii(Trim(Cleaned(0)));
+            escapedName_ = EscapeForDocument(name_);
+        }
+    }
+
+    // the cell's text fit for a document line
+    std::string_view Cleaned(std::size_t i)
+    {
+        if (seen_[i] != cells_[i]) {
+            seen_[i] = cells_[i];
+            const std::string& text = *cells_[i];
+            if (NeedsCleaning(text)) {
+                cleaned_[i] = CleanText(text);
+                views_[i] = cleaned_[i];
+            } else {
+                views_[i] = text;
             }
         }
-        return cleaned_;
+        return views_[i];
     }
 
     // the line's texts as they were read
@@ -155,9 +200,11 @@ public:
 private:
     std::string name_;
     std::string escapedName_;
+    std::span<const SharedText> cells_;
     std::vector<SharedText> seen_;
     std::vector<std::string_view> raw_;
     std::vector<std::string> cleaned_;
+    std::vector<std::string_view> views_;  // into cleaned_ or the seen text itself
 };
 
 void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
@@ -176,15 +223,16 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
     int r = 0;
     std::span<const SharedText> shared;
     LineCleaner cleaner;
+    TEilute row;
     DeclarationBudget* budget = workbook.Budget().get();
     const std::string sheetName = SheetNames(sheetNumber);
     while (lines.Next(r, shared)) {
         if (progress)
             progress(r - kFirstLineRow + 1);
         // a line break or a character XML forbids would break the document's one-field lines
-        const std::span<const std::string> cleaned = cleaner.Clean(shared);
+        cleaner.Read(shared);
         const std::span<const std::string_view> cells = cleaner.Raw();
-        auto cell = [&](int c) { return Trim(cleaned[static_cast<std::size_t>(c - nameColumn)]); };
+        auto cell = [&](int c) { return Trim(cleaner.Cleaned(static_cast<std::size_t>(c - nameColumn))); };
 
         if (cleaner.Name().empty()) {
             if (check)
@@ -192,20 +240,29 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
             continue;
         }
 
-        TEilute row;
+        // the row's texts keep their storage from line to line
+        for (std::string& slot : row.slots)
+            slot.clear();
+        RowCents cents;
         const int filledPlace = FirstFilled(idGroup, cell);
         const std::optional<ChosenAmount> chosen = ChooseAmount(pairs, cell, format);
-        for (const SlotField& field : annex.slots)
-            Fill(row.slot(field.slot), field, cell, cleaner.EscapedName(), filledPlace, chosen, format);
+        // the slots a merge keeps from the row already in the list are filled only for a new row
+        auto fill = [&](bool kept) {
+            for (const SlotField& field : annex.slots)
+                if ((MergeRole(field.slot) == InMerge::Kept) == kept)
+                    Fill(row.slot(field.slot), cents, field, cell, cleaner.EscapedName(), filledPlace, chosen, format);
+        };
+        fill(false);
 
-        const bool summed = layout.merge(list, row, format);
+        const bool summed = layout.merge(list, row, cents, format);
         if (!summed) {
+            fill(true);
             if (budget) {
-                const std::uint64_t bytes = DeclarationBytes(row);
+                const std::uint64_t bytes = DeclarationBytes(row, cents, format);
                 budget->Spend(bytes, sheetName, CellName(r, nameColumn));
                 spent += bytes;
             }
-            layout.append(list, row);
+            layout.append(list, row, cents, format);
         }
         if (check)
             check->NamedLine(r, cells, row, summed);

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 
+#include "declaration/cents.h"
 #include "declaration/error.h"
 
 namespace somvara {
@@ -68,6 +74,61 @@ TEST(ParseAmount, TryParseTellsZeroFromNotANumber)
     EXPECT_EQ(TryParseAmount("0", kComma), 0.0);
     EXPECT_EQ(TryParseAmount("abc", kComma), std::nullopt);
     EXPECT_EQ(TryParseAmount("", kPoint), std::nullopt);
+}
+
+TEST(ParseAmount, DecimalsOfEveryLengthReadAsTheNearestDouble)
+{
+    // texts of up to 25 digits with the separator anywhere, against the standard reading
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const std::size_t length = 1 + random() % 25;
+        std::string digits;
+        for (std::size_t d = 0; d < length; ++d)
+            digits += static_cast<char>('0' + (d == 0 && random() % 2 ? 0 : random() % 10));
+        const std::size_t point = random() % (length + 1);
+        const bool negative = random() % 2 == 0;
+        const std::string standard = digits.substr(0, point) + "." + digits.substr(point);
+        double expected = 0;
+        std::from_chars(standard.data(), standard.data() + standard.size(), expected);
+        if (negative)
+            expected = -expected;
+        const std::string text = (negative ? "-" : "") + digits.substr(0, point) + "," + digits.substr(point);
+        const std::optional<double> value = TryParseAmount(text, kComma);
+        ASSERT_TRUE(value) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
+}
+
+TEST(CentsOfSlotText, OnlyPlainAmountsWithinTheExactRange)
+{
+    struct Case {
+        const char* text;
+        NumberFormat format;
+        std::int64_t cents;
+    };
+    const Case cases[] = {
+        {"12,30", kComma, 1230},
+        {" -0,5 ", kComma, -50},
+        {"+,07", kComma, 7},
+        {"7,", kComma, 700},
+        {"", kComma, 0},
+        {"12,30", kPoint, 1230},  // a document's decimal comma
+        {"12.30", kPoint, 1230},
+        {"12.30", kComma, kNoCents},
+        {"0,005", kComma, kNoCents},
+        {"1,5E3", kComma, kNoCents},
+        {"abc", kComma, kNoCents},
+        {",", kComma, kNoCents},
+        {"1 234,50", kComma, kNoCents},
+        {"100000000000,00", kComma, kMaxExactCents},
+        {"-100000000000,00", kComma, -kMaxExactCents},
+        {"100000000000,01", kComma, kNoCents},
+        {"000000000000000000000012,34", kComma, 1234},
+        {"99999999999999999999999", kComma, kNoCents},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CentsOfSlotText(c.text, c.format), c.cents)
+            << "'" << c.text << "' with '" << c.format.decimalSeparator << "'";
 }
 
 TEST(ParseSlotAmount, AlsoReadsTheDocumentsDecimalComma)

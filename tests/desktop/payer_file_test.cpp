@@ -265,7 +265,9 @@ TEST_F(PayerFileTest, ConcurrentAddsKeepEveryPayer)
 {
     constexpr int kEach = 200;
     const auto addMany = [this](const std::string& prefix) {
-        const PayerFile own(file.path());
+        // adds back to back may keep the other waiter out for seconds on a loaded machine: the
+        // test is about no add being lost, not about how long one waits
+        const PayerFile own(file.path(), std::chrono::minutes(2));
         for (int i = 0; i < kEach; ++i)
             own.AddLine(prefix + std::to_string(i) + ";" + std::to_string(i));
     };

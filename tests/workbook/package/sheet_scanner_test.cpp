@@ -34,13 +34,13 @@ std::vector<Case> ShapesWritersUse()
          "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><a><row r = '2' s\n=\t\"x\"><c/></row></a>"},
         {"references in text and values",
          "<a><t a=\"&lt;&#65;&#x10FFFF;&quot;&apos;\">&amp;x&gt;&#x17E;&#353;&lt;</t><t>a > b ]] ] c</t></a>"},
-        {"line ends and white space in values",
-         "<a t=\"1\r\n2\t3\n4\r5&#10;&#9;\">one\r\ntwo\rthree\n</a>"},
+        {"line ends and white space in values", "<a t=\"1\r\n2\t3\n4\r5&#10;&#9;\">one\r\ntwo\rthree\n</a>"},
         {"comments, instructions and CDATA",
-         "<!-- before --><?pi data?><a><!-- in - side? no --><?x y?>x<![CDATA[<not a tag> & ]] ]>]]>y</a><!--after-->\n"},
-        {"UTF-8 text and values", "<a v=\"\xC4\x85\xF0\x9F\x98\x80\">\xC5\xBE\xC4\x97\xE2\x82\xAC \xF4\x8F\xBF\xBF</a>"},
-        {"empty elements and suspension at them",
-         "<a><row r=\"1\"/><row r=\"2\"></row><b/><row/>\n</a>"},
+         "<!-- before --><?pi data?><a><!-- in - side? no --><?x y?>x<![CDATA[<not a tag> & ]] "
+         "]>]]>y</a><!--after-->\n"},
+        {"UTF-8 text and values",
+         "<a v=\"\xC4\x85\xF0\x9F\x98\x80\">\xC5\xBE\xC4\x97\xE2\x82\xAC \xF4\x8F\xBF\xBF</a>"},
+        {"empty elements and suspension at them", "<a><row r=\"1\"/><row r=\"2\"></row><b/><row/>\n</a>"},
         {"an abort gives its line", "<a>\n<b>\n\r\n<abort x=\"1\"/>\n</b></a>"},
         {"a finish ends the part early", "<a><finish/><b>never</b></a>"},
         {"nesting beyond the limit", "<a>" + Repeated("<d>", 300) + Repeated("</d>", 300) + "</a>"},
@@ -117,7 +117,8 @@ TEST(SheetScanner, StreamsLongPartsInAnyReadSizeAsExpatDoes)
         {"a mismatched tag late in the part", LongSheet("\n\n<row></sheetData></worksheet>")},
         {"an undefined entity late in the part", LongSheet("\r\n&nbsp;</sheetData></worksheet>")},
         {"the part cut short", LongSheet("<row r=\"1\"")},
-        {"a token too long for small reads", LongSheet("\n<c v=\"" + std::string(5000, 'x') + "\"/></sheetData></worksheet>")},
+        {"a token too long for small reads",
+         LongSheet("\n<c v=\"" + std::string(5000, 'x') + "\"/></sheetData></worksheet>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,8 +48,20 @@ constexpr std::array<std::uint8_t, 256> kValueClass = [] {
 }();
 
 bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsNameStart(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? true : c == '_' || c == ':'; }
-bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+constexpr std::uint8_t kNameStartBit = 1;
+constexpr std::uint8_t kNameBit = 2;
+
+// names in ASCII; others are left to expat while that is still possible
+constexpr std::array<std::uint8_t, 256> kNameClass = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 0x80; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        table[static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>((letter ? kNameStartBit | kNameBit : 0) | (other ? kNameBit : 0));
+    }
+    return table;
+}();
 
 bool Continues(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -192,11 +204,12 @@ void SheetScanner::Reset()
     lineAt_ = 0;
     lines_ = 1;
     lastCr_ = false;
-    open_.clear();
+    openSize_ = 0;
     openAt_.clear();
     names_.clear();
-    attributeAt_.clear();
+    pieces_.clear();
     attributes_.assign(1, nullptr);
+    name_ = "";
     error_ = XML_ERROR_NONE;
 }
 
@@ -271,7 +284,7 @@ bool SheetScanner::Check()
     const bool rootSeen = rootSeen_;
     const bool inCdata = inCdata_;
     const bool started = started_;
-    const std::string open = open_;
+    const std::vector<char> open(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(openSize_));
     const std::vector<std::size_t> openAt = openAt_;
     Token token = Token::Text;
     do
@@ -282,7 +295,8 @@ bool SheetScanner::Check()
     rootSeen_ = rootSeen;
     inCdata_ = inCdata;
     started_ = started;
-    open_ = open;
+    std::copy(open.begin(), open.end(), open_.begin());
+    openSize_ = open.size();
     openAt_ = openAt;
     const bool good = token != Token::Error;
     error_ = XML_ERROR_NONE;
@@ -372,40 +386,36 @@ SheetScanner::Token SheetScanner::Markup(bool strict)
     return StartTag(strict);
 }
 
-bool SheetScanner::ReadName(std::size_t& at, bool strict, bool& more)
+bool SheetScanner::ReadName(std::size_t& at, bool strict, bool& more) const
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
+    const std::uint8_t high = strict ? 0 : kNameStartBit | kNameBit;
     std::size_t p = at;
-    more = false;
-    if (p == end_) {
-        more = true;
+    more = p == end_;
+    if (more || ((kNameClass[b[p]] | (b[p] >= 0x80 ? high : 0)) & kNameStartBit) == 0)
         return false;
-    }
-    if (!IsNameStart(b[p]) && (strict || b[p] < 0x80))
-        return false;
-    while (p < end_ && (IsNameChar(b[p]) || (!strict && b[p] >= 0x80)))
+    ++p;
+    while (p < end_ && ((kNameClass[b[p]] | (b[p] >= 0x80 ? high : 0)) & kNameBit) != 0)
         ++p;
-    if (p == end_) {
-        more = true;
+    more = p == end_;
+    if (more)
         return false;
-    }
     at = p;
     return true;
 }
 
 SheetScanner::Token SheetScanner::StartTag(bool strict)
 {
-    const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
+    auto* b = reinterpret_cast<unsigned char*>(buffer_.data());
     const auto more = [this] { return ended_ ? Fail(XML_ERROR_UNCLOSED_TOKEN, tokenAt_) : Token::NeedMore; };
     std::size_t p = at_ + 1;
     bool cut = false;
     names_.clear();
-    attributeAt_.clear();
+    pieces_.clear();
     const std::size_t nameStart = p;
     if (!ReadName(p, strict, cut))
         return cut ? more() : Fail(XML_ERROR_INVALID_TOKEN, p);
-    names_.append(buffer_.data() + nameStart, p - nameStart);
-    names_ += '\0';
+    pieces_.push_back({nameStart, p - nameStart, false});
     if (depth_ == 0 && rootSeen_)
         return Fail(XML_ERROR_JUNK_AFTER_DOC_ELEMENT, tokenAt_);
 
@@ -435,9 +445,7 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
         const std::size_t attributeStart = p;
         if (!ReadName(p, strict, cut))
             return cut ? more() : Fail(XML_ERROR_INVALID_TOKEN, p);
-        attributeAt_.push_back(names_.size());
-        names_.append(buffer_.data() + attributeStart, p - attributeStart);
-        names_ += '\0';
+        pieces_.push_back({attributeStart, p - attributeStart, false});
         while (p < end_ && IsSpace(b[p]))
             ++p;
         if (p == end_)
@@ -453,7 +461,25 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
         if (quote != '"' && quote != '\'')
             return Fail(XML_ERROR_INVALID_TOKEN, p);
         ++p;
-        attributeAt_.push_back(names_.size());
+        const std::size_t valueStart = p;
+        // most values are plain: they are used where they stand
+        for (;;) {
+            while (p < end_ && kValueClass[b[p]] == kPlain)
+                ++p;
+            if (p == end_ || kValueClass[b[p]] != kHigh)
+                break;
+            const int length = Utf8Length(b + p, end_ - p);
+            if (length <= 0)
+                break;
+            p += static_cast<std::size_t>(length);
+        }
+        if (p < end_ && b[p] == quote) {
+            pieces_.push_back({valueStart, p - valueStart, false});
+            ++p;
+            continue;
+        }
+        const std::size_t copiedAt = names_.size();
+        names_.append(buffer_.data() + valueStart, p - valueStart);
         for (;;) {
             const std::size_t run = p;
             while (p < end_ && kValueClass[b[p]] == kPlain)
@@ -503,28 +529,57 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
                 }
             }
         }
+        pieces_.push_back({copiedAt, names_.size() - copiedAt, true});
         names_ += '\0';
     }
 
     // a name may stand only once in a tag
-    const std::size_t count = attributeAt_.size() / 2;
-    for (std::size_t i = 1; i < count; ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (std::strcmp(names_.data() + attributeAt_[2 * i], names_.data() + attributeAt_[2 * j]) == 0)
+    const auto text = [this](const Piece& piece) {
+        return std::string_view((piece.copied ? names_.data() : buffer_.data()) + piece.at, piece.length);
+    };
+    for (std::size_t i = 3; i < pieces_.size(); i += 2)
+        for (std::size_t j = 1; j < i; j += 2)
+            if (text(pieces_[i]) == text(pieces_[j]))
                 return Fail(XML_ERROR_DUPLICATE_ATTRIBUTE, tokenAt_);
-    attributes_.clear();
-    for (const std::size_t at : attributeAt_)
-        attributes_.push_back(names_.data() + at);
-    attributes_.push_back(nullptr);
-    nameAt_ = 0;
+
     rootSeen_ = true;
-    if (kind == Token::StartTag) {
-        openAt_.push_back(open_.size());
-        open_.append(names_.data(), std::strlen(names_.data()) + 1);
-        ++depth_;
-    }
+    if (kind == Token::StartTag)
+        Push(text(pieces_[0]));
     at_ = p;
+    if (strict)
+        return kind;
+    // names end where they stand, unless a line end follows, which the line count needs
+    for (Piece& piece : pieces_) {
+        if (piece.copied)
+            continue;
+        unsigned char& after = b[piece.at + piece.length];
+        if (after != '\n' && after != '\r') {
+            after = '\0';
+        } else {
+            const std::size_t from = piece.at;
+            piece.at = names_.size();
+            names_.append(buffer_.data() + from, piece.length);
+            names_ += '\0';
+            piece.copied = true;
+        }
+    }
+    attributes_.clear();
+    for (std::size_t i = 1; i < pieces_.size(); ++i)
+        attributes_.push_back((pieces_[i].copied ? names_.data() : buffer_.data()) + pieces_[i].at);
+    attributes_.push_back(nullptr);
+    name_ = (pieces_[0].copied ? names_.data() : buffer_.data()) + pieces_[0].at;
     return kind;
+}
+
+void SheetScanner::Push(std::string_view name)
+{
+    if (open_.size() < openSize_ + name.size() + 1)
+        open_.resize(std::max(open_.size() * 2, openSize_ + name.size() + 1));
+    std::memcpy(open_.data() + openSize_, name.data(), name.size());
+    open_[openSize_ + name.size()] = '\0';
+    openAt_.push_back(openSize_);
+    openSize_ += name.size() + 1;
+    ++depth_;
 }
 
 SheetScanner::Token SheetScanner::EndTag(bool strict)
@@ -545,13 +600,13 @@ SheetScanner::Token SheetScanner::EndTag(bool strict)
         return Fail(XML_ERROR_INVALID_TOKEN, p);
     if (depth_ == 0)
         return Fail(XML_ERROR_INVALID_TOKEN, tokenAt_);
-    const std::string_view name(buffer_.data() + nameStart, nameEnd - nameStart);
     const std::size_t top = openAt_.back();
-    if (std::string_view(open_.data() + top, open_.size() - top - 1) != name)
+    const std::size_t length = nameEnd - nameStart;
+    if (openSize_ - top - 1 != length || std::memcmp(open_.data() + top, buffer_.data() + nameStart, length) != 0)
         return Fail(XML_ERROR_TAG_MISMATCH, nameStart);
-    names_.assign(open_, top);
-    nameAt_ = 0;
-    open_.resize(top);
+    // the name stays where it was stored until the next start tag
+    name_ = open_.data() + top;
+    openSize_ = top;
     openAt_.pop_back();
     --depth_;
     at_ = p + 1;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace somvara {
@@ -41,7 +42,7 @@ public:
     bool Check();
 
     // Of the last tag: the name, and the attributes as name, value, ..., nullptr.
-    const char* name() const { return names_.data() + nameAt_; }
+    const char* name() const { return name_; }
     const char** attributes() { return attributes_.data(); }
     // Of the last text piece.
     const char* text() const { return text_; }
@@ -66,7 +67,8 @@ private:
     Token CdataText();
     Token Reference(std::size_t at, std::string& out, std::size_t& next);
     Token Prolog();
-    bool ReadName(std::size_t& at, bool strict, bool& more);
+    bool ReadName(std::size_t& at, bool strict, bool& more) const;
+    void Push(std::string_view name);
     void CountLines(std::size_t upTo);
 
     std::vector<char> buffer_;
@@ -87,13 +89,20 @@ private:
     bool lastCr_ = false;
 
     // names of the open elements, each ended by a NUL, and where each starts
-    std::string open_;
+    std::vector<char> open_;
+    std::size_t openSize_ = 0;
     std::vector<std::size_t> openAt_;
 
-    // the last tag: its name and attributes, each ended by a NUL
+    // the last tag: its name and attributes, ended by a NUL where they stand in the
+    // buffer, or copied with a NUL when decoded
+    struct Piece {
+        std::size_t at;
+        std::size_t length;
+        bool copied;
+    };
+    std::vector<Piece> pieces_;
     std::string names_;
-    std::size_t nameAt_ = 0;
-    std::vector<std::size_t> attributeAt_;
+    const char* name_ = "";
     std::vector<const char*> attributes_;
 
     const char* text_ = nullptr;

@@ -41,7 +41,7 @@ std::vector<Case> ShapesWritersUse()
         {"UTF-8 text and values",
          "<a v=\"\xC4\x85\xF0\x9F\x98\x80\">\xC5\xBE\xC4\x97\xE2\x82\xAC \xF4\x8F\xBF\xBF</a>"},
         {"empty elements and suspension at them", "<a><row r=\"1\"/><row r=\"2\"></row><b/><row/>\n</a>"},
-        {"an abort gives its line", "<a>\n<b>\n\r\n<abort x=\"1\"/>\n</b></a>"},
+        {"an abort gives its line", "<a>\n<b\ny='1'\r\n>\n\r\n<abort x=\"1\"/>\n</b></a>"},
         {"a finish ends the part early", "<a><finish/><b>never</b></a>"},
         {"nesting beyond the limit", "<a>" + Repeated("<d>", 300) + Repeated("</d>", 300) + "</a>"},
     };

@@ -34,14 +34,13 @@ constexpr std::array<std::uint8_t, 256> kValueClass = [] {
     std::array<std::uint8_t, 256> table{};
     for (int c = 0; c < 256; ++c) {
         std::uint8_t kind = kPlain;
+        const bool special = c == '\t' || c == '\n' || c == '\r' || c == '<' || c == '&' || c == '"' || c == '\'';
         if (c >= 0x80)
             kind = kHigh;
-        else if (c == '\t' || c == '\n' || c == '\r')
+        else if (special)
             kind = kSpecial;
         else if (c < 0x20)
             kind = kBad;
-        else if (c == '<' || c == '&' || c == '"' || c == '\'')
-            kind = kSpecial;
         table[static_cast<std::size_t>(c)] = kind;
     }
     return table;
@@ -215,8 +214,13 @@ void SheetScanner::Reset()
 
 char* SheetScanner::Space(std::size_t size)
 {
-    if (buffer_.size() < end_ + size)
-        buffer_.resize(std::max(end_ + size, buffer_.size() * 2));
+    // room for a chunk and a token begun before it: a long token grows the buffer by
+    // doubling, a chunk alone does not
+    if (buffer_.size() < end_ + size) {
+        const std::size_t room = end_ + size + std::max<std::size_t>(4096, end_);
+        buffer_.reserve(room);
+        buffer_.resize(room);
+    }
     return buffer_.data() + end_;
 }
 

@@ -40,7 +40,8 @@ void XmlHandler::Reset()
     depth_ = 0;
     Install();
     reader_ = scanner_ ? Reader::Undecided : Reader::Expat;
-    handOver_ = false;
+    firstReads_.clear();
+    handedOver_ = 0;
     if (scanner_)
         scanner_->Reset();
 }
@@ -52,7 +53,8 @@ void XmlHandler::UseSheetScanner(bool on)
     else if (!on)
         scanner_.reset();
     reader_ = scanner_ ? Reader::Undecided : Reader::Expat;
-    handOver_ = false;
+    firstReads_.clear();
+    handedOver_ = 0;
 }
 
 void XmlHandler::Install()
@@ -135,10 +137,13 @@ void XmlHandler::Decide(PartSource& stream)
     // else expat parses the part from its first byte
     while (!scanner_->ended() && scanner_->bufferedBytes() < static_cast<std::size_t>(kChunkBytes)) {
         const std::size_t chunk = ChunkFor(stream);
-        scanner_->Append(stream.Read(scanner_->Space(chunk), chunk));
+        const std::size_t got = stream.Read(scanner_->Space(chunk), chunk);
+        scanner_->Append(got);
+        firstReads_.push_back(got);
     }
     reader_ = scanner_->Check() ? Reader::Scanner : Reader::Expat;
-    handOver_ = reader_ == Reader::Expat;
+    if (reader_ == Reader::Scanner)
+        firstReads_.clear();
 }
 
 bool XmlHandler::Scan(PartSource& stream)
@@ -193,22 +198,22 @@ bool XmlHandler::Feed(PartSource& stream)
         } else if (finalFed_ || finished_) {
             return false;
         } else {
-            // the bytes the scanner read first, when it handed the part over
+            // the bytes the scanner read first, when it handed the part over, in the same
+            // reads, as expat's verdict on a fault may depend on where its input breaks
+            const bool handingOver = handedOver_ < firstReads_.size();
             const std::size_t chunk =
-                handOver_ ? std::max<std::size_t>(scanner_->bufferedBytes(), 1) : ChunkFor(stream);
+                handingOver ? std::max<std::size_t>(firstReads_[handedOver_], 1) : ChunkFor(stream);
             void* buffer = XML_GetBuffer(parser_, static_cast<int>(chunk));
             if (buffer == nullptr)
                 throw std::bad_alloc();
             std::size_t got = 0;
-            if (handOver_) {
-                got = scanner_->bufferedBytes();
-                std::memcpy(buffer, scanner_->buffered(), got);
-                finalFed_ = scanner_->ended();
-                handOver_ = false;
+            if (handingOver) {
+                got = firstReads_[handedOver_++];
+                std::memcpy(buffer, scanner_->buffered() + fed_, got);  // fed_: the bytes expat has had
             } else {
                 got = stream.Read(static_cast<char*>(buffer), chunk);
-                finalFed_ = got == 0;
             }
+            finalFed_ = got == 0;
             fed_ += got;
             status = XML_ParseBuffer(parser_, static_cast<int>(got), finalFed_ ? XML_TRUE : XML_FALSE);
         }

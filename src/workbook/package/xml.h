@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbook/package/sheet_scanner.h"
 #include "workbook/package/zip_package.h"
@@ -93,7 +94,9 @@ private:
     std::uint64_t maxTokenBytes_ = std::uint64_t{16} << 20;
     std::unique_ptr<SheetScanner> scanner_;
     Reader reader_ = Reader::Expat;
-    bool handOver_ = false;  // expat still has to get the bytes the scanner read
+    // the reads the scanner made before handing the part over, which expat gets first
+    std::vector<std::size_t> firstReads_;
+    std::size_t handedOver_ = 0;
 };
 
 // Parses a whole part with a handler that never suspends.

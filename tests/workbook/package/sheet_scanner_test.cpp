@@ -88,14 +88,18 @@ TEST(SheetScanner, HandsWhatItDoesNotReadToExpatWhole)
         {"double hyphen in a comment", "<a><!-- a -- b --></a>"},
         {"non-ASCII name", "<\xC5\xBE/>"},
         {"version 1.1", "<?xml version=\"1.1\"?><a/>"},
+        {"quote before the root", "\">>w"},
     };
+    // expat's verdict on a fault may depend on where its input breaks: it gets the same reads
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto scanned = ReadXmlEvents(c.xml, true);
-        const auto parsed = ReadXmlEvents(c.xml, false);
-        EXPECT_FALSE(scanned.scanned);
-        EXPECT_EQ(scanned.events, parsed.events);
-        EXPECT_EQ(scanned.error, parsed.error);
+        for (const std::size_t readBytes : {std::size_t{1} << 20, std::size_t{1}}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readBytes));
+            const auto scanned = ReadXmlEvents(c.xml, true, readBytes);
+            const auto parsed = ReadXmlEvents(c.xml, false, readBytes);
+            EXPECT_FALSE(scanned.scanned);
+            EXPECT_EQ(scanned.events, parsed.events);
+            EXPECT_EQ(scanned.error, parsed.error);
+        }
     }
 }
 

@@ -25,3 +25,11 @@ function(somvara_add_test name)
                          DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+# somvara_add_expat_only_test(NAME): runs a workbook reader test once more, as one CTest
+# test, with sheet parts parsed by expat instead of the sheet scanner.
+function(somvara_add_expat_only_test name)
+  add_test(NAME ${name}_expat_only COMMAND ${name})
+  set_tests_properties(${name}_expat_only PROPERTIES
+    ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8;SOMVARA_XML_SCANNER=off" TIMEOUT 600)
+endfunction()

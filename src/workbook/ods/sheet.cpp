@@ -51,6 +51,7 @@ std::string Shown(const char* text) { return std::string(text).substr(0, 32); }
 OdsSheetRows::OdsSheetRows(const ZipPackage& package, std::string_view sheetName) : package_(package)
 {
     SetMaxTokenBytes(package_.limits().maxTokenBytes);
+    UseSheetScanner(SheetScannerEnabled());
     seeking_ = sheetName;
     Restart();
     seeking_ = {};
@@ -250,7 +251,7 @@ void OdsSheetRows::StartTable(std::string_view name)
     sheetIndex_ = index;
     sheetName_ = name;
     tableDepth_ = depth_;
-    XML_StopParser(parser(), XML_TRUE);
+    Suspend();
 }
 
 void OdsSheetRows::StartRow(const char** attributes)
@@ -283,7 +284,7 @@ void OdsSheetRows::EndRow()
     loadedFirst_ = static_cast<int>(first);
     loadedLast_ = static_cast<int>(last);
     rowReady_ = true;
-    XML_StopParser(parser(), XML_TRUE);
+    Suspend();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "workbook/package/xml.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace somvara {
@@ -12,6 +13,12 @@ constexpr int kChunkBytes = 256 * 1024;
 constexpr int kMaxDepth = 256;
 
 XmlHandler* Self(void* data) { return static_cast<XmlHandler*>(data); }
+
+// a small part needs no big buffer
+std::size_t ChunkFor(const PartSource& stream)
+{
+    return static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, stream.size() + 1024));
+}
 
 }  // namespace
 
@@ -32,6 +39,22 @@ void XmlHandler::Reset()
     fed_ = 0;
     depth_ = 0;
     Install();
+    reader_ = scanner_ ? Reader::Undecided : Reader::Expat;
+    firstReads_.clear();
+    handedOver_ = 0;
+    if (scanner_)
+        scanner_->Reset();
+}
+
+void XmlHandler::UseSheetScanner(bool on)
+{
+    if (on && !scanner_)
+        scanner_ = std::make_unique<SheetScanner>();
+    else if (!on)
+        scanner_.reset();
+    reader_ = scanner_ ? Reader::Undecided : Reader::Expat;
+    firstReads_.clear();
+    handedOver_ = 0;
 }
 
 void XmlHandler::Install()
@@ -76,7 +99,8 @@ void XmlHandler::Abort(std::string reason, ReadErrorKind kind)
     aborted_ = true;
     abortReason_ = std::move(reason);
     abortKind_ = kind;
-    XML_StopParser(parser_, XML_FALSE);
+    if (reader_ == Reader::Expat)
+        XML_StopParser(parser_, XML_FALSE);
 }
 
 void XmlHandler::Finish()
@@ -84,17 +108,88 @@ void XmlHandler::Finish()
     if (aborted_ || finished_)
         return;
     finished_ = true;
-    XML_StopParser(parser_, XML_FALSE);
+    if (reader_ == Reader::Expat)
+        XML_StopParser(parser_, XML_FALSE);
+}
+
+void XmlHandler::Suspend()
+{
+    if (reader_ == Reader::Expat)
+        XML_StopParser(parser_, XML_TRUE);
+    else
+        suspended_ = true;
+}
+
+int XmlHandler::CurrentLine() const
+{
+    return reader_ == Reader::Scanner ? scanner_->line() : static_cast<int>(XML_GetCurrentLineNumber(parser_));
 }
 
 void XmlHandler::FailAtLine(const PartSource& stream, ReadErrorKind kind, const std::string& detail) const
 {
-    const auto line = static_cast<int>(XML_GetCurrentLineNumber(parser_));
+    const auto line = CurrentLine();
     throw ReadError(kind, detail, ErrorPlace{{}, {}, {}, stream.name(), line});
+}
+
+void XmlHandler::Decide(PartSource& stream)
+{
+    // the first chunk decides, before any event: scanned when the scanner reads all of it,
+    // else expat parses the part from its first byte
+    while (!scanner_->ended() && scanner_->bufferedBytes() < static_cast<std::size_t>(kChunkBytes)) {
+        const std::size_t chunk = ChunkFor(stream);
+        const std::size_t got = stream.Read(scanner_->Space(chunk), chunk);
+        scanner_->Append(got);
+        firstReads_.push_back(got);
+    }
+    reader_ = scanner_->Check() ? Reader::Scanner : Reader::Expat;
+    if (reader_ == Reader::Scanner)
+        firstReads_.clear();
+}
+
+bool XmlHandler::Scan(PartSource& stream)
+{
+    suspended_ = false;
+    for (;;) {
+        if (finished_ || finalFed_)
+            return false;
+        switch (scanner_->Next()) {
+        case SheetScanner::Token::StartTag: Enter(scanner_->name(), scanner_->attributes()); break;
+        case SheetScanner::Token::EmptyTag:
+            // as expat does, the end of an empty element follows even a stop at its start
+            Enter(scanner_->name(), scanner_->attributes());
+            Leave(scanner_->name());
+            break;
+        case SheetScanner::Token::EndTag: Leave(scanner_->name()); break;
+        case SheetScanner::Token::Text: OnText(scanner_->text(), scanner_->textLength()); break;
+        case SheetScanner::Token::NeedMore: {
+            if (scanner_->pendingBytes() > maxTokenBytes_)
+                FailAtLine(stream, ReadErrorKind::TooLarge, "an XML token is too long");
+            scanner_->Compact();
+            const std::size_t chunk = ChunkFor(stream);
+            const std::size_t got = stream.Read(scanner_->Space(chunk), chunk);
+            fed_ += got;
+            scanner_->Append(got);
+            continue;
+        }
+        case SheetScanner::Token::End: finalFed_ = true; return false;
+        case SheetScanner::Token::Error: FailAtLine(stream, ReadErrorKind::BadXml, XML_ErrorString(scanner_->error()));
+        case SheetScanner::Token::Skipped: break;
+        }
+        if (aborted_)
+            FailAtLine(stream, abortKind_, abortReason_);
+        if (finished_)
+            return false;
+        if (suspended_)
+            return true;
+    }
 }
 
 bool XmlHandler::Feed(PartSource& stream)
 {
+    if (reader_ == Reader::Undecided)
+        Decide(stream);
+    if (reader_ == Reader::Scanner)
+        return Scan(stream);
     for (;;) {
         XML_Status status;
         if (suspended_) {
@@ -103,12 +198,21 @@ bool XmlHandler::Feed(PartSource& stream)
         } else if (finalFed_ || finished_) {
             return false;
         } else {
-            // a small part needs no big buffer
-            const int chunk = static_cast<int>(std::min<std::uint64_t>(kChunkBytes, stream.size() + 1024));
-            void* buffer = XML_GetBuffer(parser_, chunk);
+            // the bytes the scanner read first, when it handed the part over, in the same
+            // reads, as expat's verdict on a fault may depend on where its input breaks
+            const bool handingOver = handedOver_ < firstReads_.size();
+            const std::size_t chunk =
+                handingOver ? std::max<std::size_t>(firstReads_[handedOver_], 1) : ChunkFor(stream);
+            void* buffer = XML_GetBuffer(parser_, static_cast<int>(chunk));
             if (buffer == nullptr)
                 throw std::bad_alloc();
-            const std::size_t got = stream.Read(static_cast<char*>(buffer), static_cast<std::size_t>(chunk));
+            std::size_t got = 0;
+            if (handingOver) {
+                got = firstReads_[handedOver_++];
+                std::memcpy(buffer, scanner_->buffered() + fed_, got);  // fed_: the bytes expat has had
+            } else {
+                got = stream.Read(static_cast<char*>(buffer), chunk);
+            }
             finalFed_ = got == 0;
             fed_ += got;
             status = XML_ParseBuffer(parser_, static_cast<int>(got), finalFed_ ? XML_TRUE : XML_FALSE);

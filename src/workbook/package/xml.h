@@ -3,9 +3,12 @@
 #include <expat.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "workbook/package/sheet_scanner.h"
 #include "workbook/package/zip_package.h"
 
 namespace somvara {
@@ -54,13 +57,27 @@ public:
     // Starts over: a fresh parser state for a new stream.
     void Reset();
 
+    // Whether the part being read goes through the sheet scanner rather than expat.
+    bool scanned() const { return reader_ == Reader::Scanner; }
+
 protected:
+    // Sheet parts may be scanned instead of parsed: from the next part on, one whose first
+    // chunk the scanner reads throughout is scanned, any other is parsed by expat whole.
+    void UseSheetScanner(bool on);
+    // Stops the parse after the current event; the next Feed goes on from there.
+    void Suspend();
+
     virtual void OnStart(const char* name, const char** attributes) = 0;
     virtual void OnEnd(const char* name) = 0;
     virtual void OnText(const char* text, int length) = 0;
 
 private:
+    enum class Reader : std::uint8_t { Expat, Undecided, Scanner };
+
     void Install();
+    void Decide(PartSource& stream);
+    bool Scan(PartSource& stream);
+    int CurrentLine() const;
     void Enter(const char* name, const char** attributes);
     void Leave(const char* name);
     [[noreturn]] void FailAtLine(const PartSource& stream, ReadErrorKind kind, const std::string& detail) const;
@@ -75,6 +92,11 @@ private:
     std::uint64_t fed_ = 0;
     int depth_ = 0;
     std::uint64_t maxTokenBytes_ = std::uint64_t{16} << 20;
+    std::unique_ptr<SheetScanner> scanner_;
+    Reader reader_ = Reader::Expat;
+    // the reads the scanner made before handing the part over, which expat gets first
+    std::vector<std::size_t> firstReads_;
+    std::size_t handedOver_ = 0;
 };
 
 // Parses a whole part with a handler that never suspends.

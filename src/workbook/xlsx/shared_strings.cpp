@@ -9,7 +9,10 @@ namespace somvara {
 
 class SharedStringsHandler : public XmlHandler {
 public:
-    explicit SharedStringsHandler(XlsxSharedStrings& strings) : strings_(strings) {}
+    explicit SharedStringsHandler(XlsxSharedStrings& strings) : strings_(strings)
+    {
+        UseSheetScanner(SheetScannerEnabled());
+    }
 
 protected:
     void OnStart(const char* name, const char**) override

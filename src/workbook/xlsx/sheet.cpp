@@ -42,6 +42,7 @@ XlsxSheetRows::XlsxSheetRows(const ZipPackage& package, std::string part, std::s
     : package_(package), part_(std::move(part)), sorted_(std::move(sorted))
 {
     SetMaxTokenBytes(package_.limits().maxTokenBytes);
+    UseSheetScanner(SheetScannerEnabled());
     if (!sorted_)
         Restart();
 }
@@ -311,7 +312,7 @@ void XlsxSheetRows::StartRow(const char** attributes)
         rowParsed_ = false;
         rowReady_ = true;
         nextRow_ = static_cast<int>(number);
-        XML_StopParser(parser(), XML_TRUE);
+        Suspend();
         return;
     }
     parsingRow_ = static_cast<int>(number);

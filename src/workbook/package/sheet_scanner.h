@@ -1,0 +1,117 @@
+#pragma once
+
+#include <expat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace somvara {
+
+// A pull scanner for the markup of sheet parts, much faster than a general parser on
+// their narrow shape: elements, attributes in either quoting, text with the five named
+// and the numeric character references, CDATA, comments and processing instructions.
+// It knows no DTD. Names and attributes come as expat gives them (prefixes kept, values
+// decoded and their white space normalized), text in pieces with line ends as "\n".
+// Anything it does not read gives Error; the bytes stay in its buffer from the first
+// one until Compact(), so that the part can be handed to expat whole.
+class SheetScanner {
+public:
+    // Skipped (a comment, a processing instruction) is never given by Next().
+    enum class Token : std::uint8_t { StartTag, EmptyTag, EndTag, Text, NeedMore, End, Error, Skipped };
+
+    SheetScanner();
+
+    // Empties the buffer and starts a new part.
+    void Reset();
+
+    // Room for `size` more bytes at the end of the buffer; Append tells how many came,
+    // none meaning the part ended.
+    char* Space(std::size_t size);
+    void Append(std::size_t got);
+    // Drops the bytes already scanned, which ends the names and text given so far.
+    void Compact();
+
+    // Scans the next token. With `strict`, names outside ASCII give Error too, so that
+    // expat decides on them.
+    Token Next(bool strict = false);
+
+    // Checks the bytes buffered so far (to the last whole token) without giving any token.
+    bool Check();
+
+    // Of the last tag: the name, and the attributes as name, value, ..., nullptr.
+    const char* name() const { return name_; }
+    const char** attributes() { return attributes_.data(); }
+    // Of the last text piece.
+    const char* text() const { return text_; }
+    int textLength() const { return textLength_; }
+    XML_Error error() const { return error_; }
+
+    // The line of the last token, or of the fault after Error.
+    int line();
+    // Bytes of a token begun but not yet whole.
+    std::size_t pendingBytes() const { return end_ - at_; }
+    bool ended() const { return ended_; }
+    const char* buffered() const { return buffer_.data(); }
+    std::size_t bufferedBytes() const { return end_; }
+
+private:
+    Token Fail(XML_Error error, std::size_t at);
+    Token Markup(bool strict);
+    Token StartTag(bool strict);
+    Token EndTag(bool strict);
+    Token Skip(const char* close, std::size_t from, bool comment);
+    Token CharData();
+    Token CdataText();
+    Token Reference(std::size_t at, std::string& out, std::size_t& next);
+    Token Prolog();
+    bool ReadName(std::size_t& at, bool strict, bool& more) const;
+    void Push(std::string_view name);
+    void CountLines(std::size_t upTo);
+
+    std::vector<char> buffer_;
+    std::size_t end_ = 0;
+    bool ended_ = false;
+
+    // scan position and the lines counted up to lineAt_
+    std::size_t at_ = 0;
+    std::size_t tokenAt_ = 0;
+    std::size_t faultAt_ = 0;
+    int depth_ = 0;
+    bool rootSeen_ = false;
+    bool inCdata_ = false;
+    bool started_ = false;
+    std::size_t declarationAt_ = 0;  // where an XML declaration may stand
+    std::size_t lineAt_ = 0;
+    int lines_ = 1;
+    bool lastCr_ = false;
+
+    // names of the open elements, each ended by a NUL, and where each starts
+    std::vector<char> open_;
+    std::size_t openSize_ = 0;
+    std::vector<std::size_t> openAt_;
+
+    // the last tag: its name and attributes, ended by a NUL where they stand in the
+    // buffer, or copied with a NUL when decoded
+    struct Piece {
+        std::size_t at;
+        std::size_t length;
+        bool copied;
+    };
+    std::vector<Piece> pieces_;
+    std::string names_;
+    const char* name_ = "";
+    std::vector<const char*> attributes_;
+
+    const char* text_ = nullptr;
+    int textLength_ = 0;
+    std::string decoded_;
+    XML_Error error_ = XML_ERROR_NONE;
+};
+
+// Whether sheet parts are scanned; SOMVARA_XML_SCANNER=off leaves them to expat.
+bool SheetScannerEnabled();
+
+}  // namespace somvara

@@ -232,7 +232,7 @@ void OdsSheetRows::OnEnd(const char*)
         // held, not finished: a sheet further down is reached by parsing on
         tableDepth_ = 0;
         tableEnded_ = true;
-        XML_StopParser(parser(), XML_TRUE);
+        Suspend();
     } else if (finder_.EndsBody(depth_)) {
         Finish();
     }

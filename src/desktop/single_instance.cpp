@@ -17,6 +17,19 @@ std::string FolderHash(const std::string& fullName)
     return hex;
 }
 
+std::filesystem::path FullFolderName(const std::filesystem::path& workFolder)
+{
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::weakly_canonical(workFolder, error);
+    if (error)
+        full = std::filesystem::absolute(workFolder, error);
+    full = full.lexically_normal();
+    // "Somvara/" is "Somvara"
+    if (!full.has_filename() && full.has_relative_path())
+        full = full.parent_path();
+    return full;
+}
+
 std::string RunningWindowSilentText()
 {
     return "Somvara šiame aplanke jau veikia, bet jos langas neatsiliepia. Palaukite, kol ji baigs darbą, arba "

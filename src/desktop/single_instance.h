@@ -49,6 +49,10 @@ std::string RunningWindowSilentText();
 // the one way every start writes it, so another spelling of the same folder gives the same name.
 std::string InstanceName(const std::filesystem::path& workFolder);
 
+// The folder's full name as every start writes it: links resolved, no "." or "..", no trailing
+// separator.
+std::filesystem::path FullFolderName(const std::filesystem::path& workFolder);
+
 // The hash part, the same in every build.
 std::string FolderHash(const std::string& fullName);
 

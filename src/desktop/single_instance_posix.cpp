@@ -51,14 +51,7 @@ bool WaitReadable(int socket, std::chrono::milliseconds patience)
 
 std::string InstanceName(const std::filesystem::path& workFolder)
 {
-    std::error_code error;
-    std::filesystem::path full = std::filesystem::weakly_canonical(workFolder, error);
-    if (error)
-        full = std::filesystem::absolute(workFolder, error);
-    full = full.lexically_normal();
-    // "Somvara/" is "Somvara"
-    if (!full.has_filename() && full.has_relative_path())
-        full = full.parent_path();
+    const std::filesystem::path full = FullFolderName(workFolder);
     // one user's claim: another user's window on a shared folder is not theirs to bring forward
     return "somvara-" + FolderHash(full.native()) + "-" + std::to_string(getuid());
 }

@@ -32,15 +32,8 @@ BOOL CALLBACK TakeMarkedWindow(HWND window, LPARAM lParam)
 
 std::string InstanceName(const std::filesystem::path& workFolder)
 {
-    std::error_code error;
-    std::filesystem::path full = std::filesystem::weakly_canonical(workFolder, error);
-    if (error)
-        full = std::filesystem::absolute(workFolder, error);
+    std::filesystem::path full = FullFolderName(workFolder);
     // Windows names a folder in any case
-    full = full.lexically_normal();
-    // "Somvara/" is "Somvara"
-    if (!full.has_filename() && full.has_relative_path())
-        full = full.parent_path();
     std::wstring name = full.make_preferred().wstring();
     CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
     return "somvara-" + FolderHash(ui::Utf8(name));

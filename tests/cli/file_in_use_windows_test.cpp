@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "declaration/path_text.h"
 #include "ffdata/writer.h"
+#include "support/held_elsewhere_windows.h"
 #include "support/temp_dir.h"
 #include "support/xlsx_package.h"
 
@@ -18,30 +19,6 @@ namespace somvara {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Another program holding the file open and sharing nothing, for as long as the object lives.
-class HeldElsewhere {
-public:
-    explicit HeldElsewhere(const fs::path& file)
-        : handle_(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
-    {
-    }
-    ~HeldElsewhere() { CloseHandle(handle_); }
-    HeldElsewhere(const HeldElsewhere&) = delete;
-    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
-    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
-
-std::string Bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 TEST(CliFileInUse, AFileHeldElsewhereIsNamedAndTheEarlierDeclarationKept)
 {
@@ -74,7 +51,7 @@ TEST(CliFileInUse, AFileHeldElsewhereIsNamedAndTheEarlierDeclarationKept)
         std::ostringstream err;
         int code = 0;
         {
-            const HeldElsewhere other(c.held);
+            const test::HeldElsewhere other(c.held);
             ASSERT_TRUE(other.held()) << c.held;
             code = RunCli(c.args, out, err);
         }
@@ -84,7 +61,7 @@ TEST(CliFileInUse, AFileHeldElsewhereIsNamedAndTheEarlierDeclarationKept)
         const std::size_t lastLine = text.size() < 2 ? std::string::npos : text.rfind('\n', text.size() - 2);
         EXPECT_EQ(text.substr(lastLine == std::string::npos ? 0 : lastLine + 1), c.named + kHeld) << text;
         EXPECT_EQ(text.find("Blogai"), std::string::npos) << text;
-        EXPECT_EQ(Bytes(output), "earlier") << c.held;
+        EXPECT_EQ(test::ReadFile(output), "earlier") << c.held;
     }
 }
 

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "declaration/path_text.h"
 #include "ffdata/writer.h"
 #include "generation/generation.h"
 #include "generation/outcome_text.h"
+#include "support/held_elsewhere_windows.h"
 #include "support/temp_dir.h"
 #include "support/xlsx_package.h"
 
@@ -18,31 +18,6 @@ namespace somvara {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Another program holding the file open and sharing nothing, as Excel or a viewer may,
-// for as long as the object lives.
-class HeldElsewhere {
-public:
-    explicit HeldElsewhere(const fs::path& file)
-        : handle_(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
-    {
-    }
-    ~HeldElsewhere() { CloseHandle(handle_); }
-    HeldElsewhere(const HeldElsewhere&) = delete;
-    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
-    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
-
-std::string Bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 TEST(FileInUse, AWorkbookSupplementOrDeclarationHeldElsewhereIsNamedAndNothingIsReplaced)
 {
@@ -66,7 +41,7 @@ TEST(FileInUse, AWorkbookSupplementOrDeclarationHeldElsewhereIsNamedAndNothingIs
         const fs::path heldFile = which == Held::Workbook ? workbook : which == Held::Supplement ? supplement : output;
         GenerationOutcome outcome;
         {
-            const HeldElsewhere other(heldFile);
+            const test::HeldElsewhere other(heldFile);
             ASSERT_TRUE(other.held());
             GenerationFeedback quiet;
             outcome = GenerateDeclaration(request, quiet);
@@ -77,7 +52,7 @@ TEST(FileInUse, AWorkbookSupplementOrDeclarationHeldElsewhereIsNamedAndNothingIs
         const std::string named = which == Held::Declaration ? Utf8Path(output) : Utf8Path(heldFile.filename());
         EXPECT_EQ(ErrorText(*outcome.error),
                   named + ": failas atidarytas kitoje programoje – uždarykite jį ir bandykite dar kartą");
-        EXPECT_EQ(Bytes(output), "earlier") << heldFile;
+        EXPECT_EQ(test::ReadFile(output), "earlier") << heldFile;
     }
 }
 

@@ -162,19 +162,18 @@ public:
     void Read(std::span<const LineCell> cells)
     {
         cells_ = cells;
-        stale_.resize(cells.size(), true);
-        cleanedHeld_.resize(cells.size(), false);
+        states_.resize(cells.size());
         raw_.resize(cells.size());
         cleaned_.resize(cells.size());
         views_.resize(cells.size());
         for (std::size_t i = 0; i < cells.size(); ++i) {
             raw_[i] = cells[i].text;
             if (cells[i].changed)
-                stale_[i] = true;
-            else if (!stale_[i] && !cleanedHeld_[i])
+                states_[i].stale = true;
+            else if (!states_[i].stale && !states_[i].cleanedHeld)
                 views_[i] = cells[i].text;  // the same text, held by this line now
         }
-        if (stale_[0]) {
+        if (states_[0].stale) {
             name_ = UpperAscii(Trim(Cleaned(0)));
             escapedName_ = EscapeForDocument(name_);
         }
@@ -183,11 +182,12 @@ public:
     // the cell's text fit for a document line
     std::string_view Cleaned(std::size_t i)
     {
-        if (stale_[i]) {
-            stale_[i] = false;
+        CellState& state = states_[i];
+        if (state.stale) {
+            state.stale = false;
             const std::string_view text = cells_[i].text;
-            cleanedHeld_[i] = NeedsCleaning(text);
-            if (cleanedHeld_[i]) {
+            state.cleanedHeld = NeedsCleaning(text);
+            if (state.cleanedHeld) {
                 cleaned_[i] = CleanText(text);
                 views_[i] = cleaned_[i];
             } else {
@@ -207,8 +207,12 @@ private:
     std::string name_;
     std::string escapedName_;
     std::span<const LineCell> cells_;
-    std::vector<char> stale_;        // the cell's text changed since it was last cleaned
-    std::vector<char> cleanedHeld_;  // its cleaning is held in cleaned_
+    struct CellState {
+        bool stale = true;         // the cell's text changed since it was last cleaned
+        bool cleanedHeld = false;  // its cleaning is held in cleaned_
+    };
+
+    std::vector<CellState> states_;
     std::vector<std::string_view> raw_;
     std::vector<std::string> cleaned_;
     std::vector<std::string_view> views_;  // into cleaned_ or the line's text itself

@@ -57,7 +57,15 @@ private:
         std::size_t offset = 0;
         std::size_t size = 0;
     };
+    // move-only: the cells view the batch's own texts, which a copy would not carry along
     struct Batch {
+        Batch() = default;
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        Batch(Batch&&) noexcept = default;
+        Batch& operator=(Batch&&) noexcept = default;
+        ~Batch() = default;
+
         int firstRow = 0;
         int lines = 0;
         std::vector<char> texts;  // a vector, so that moving the batch keeps the texts in place

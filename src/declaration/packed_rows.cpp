@@ -76,7 +76,8 @@ char* PackedRows::Reserve(std::size_t bytes)
     if (bytes > freeBytes_) {
         // a row larger than a block gets a block of its own; the open block stays open
         const std::size_t size = std::max(bytes, kBlockBytes);
-        blocks_.push_back(std::make_unique<char[]>(size));
+        // the block is written before it is read, so it is not zeroed first
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
         char* block = blocks_.back().get();
         if (size > kBlockBytes)
             return block;

@@ -1,6 +1,7 @@
 #include "declaration/row.h"
 
-#include <functional>
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "declaration/amount.h"
@@ -20,12 +21,26 @@ PackedRows::Texts ViewsOf(const TEilute& row)
     return texts;
 }
 
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word)
+{
+    hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
+    return hash ^ (hash >> 29);
+}
+
+// One pass over the key's texts, eight bytes at a time, each text led by its length: the
+// hash only has to be equal for equal keys and spread the others, and it is worked out
+// for every line read.
 std::uint64_t KeyHash(const PackedRows::Texts& row)
 {
     std::uint64_t hash = 0;
     for (const Slot slot : kKeySlots) {
-        const std::uint64_t h = std::hash<std::string_view>{}(TextOf(row, slot));
-        hash ^= h + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+        const std::string_view text = TextOf(row, slot);
+        hash = Mix(hash, text.size());
+        for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + at, std::min(sizeof word, text.size() - at));
+            hash = Mix(hash, word);
+        }
     }
     return hash;
 }

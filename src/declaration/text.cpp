@@ -125,11 +125,21 @@ std::string CleanText(std::string_view text)
 
 bool NeedsCleaning(std::string_view text)
 {
+    bool beyondAscii = false;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && byte != '\t') || byte >= 0x80)
+        if (ForbiddenControl(byte))
             return true;
+        beyondAscii = beyondAscii || byte >= 0x80;
     }
+    // letters beyond ASCII are common in names and stay as they are once they are UTF-8
+    if (!beyondAscii)
+        return false;
+    if (FindInvalidUtf8(text) != std::string_view::npos)
+        return true;
+    for (std::size_t i = 0; i + 2 < text.size(); ++i)
+        if (text[i] == '\xEF' && text[i + 1] == '\xBF' && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF'))
+            return true;  // U+FFFE, U+FFFF
     return false;
 }
 

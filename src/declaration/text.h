@@ -23,8 +23,7 @@ void EscapeForDocument(std::string_view text, std::string& out);
 // bytes that are not UTF-8 become U+FFFD.
 std::string CleanText(std::string_view text);
 
-// False when CleanText would return the text as it is; a quick look that asks for the
-// cleaning of any text beyond printable ASCII and TAB.
+// False exactly when CleanText would return the text as it is, without making a copy.
 bool NeedsCleaning(std::string_view text);
 
 // Escapes what a value read back from a document must not carry raw: "<", an "&" that

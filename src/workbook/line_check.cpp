@@ -104,9 +104,9 @@ void LineCheck::CheckIdentifier(int row, std::span<const std::string_view> cells
         const std::string_view id = Cell(cells, column);
         if (id.empty())
             continue;
-        if (LooksLikePersonalCode(id))
-            if (std::optional<std::string> problem = PersonalCodeProblem(id))
-                Report(FindingKind::Warning, row, column, [&] { return *std::move(problem); });
+        // the finding's text is made only for a finding that is kept
+        if (LooksLikePersonalCode(id) && !PersonalCodeIsSound(id))
+            Report(FindingKind::Warning, row, column, [&] { return PersonalCodeProblem(id).value_or(std::string()); });
         return;
     }
     Report(FindingKind::Warning, row, columns_.identifier.first,

@@ -36,12 +36,21 @@ bool LooksLikePersonalCode(std::string_view text)
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<std::string> PersonalCodeProblem(std::string_view code)
+namespace {
+
+enum class CodeFault { None, NoSuchDate, WrongCheckDigit };
+
+struct CodeCheck {
+    CodeFault fault;
+    int checkDigit;
+};
+
+CodeCheck CheckCode(std::string_view code)
 {
     // the first digit gives the century: 1-2 the 1800s, 3-4 the 1900s, 5-6 the 2000s
     const int century = 1800 + (Digit(code, 0) - 1) / 2 * 100;
     if (!DateExists(century + Number(code, 1), Number(code, 3), Number(code, 5)))
-        return "Asmens kodo " + std::string(code) + " gimimo data " + std::string(code.substr(1, 6)) + " neegzistuoja.";
+        return {CodeFault::NoSuchDate, 0};
     // weights 1..9,1; a remainder of 10 tries 3..9,1..3, and a second 10 gives 0
     int check = WeightedRemainder(code, 1);
     if (check == 10)
@@ -49,7 +58,25 @@ std::optional<std::string> PersonalCodeProblem(std::string_view code)
     if (check == 10)
         check = 0;
     if (check != Digit(code, 10))
-        return "Asmens kodo " + std::string(code) + " kontrolinis skaitmuo turėtų būti " + std::to_string(check) + ".";
+        return {CodeFault::WrongCheckDigit, check};
+    return {CodeFault::None, check};
+}
+
+}  // namespace
+
+bool PersonalCodeIsSound(std::string_view code) { return CheckCode(code).fault == CodeFault::None; }
+
+std::optional<std::string> PersonalCodeProblem(std::string_view code)
+{
+    const CodeCheck checked = CheckCode(code);
+    switch (checked.fault) {
+    case CodeFault::NoSuchDate:
+        return "Asmens kodo " + std::string(code) + " gimimo data " + std::string(code.substr(1, 6)) + " neegzistuoja.";
+    case CodeFault::WrongCheckDigit:
+        return "Asmens kodo " + std::string(code) + " kontrolinis skaitmuo turėtų būti " +
+               std::to_string(checked.checkDigit) + ".";
+    case CodeFault::None: break;
+    }
     return std::nullopt;
 }
 

@@ -21,7 +21,7 @@ SheetLines::SheetLines(OpenedWorkbook& workbook, int firstColumn, int lastColumn
       firstColumn_(firstColumn),
       width_(static_cast<std::size_t>(lastColumn - firstColumn + 1)),
       lookBelowRows_(lookBelowRows),
-      above_(width_, std::make_shared<const std::string>()),
+      above_(width_),
       queue_(kQueuedBatches)
 {
     thread_ = std::thread([this] { Produce(); });
@@ -51,21 +51,31 @@ void SheetLines::ProduceLines()
     for (bool last = false; !last;) {
         Batch batch;
         batch.firstRow = row;
+        batch.places.resize(width_ * kBatchLines);
         batch.cells.resize(width_ * kBatchLines);
         std::exception_ptr error;
         std::size_t bytes = 0;
         try {
             while (batch.lines < kBatchLines && bytes < kBatchBytes && !last) {
-                SharedText* line = &batch.cells[width_ * static_cast<std::size_t>(batch.lines)];
+                const std::size_t first = width_ * static_cast<std::size_t>(batch.lines);
                 for (std::size_t i = 0; i < width_; ++i) {
                     std::string text = workbook_.CellText(row, firstColumn_ + static_cast<int>(i));
-                    if (text != *above_[i]) {
-                        bytes += text.size();
-                        above_[i] = std::make_shared<const std::string>(std::move(text));
+                    const bool changed = text != above_[i];
+                    if (changed)
+                        above_[i].swap(text);
+                    // the batch's first line holds its own copy of every text, the others
+                    // only of the texts that changed
+                    if (changed || batch.lines == 0) {
+                        const std::string& held = above_[i];
+                        batch.places[first + i] = {batch.texts.size(), held.size()};
+                        batch.texts.insert(batch.texts.end(), held.begin(), held.end());
+                        bytes += held.size();
+                    } else {
+                        batch.places[first + i] = batch.places[first - width_ + i];
                     }
-                    line[i] = above_[i];
+                    batch.cells[first + i].changed = changed;
                 }
-                empties = Trim(*line[0]).empty() ? empties + 1 : 0;
+                empties = Trim(above_[0]).empty() ? empties + 1 : 0;
                 last = empties >= kEmptyLinesToStop;
                 ++batch.lines;
                 ++row;
@@ -75,16 +85,27 @@ void SheetLines::ProduceLines()
         }
         if (error) {
             // the lines read before the error still go first
-            if (batch.lines > 0)
+            if (batch.lines > 0) {
+                Seal(batch);
                 queue_.Push(std::move(batch));
+            }
             std::rethrow_exception(error);
         }
         batch.last = last;
         if (last)
             LookBelow(row, batch.below);
+        Seal(batch);
         if (!queue_.Push(std::move(batch)))
             return;
     }
+}
+
+void SheetLines::Seal(Batch& batch)
+{
+    const std::size_t cells = batch.cells.size();
+    const char* texts = batch.texts.data();
+    for (std::size_t i = 0; i < cells; ++i)
+        batch.cells[i].text = std::string_view(texts + batch.places[i].offset, batch.places[i].size);
 }
 
 void SheetLines::LookBelow(int row, LinesBelowStop& below)
@@ -108,7 +129,7 @@ void SheetLines::LookBelow(int row, LinesBelowStop& below)
     }
 }
 
-bool SheetLines::Next(int& row, std::span<const SharedText>& cells)
+bool SheetLines::Next(int& row, std::span<const LineCell>& cells)
 {
     while (next_ >= current_.lines) {
         if (current_.last || finished_) {
@@ -130,7 +151,7 @@ bool SheetLines::Next(int& row, std::span<const SharedText>& cells)
         next_ = 0;
     }
     row = current_.firstRow + next_;
-    cells = std::span<const SharedText>(&current_.cells[width_ * static_cast<std::size_t>(next_)], width_);
+    cells = std::span<const LineCell>(&current_.cells[width_ * static_cast<std::size_t>(next_)], width_);
     ++next_;
     return true;
 }

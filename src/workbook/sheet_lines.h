@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,10 +22,13 @@ struct LinesBelowStop {
     int namedRows = 0;
 };
 
-// A cell's text as the lines hold it: a text equal to the one above it in its column is
-// the same object, so a long text repeated down a sheet is held once however many lines
-// wait, and its user can tell it is the one it has seen.
-using SharedText = std::shared_ptr<const std::string>;
+// A cell's text as a line holds it, and whether it differs from the text of the cell
+// above it (above the first line all cells are empty): a text repeated down a column is
+// looked at once, and a batch of waiting lines holds it once.
+struct LineCell {
+    std::string_view text;
+    bool changed = true;
+};
 
 // Reads the cell texts of the lines of the selected sheet on a helper thread, ahead of
 // their use, from row 6 until ten nameless lines in a row (the tenth still delivered).
@@ -40,18 +43,34 @@ public:
     SheetLines(const SheetLines&) = delete;
     SheetLines& operator=(const SheetLines&) = delete;
 
-    // The next line's row and cell texts (untrimmed, never null); false after the last line.
-    // An error of the workbook comes out here, after the lines read before it.
-    bool Next(int& row, std::span<const SharedText>& cells);
+    // The next line's row and cell texts (untrimmed); false after the last line. The texts
+    // stay valid until the next call. An error of the workbook comes out here, after the
+    // lines read before it.
+    bool Next(int& row, std::span<const LineCell>& cells);
 
     // After Next gave false at the end of the sheet.
     const LinesBelowStop& Below() const { return current_.below; }
 
 private:
+    // where a cell's text lies in its batch's texts
+    struct TextPlace {
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
+    // move-only: the cells view the batch's own texts, which a copy would not carry along
     struct Batch {
+        Batch() = default;
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        Batch(Batch&&) noexcept = default;
+        Batch& operator=(Batch&&) noexcept = default;
+        ~Batch() = default;
+
         int firstRow = 0;
         int lines = 0;
-        std::vector<SharedText> cells;
+        std::vector<char> texts;  // a vector, so that moving the batch keeps the texts in place
+        std::vector<TextPlace> places;
+        std::vector<LineCell> cells;  // made from the places once the texts stop growing
         bool last = false;
         LinesBelowStop below;
     };
@@ -59,12 +78,13 @@ private:
     void Produce();
     void ProduceLines();
     void LookBelow(int row, LinesBelowStop& below);
+    static void Seal(Batch& batch);
 
     OpenedWorkbook& workbook_;
     const int firstColumn_;
     const std::size_t width_;
     const int lookBelowRows_;
-    std::vector<SharedText> above_;  // the producer's previous line
+    std::vector<std::string> above_;  // the producer's previous line
 
     BoundedQueue<Batch> queue_;
 

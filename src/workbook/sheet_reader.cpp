@@ -154,22 +154,26 @@ std::uint64_t DeclarationBytes(const TEilute& row, const RowCents& cents, Number
 }
 
 // Cleans the cells of a line that are asked for, keeping the previous line's cleaning
-// where a cell holds the very text it held: a long text repeated down a column is
-// cleaned once, and a cell no slot takes is not cleaned at all. The texts it has seen
-// stay alive here, so one is never mistaken for a new text at its address. The name,
-// upper-cased and escaped for the document, is made once for its text too.
+// where a cell holds the text the cell above held: a long text repeated down a column is
+// cleaned once, and a cell no slot takes is not cleaned at all. The name, upper-cased and
+// escaped for the document, is made once for its text too.
 class LineCleaner {
 public:
-    void Read(std::span<const SharedText> cells)
+    void Read(std::span<const LineCell> cells)
     {
         cells_ = cells;
-        seen_.resize(cells.size());
+        states_.resize(cells.size());
         raw_.resize(cells.size());
         cleaned_.resize(cells.size());
         views_.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            raw_[i] = *cells[i];
-        if (seen_[0] != cells[0]) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            raw_[i] = cells[i].text;
+            if (cells[i].changed)
+                states_[i].stale = true;
+            else if (!states_[i].stale && !states_[i].cleanedHeld)
+                views_[i] = cells[i].text;  // the same text, held by this line now
+        }
+        if (states_[0].stale) {
             name_ = UpperAscii(Trim(Cleaned(0)));
             escapedName_ = EscapeForDocument(name_);
         }
@@ -178,10 +182,12 @@ public:
     // the cell's text fit for a document line
     std::string_view Cleaned(std::size_t i)
     {
-        if (seen_[i] != cells_[i]) {
-            seen_[i] = cells_[i];
-            const std::string& text = *cells_[i];
-            if (NeedsCleaning(text)) {
+        CellState& state = states_[i];
+        if (state.stale) {
+            state.stale = false;
+            const std::string_view text = cells_[i].text;
+            state.cleanedHeld = NeedsCleaning(text);
+            if (state.cleanedHeld) {
                 cleaned_[i] = CleanText(text);
                 views_[i] = cleaned_[i];
             } else {
@@ -200,11 +206,16 @@ public:
 private:
     std::string name_;
     std::string escapedName_;
-    std::span<const SharedText> cells_;
-    std::vector<SharedText> seen_;
+    std::span<const LineCell> cells_;
+    struct CellState {
+        bool stale = true;         // the cell's text changed since it was last cleaned
+        bool cleanedHeld = false;  // its cleaning is held in cleaned_
+    };
+
+    std::vector<CellState> states_;
     std::vector<std::string_view> raw_;
     std::vector<std::string> cleaned_;
-    std::vector<std::string_view> views_;  // into cleaned_ or the seen text itself
+    std::vector<std::string_view> views_;  // into cleaned_ or the line's text itself
 };
 
 void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
@@ -221,7 +232,7 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
     // every column is read for every line, so an error cell never goes unnoticed
     SheetLines lines(workbook, nameColumn, annex.LastColumn(), check ? kRowsCheckedBelowTheEnd : 0);
     int r = 0;
-    std::span<const SharedText> shared;
+    std::span<const LineCell> shared;
     LineCleaner cleaner;
     TEilute row;
     DeclarationBudget* budget = workbook.Budget().get();

@@ -43,8 +43,11 @@ TEST(CleanText, LineBreaksAndCharactersXmlForbidsBecomeOneSpace)
          "B"},
         {"a break at the end", "JONAS\r\n", "JONAS "},
     };
-    for (const TextCase& c : cases)
+    for (const TextCase& c : cases) {
         EXPECT_EQ(CleanText(c.in), c.out) << c.name;
+        // the quick look asks for cleaning exactly where cleaning changes the text
+        EXPECT_EQ(NeedsCleaning(c.in), c.out != c.in) << c.name;
+    }
 }
 
 TEST(EscapeStrayMarkup, EscapesWhatIsNotValidTextAndKeepsReferences)

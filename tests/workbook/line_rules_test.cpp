@@ -40,8 +40,10 @@ TEST(PersonalCodeTest, DateAndCheckDigitAreVerified)
         {"38504310450", "Asmens kodo 38504310450 gimimo data 850431 neegzistuoja."},
         {"38500000000", "Asmens kodo 38500000000 gimimo data 850000 neegzistuoja."},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(PersonalCodeProblem(c.code), c.problem) << c.code;
+        EXPECT_EQ(PersonalCodeIsSound(c.code), !c.problem) << c.code;
+    }
 }
 
 TEST(AmountDiagnosisTest, UsualSlipsAreNamedWithTheMeantValue)

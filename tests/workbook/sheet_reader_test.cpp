@@ -329,7 +329,7 @@ TEST_F(SheetReaderTest, FailureOfTheCallerStopsTheReadAhead)
     EXPECT_LT(L().lastRowRead, 10000);
 }
 
-TEST_F(SheetReaderTest, TextRepeatedDownAColumnIsHeldOnceByTheWaitingLines)
+TEST_F(SheetReaderTest, TextRepeatedDownAColumnIsMarkedUnchangedAcrossBatches)
 {
     // more lines than one batch takes; the name column repeats one text, then another
     const std::string first(1000, 'a');
@@ -338,23 +338,23 @@ TEST_F(SheetReaderTest, TextRepeatedDownAColumnIsHeldOnceByTheWaitingLines)
     Open();
     workbook_->SelectSheet(1);
     SheetLines lines(*workbook_, 2, 17);
-    // kept alive here, so that no address is used again for another text
-    std::vector<SharedText> names;
-    std::vector<SharedText> ids;
+    std::vector<int> nameChanges;
+    int idChanges = 0;
     int row = 0;
-    std::span<const SharedText> cells;
+    std::span<const LineCell> cells;
     while (lines.Next(row, cells) && row < 706) {
-        names.push_back(cells[0]);
-        ids.push_back(cells[1]);
+        // every line, the first of a batch and the others alike, holds its own texts
+        ASSERT_EQ(cells[0].text, row < 606 ? first : "kitas") << row;
+        ASSERT_EQ(cells[1].text, std::to_string(row)) << row;
+        if (cells[0].changed)
+            nameChanges.push_back(row);
+        idChanges += cells[1].changed ? 1 : 0;
+        // a cell that stays empty down the column is never taken for a new text
+        EXPECT_FALSE(cells[2].changed) << row;
     }
-    ASSERT_EQ(names.size(), 700u);
-    EXPECT_EQ(*names.front(), first);
-    EXPECT_EQ(std::count(names.begin(), names.end(), names.front()), 600);
-    EXPECT_EQ(std::count(names.begin(), names.end(), names.back()), 100);
-    EXPECT_EQ(*names.back(), "kitas");
-    // texts that differ are never mistaken for one
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(row, 706);
+    EXPECT_EQ(nameChanges, (std::vector<int>{6, 606}));
+    EXPECT_EQ(idChanges, 700);
 }
 
 // Both ways of reading the two sheets: one after the other through one reader, and side by

@@ -50,17 +50,22 @@ bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c =
 constexpr std::uint8_t kNameStartBit = 1;
 constexpr std::uint8_t kNameBit = 2;
 
-// names in ASCII; others are left to expat while that is still possible
-constexpr std::array<std::uint8_t, 256> kNameClass = [] {
+// names in ASCII; with `high`, any byte from 0x80 up may stand in a name too, else
+// such names are left to expat while that is still possible
+constexpr std::array<std::uint8_t, 256> NameClass(bool high)
+{
     std::array<std::uint8_t, 256> table{};
-    for (int c = 0; c < 0x80; ++c) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    for (int c = 0; c < 256; ++c) {
+        const bool letter =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (high && c >= 0x80);
         const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
         table[static_cast<std::size_t>(c)] =
             static_cast<std::uint8_t>((letter ? kNameStartBit | kNameBit : 0) | (other ? kNameBit : 0));
     }
     return table;
-}();
+}
+constexpr std::array<std::uint8_t, 256> kStrictNameClass = NameClass(false);
+constexpr std::array<std::uint8_t, 256> kNameClass = NameClass(true);
 
 bool Continues(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -216,8 +221,8 @@ char* SheetScanner::Space(std::size_t size)
 {
     // room for a chunk and a token begun before it: a long token grows the buffer by
     // doubling, a chunk alone does not
-    if (buffer_.size() < end_ + size) {
-        const std::size_t room = end_ + size + std::max<std::size_t>(4096, end_);
+    if (buffer_.size() < end_ + size + 1) {
+        const std::size_t room = end_ + size + 1 + std::max<std::size_t>(4096, end_);
         buffer_.reserve(room);
         buffer_.resize(room);
     }
@@ -227,6 +232,7 @@ char* SheetScanner::Space(std::size_t size)
 void SheetScanner::Append(std::size_t got)
 {
     end_ += got;
+    buffer_[end_] = '\0';
     if (got == 0)
         ended_ = true;
 }
@@ -234,8 +240,11 @@ void SheetScanner::Append(std::size_t got)
 void SheetScanner::Compact()
 {
     CountLines(at_);
+    if (buffer_.empty())
+        return;
     std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
     end_ -= at_;
+    buffer_[end_] = '\0';
     declarationAt_ = SIZE_MAX;
     lineAt_ = tokenAt_ = faultAt_ = at_ = 0;
 }
@@ -351,7 +360,7 @@ SheetScanner::Token SheetScanner::Prolog()
         at_ = p;
         return Token::Skipped;
     }
-    while (p < end_ && IsSpace(b[p]))
+    while (IsSpace(b[p]))
         ++p;
     at_ = p;
     if (p == end_ || b[p] == '<')
@@ -392,14 +401,15 @@ SheetScanner::Token SheetScanner::Markup(bool strict)
 
 bool SheetScanner::ReadName(std::size_t& at, bool strict, bool& more) const
 {
+    // the byte after the buffered ones is no name character, so the loop needs no bound
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-    const std::uint8_t high = strict ? 0 : kNameStartBit | kNameBit;
+    const std::uint8_t* names = strict ? kStrictNameClass.data() : kNameClass.data();
     std::size_t p = at;
     more = p == end_;
-    if (more || ((kNameClass[b[p]] | (b[p] >= 0x80 ? high : 0)) & kNameStartBit) == 0)
+    if (more || (names[b[p]] & kNameStartBit) == 0)
         return false;
     ++p;
-    while (p < end_ && ((kNameClass[b[p]] | (b[p] >= 0x80 ? high : 0)) & kNameBit) != 0)
+    while ((names[b[p]] & kNameBit) != 0)
         ++p;
     more = p == end_;
     if (more)
@@ -426,7 +436,7 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
     Token kind = Token::StartTag;
     for (;;) {
         const std::size_t spaceAt = p;
-        while (p < end_ && IsSpace(b[p]))
+        while (IsSpace(b[p]))
             ++p;
         if (p == end_)
             return more();
@@ -450,14 +460,14 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
         if (!ReadName(p, strict, cut))
             return cut ? more() : Fail(XML_ERROR_INVALID_TOKEN, p);
         pieces_.push_back({attributeStart, p - attributeStart, false});
-        while (p < end_ && IsSpace(b[p]))
+        while (IsSpace(b[p]))
             ++p;
         if (p == end_)
             return more();
         if (b[p] != '=')
             return Fail(XML_ERROR_INVALID_TOKEN, p);
         ++p;
-        while (p < end_ && IsSpace(b[p]))
+        while (IsSpace(b[p]))
             ++p;
         if (p == end_)
             return more();
@@ -468,7 +478,7 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
         const std::size_t valueStart = p;
         // most values are plain: they are used where they stand
         for (;;) {
-            while (p < end_ && kValueClass[b[p]] == kPlain)
+            while (kValueClass[b[p]] == kPlain)
                 ++p;
             if (p == end_ || kValueClass[b[p]] != kHigh)
                 break;
@@ -486,7 +496,7 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
         names_.append(buffer_.data() + valueStart, p - valueStart);
         for (;;) {
             const std::size_t run = p;
-            while (p < end_ && kValueClass[b[p]] == kPlain)
+            while (kValueClass[b[p]] == kPlain)
                 ++p;
             names_.append(buffer_.data() + run, p - run);
             if (p == end_)
@@ -579,7 +589,9 @@ void SheetScanner::Push(std::string_view name)
 {
     if (open_.size() < openSize_ + name.size() + 1)
         open_.resize(std::max(open_.size() * 2, openSize_ + name.size() + 1));
-    std::memcpy(open_.data() + openSize_, name.data(), name.size());
+    char* to = open_.data() + openSize_;
+    for (const char c : name)
+        *to++ = c;
     open_[openSize_ + name.size()] = '\0';
     openAt_.push_back(openSize_);
     openSize_ += name.size() + 1;
@@ -590,13 +602,35 @@ SheetScanner::Token SheetScanner::EndTag(bool strict)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     std::size_t p = at_ + 2;
-    bool cut = false;
     const std::size_t nameStart = p;
+    // most end tags close the open element by its very name: the stored name was read as
+    // a name before, so only its end needs a look (strictly, only a name in ASCII)
+    if (depth_ != 0) {
+        const std::size_t top = openAt_.back();
+        const std::size_t length = openSize_ - top - 1;
+        // names are a byte or a few: a loop beats a call
+        const auto same = [&] {
+            const auto* open = reinterpret_cast<const unsigned char*>(open_.data() + top);
+            for (std::size_t i = 0; i < length; ++i)
+                if (open[i] != b[p + i] || (strict && open[i] >= 0x80))
+                    return false;
+            return true;
+        };
+        if (end_ - p > length && b[p + length] == '>' && same()) {
+            name_ = open_.data() + top;
+            openSize_ = top;
+            openAt_.pop_back();
+            --depth_;
+            at_ = p + length + 1;
+            return Token::EndTag;
+        }
+    }
+    bool cut = false;
     if (!ReadName(p, strict, cut))
         return cut ? (ended_ ? Fail(XML_ERROR_UNCLOSED_TOKEN, tokenAt_) : Token::NeedMore)
                    : Fail(XML_ERROR_INVALID_TOKEN, p);
     const std::size_t nameEnd = p;
-    while (p < end_ && IsSpace(b[p]))
+    while (IsSpace(b[p]))
         ++p;
     if (p == end_)
         return ended_ ? Fail(XML_ERROR_UNCLOSED_TOKEN, tokenAt_) : Token::NeedMore;
@@ -736,7 +770,7 @@ SheetScanner::Token SheetScanner::CharData()
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     std::size_t p = at_;
     for (;;) {
-        while (p < end_ && kTextClass[b[p]] == kPlain)
+        while (kTextClass[b[p]] == kPlain)
             ++p;
         if (p == end_)
             break;
@@ -806,7 +840,7 @@ SheetScanner::Token SheetScanner::CdataText()
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     std::size_t p = at_;
     for (;;) {
-        while (p < end_ && (kTextClass[b[p]] == kPlain || b[p] == '<' || b[p] == '&'))
+        while ((kTextClass[b[p]] == kPlain || b[p] == '<' || b[p] == '&'))
             ++p;
         if (p == end_)
             break;

@@ -334,8 +334,14 @@ SheetScanner::Token SheetScanner::Next(bool strict)
             token = Prolog();
             if (token == Token::Skipped && at_ == tokenAt_ && at_ < end_ && buffer_[at_] == '<')
                 token = Markup(strict);
+        } else if (buffer_[at_] != '<') {
+            token = CharData();
+        } else if (buffer_[at_ + 1] == '/') {
+            token = EndTag(strict);
         } else {
-            token = buffer_[at_] == '<' ? Markup(strict) : CharData();
+            token = PlainStartTag(strict);
+            if (token == Token::Skipped)
+                token = Markup(strict);
         }
         if (token != Token::Skipped)
             return token;
@@ -416,6 +422,91 @@ bool SheetScanner::ReadName(std::size_t& at, bool strict, bool& more) const
         return false;
     at = p;
     return true;
+}
+
+SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
+{
+    // The shape nearly every tag of a sheet has: attributes each after one space, in double
+    // quotes, their values free of references, white space and bytes from 0x80 up, each name
+    // once; read in one pass and used where they stand. Anything else, and the root element,
+    // gives Skipped and is read in full by StartTag.
+    constexpr std::size_t kMostAttributes = 8;
+    if (depth_ == 0)
+        return Token::Skipped;
+    auto* b = reinterpret_cast<unsigned char*>(buffer_.data());
+    const std::uint8_t* names = strict ? kStrictNameClass.data() : kNameClass.data();
+    std::size_t p = at_ + 1;
+    const std::size_t nameStart = p;
+    if ((names[b[p]] & kNameStartBit) == 0)
+        return Token::Skipped;
+    ++p;
+    while ((names[b[p]] & kNameBit) != 0)
+        ++p;
+    const std::size_t nameEnd = p;
+    // where each attribute's name and value start and end
+    std::array<std::size_t, 4 * kMostAttributes>
+        bounds;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled as read
+    std::size_t count = 0;
+    Token kind = Token::StartTag;
+    for (;;) {
+        const unsigned char c = b[p];
+        if (c == '>') {
+            ++p;
+            break;
+        }
+        if (c == '/' && b[p + 1] == '>') {
+            p += 2;
+            kind = Token::EmptyTag;
+            break;
+        }
+        if (c != ' ' || count == kMostAttributes)
+            return Token::Skipped;
+        ++p;
+        const std::size_t attributeStart = p;
+        if ((names[b[p]] & kNameStartBit) == 0)
+            return Token::Skipped;
+        ++p;
+        while ((names[b[p]] & kNameBit) != 0)
+            ++p;
+        const std::size_t attributeEnd = p;
+        if (b[p] != '=' || b[p + 1] != '"')
+            return Token::Skipped;
+        p += 2;
+        const std::size_t valueStart = p;
+        while (kValueClass[b[p]] == kPlain)
+            ++p;
+        if (b[p] != '"')
+            return Token::Skipped;
+        const std::size_t length = attributeEnd - attributeStart;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t other = bounds[4 * i];
+            if (bounds[4 * i + 1] - other == length && std::memcmp(b + other, b + attributeStart, length) == 0)
+                return Token::Skipped;
+        }
+        bounds[4 * count] = attributeStart;
+        bounds[4 * count + 1] = attributeEnd;
+        bounds[4 * count + 2] = valueStart;
+        bounds[4 * count + 3] = p;
+        ++count;
+        ++p;
+    }
+
+    rootSeen_ = true;
+    if (kind == Token::StartTag)
+        Push(std::string_view(buffer_.data() + nameStart, nameEnd - nameStart));
+    at_ = p;
+    if (strict)
+        return kind;
+    // no name or value here is followed by a line end, so each ends where it stands
+    b[nameEnd] = '\0';
+    name_ = buffer_.data() + nameStart;
+    attributes_.resize(2 * count + 1);
+    for (std::size_t i = 0; i < 2 * count; ++i) {
+        b[bounds[2 * i + 1]] = '\0';
+        attributes_[i] = buffer_.data() + bounds[2 * i];
+    }
+    attributes_[2 * count] = nullptr;
+    return kind;
 }
 
 SheetScanner::Token SheetScanner::StartTag(bool strict)
@@ -601,8 +692,7 @@ void SheetScanner::Push(std::string_view name)
 SheetScanner::Token SheetScanner::EndTag(bool strict)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-    std::size_t p = at_ + 2;
-    const std::size_t nameStart = p;
+    const std::size_t p = at_ + 2;
     // most end tags close the open element by its very name: the stored name was read as
     // a name before, so only its end needs a look (strictly, only a name in ASCII)
     if (depth_ != 0) {
@@ -625,6 +715,14 @@ SheetScanner::Token SheetScanner::EndTag(bool strict)
             return Token::EndTag;
         }
     }
+    return ReadEndTag(strict);
+}
+
+SheetScanner::Token SheetScanner::ReadEndTag(bool strict)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
+    std::size_t p = at_ + 2;
+    const std::size_t nameStart = p;
     bool cut = false;
     if (!ReadName(p, strict, cut))
         return cut ? (ended_ ? Fail(XML_ERROR_UNCLOSED_TOKEN, tokenAt_) : Token::NeedMore)

@@ -61,7 +61,9 @@ private:
     Token Fail(XML_Error error, std::size_t at);
     Token Markup(bool strict);
     Token StartTag(bool strict);
+    Token PlainStartTag(bool strict);
     Token EndTag(bool strict);
+    Token ReadEndTag(bool strict);
     Token Skip(const char* close, std::size_t from, bool comment);
     Token CharData();
     Token CdataText();

@@ -424,6 +424,14 @@ bool SheetScanner::ReadName(std::size_t& at, bool strict, bool& more) const
     return true;
 }
 
+void SheetScanner::GrowOpen(std::size_t size)
+{
+    if (open_.size() < size)
+        open_.resize(std::max(open_.size() * 2, size));
+    if (openAt_.size() == openAt_.capacity())
+        openAt_.reserve(std::max<std::size_t>(openAt_.capacity() * 2, 16));
+}
+
 SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
 {
     // The shape nearly every tag of a sheet has: attributes each after one space, in double
@@ -674,19 +682,6 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
     attributes_.push_back(nullptr);
     name_ = (pieces_[0].copied ? names_.data() : buffer_.data()) + pieces_[0].at;
     return kind;
-}
-
-void SheetScanner::Push(std::string_view name)
-{
-    if (open_.size() < openSize_ + name.size() + 1)
-        open_.resize(std::max(open_.size() * 2, openSize_ + name.size() + 1));
-    char* to = open_.data() + openSize_;
-    for (const char c : name)
-        *to++ = c;
-    open_[openSize_ + name.size()] = '\0';
-    openAt_.push_back(openSize_);
-    openSize_ += name.size() + 1;
-    ++depth_;
 }
 
 SheetScanner::Token SheetScanner::EndTag(bool strict)

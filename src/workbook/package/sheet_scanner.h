@@ -70,7 +70,21 @@ private:
     Token Reference(std::size_t at, std::string& out, std::size_t& next);
     Token Prolog();
     bool ReadName(std::size_t& at, bool strict, bool& more) const;
-    void Push(std::string_view name);
+    void GrowOpen(std::size_t size);
+    // keeps the name of an element begun, for its end tag; inline as every start tag comes here
+    void Push(std::string_view name)
+    {
+        const std::size_t size = openSize_ + name.size() + 1;
+        if (open_.size() < size || openAt_.size() == openAt_.capacity())
+            GrowOpen(size);
+        char* to = open_.data() + openSize_;
+        for (const char c : name)
+            *to++ = c;
+        *to = '\0';
+        openAt_.push_back(openSize_);
+        openSize_ = size;
+        ++depth_;
+    }
     void CountLines(std::size_t upTo);
 
     std::vector<char> buffer_;

@@ -337,7 +337,9 @@ SheetScanner::Token SheetScanner::Next(bool strict)
         } else if (buffer_[at_] != '<') {
             token = CharData();
         } else if (buffer_[at_ + 1] == '/') {
-            token = EndTag(strict);
+            if (CloseByStoredName(strict))
+                return Token::EndTag;
+            token = ReadEndTag(strict);
         } else {
             token = PlainStartTag(strict);
             if (token == Token::Skipped)
@@ -488,7 +490,12 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
         const std::size_t length = attributeEnd - attributeStart;
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t other = bounds[4 * i];
-            if (bounds[4 * i + 1] - other == length && std::memcmp(b + other, b + attributeStart, length) == 0)
+            if (bounds[4 * i + 1] - other != length)
+                continue;
+            std::size_t same = 0;
+            while (same < length && b[other + same] == b[attributeStart + same])
+                ++same;
+            if (same == length)
                 return Token::Skipped;
         }
         bounds[4 * count] = attributeStart;
@@ -508,7 +515,8 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
     // no name or value here is followed by a line end, so each ends where it stands
     b[nameEnd] = '\0';
     name_ = buffer_.data() + nameStart;
-    attributes_.resize(2 * count + 1);
+    if (attributes_.size() < 2 * count + 1)
+        attributes_.resize(2 * kMostAttributes + 1);
     for (std::size_t i = 0; i < 2 * count; ++i) {
         b[bounds[2 * i + 1]] = '\0';
         attributes_[i] = buffer_.data() + bounds[2 * i];
@@ -686,31 +694,7 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
 
 SheetScanner::Token SheetScanner::EndTag(bool strict)
 {
-    const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-    const std::size_t p = at_ + 2;
-    // most end tags close the open element by its very name: the stored name was read as
-    // a name before, so only its end needs a look (strictly, only a name in ASCII)
-    if (depth_ != 0) {
-        const std::size_t top = openAt_.back();
-        const std::size_t length = openSize_ - top - 1;
-        // names are a byte or a few: a loop beats a call
-        const auto same = [&] {
-            const auto* open = reinterpret_cast<const unsigned char*>(open_.data() + top);
-            for (std::size_t i = 0; i < length; ++i)
-                if (open[i] != b[p + i] || (strict && open[i] >= 0x80))
-                    return false;
-            return true;
-        };
-        if (end_ - p > length && b[p + length] == '>' && same()) {
-            name_ = open_.data() + top;
-            openSize_ = top;
-            openAt_.pop_back();
-            --depth_;
-            at_ = p + length + 1;
-            return Token::EndTag;
-        }
-    }
-    return ReadEndTag(strict);
+    return CloseByStoredName(strict) ? Token::EndTag : ReadEndTag(strict);
 }
 
 SheetScanner::Token SheetScanner::ReadEndTag(bool strict)

@@ -70,6 +70,28 @@ private:
     Token Reference(std::size_t at, std::string& out, std::size_t& next);
     Token Prolog();
     bool ReadName(std::size_t& at, bool strict, bool& more) const;
+    // Most end tags close the open element by its very name: the stored name was read as
+    // a name before, so only its end needs a look (strictly, only a name in ASCII).
+    bool CloseByStoredName(bool strict)
+    {
+        if (depth_ == 0)
+            return false;
+        const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data() + at_ + 2);
+        const std::size_t top = openAt_.back();
+        const std::size_t length = openSize_ - top - 1;
+        if (end_ - at_ - 2 <= length || b[length] != '>')
+            return false;
+        const auto* open = reinterpret_cast<const unsigned char*>(open_.data() + top);
+        for (std::size_t i = 0; i < length; ++i)
+            if (open[i] != b[i] || (strict && open[i] >= 0x80))
+                return false;
+        name_ = open_.data() + top;
+        openSize_ = top;
+        openAt_.pop_back();
+        --depth_;
+        at_ += length + 3;
+        return true;
+    }
     void GrowOpen(std::size_t size);
     // keeps the name of an element begun, for its end tag; inline as every start tag comes here
     void Push(std::string_view name)

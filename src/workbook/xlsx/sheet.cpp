@@ -143,7 +143,9 @@ void XlsxSheetRows::SortPart()
 
 const XlsxCell* XlsxSheetRows::Find(int row, int column)
 {
-    if (LoadRowFrom(row) != row)
+    // cells are mostly asked for in the row just loaded, which loading again would leave as it is
+    const bool loaded = !sorted_ && !steppedBack_ && row == loadedRow_ && row > previousRow_ && row <= highestGiven_;
+    if (!loaded && LoadRowFrom(row) != row)
         return nullptr;
 
     const auto wanted = static_cast<std::uint32_t>(column);

@@ -453,9 +453,8 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
     while ((names[b[p]] & kNameBit) != 0)
         ++p;
     const std::size_t nameEnd = p;
-    // where each attribute's name and value start and end
-    std::array<std::size_t, 4 * kMostAttributes>
-        bounds;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled as read
+    // where each attribute's name and value start and end, filled as read rather than cleared
+    std::array<std::size_t, 4 * kMostAttributes> bounds;
     std::size_t count = 0;
     Token kind = Token::StartTag;
     for (;;) {

@@ -109,6 +109,8 @@ private:
     }
     void CountLines(std::size_t upTo);
 
+    // a NUL stands after the buffered bytes, once any came: no table takes it for part of
+    // a name, a value or text, so the scanning loops stop there without a bound
     std::vector<char> buffer_;
     std::size_t end_ = 0;
     bool ended_ = false;

@@ -50,17 +50,22 @@ bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c =
 constexpr std::uint8_t kNameStartBit = 1;
 constexpr std::uint8_t kNameBit = 2;
 
-// names in ASCII; others are left to expat while that is still possible
-constexpr std::array<std::uint8_t, 256> kNameClass = [] {
+// names in ASCII; with `high`, any byte from 0x80 up may stand in a name too, else
+// such names are left to expat while that is still possible
+constexpr std::array<std::uint8_t, 256> NameClass(bool high)
+{
     std::array<std::uint8_t, 256> table{};
-    for (int c = 0; c < 0x80; ++c) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    for (int c = 0; c < 256; ++c) {
+        const bool letter =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (high && c >= 0x80);
         const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
         table[static_cast<std::size_t>(c)] =
             static_cast<std::uint8_t>((letter ? kNameStartBit | kNameBit : 0) | (other ? kNameBit : 0));
     }
     return table;
-}();
+}
+constexpr std::array<std::uint8_t, 256> kStrictNameClass = NameClass(false);
+constexpr std::array<std::uint8_t, 256> kNameClass = NameClass(true);
 
 bool Continues(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -216,8 +221,8 @@ char* SheetScanner::Space(std::size_t size)
 {
     // room for a chunk and a token begun before it: a long token grows the buffer by
     // doubling, a chunk alone does not
-    if (buffer_.size() < end_ + size) {
-        const std::size_t room = end_ + size + std::max<std::size_t>(4096, end_);
+    if (buffer_.size() < end_ + size + 1) {
+        const std::size_t room = end_ + size + 1 + std::max<std::size_t>(4096, end_);
         buffer_.reserve(room);
         buffer_.resize(room);
     }
@@ -227,6 +232,7 @@ char* SheetScanner::Space(std::size_t size)
 void SheetScanner::Append(std::size_t got)
 {
     end_ += got;
+    buffer_[end_] = '\0';
     if (got == 0)
         ended_ = true;
 }
@@ -234,8 +240,11 @@ void SheetScanner::Append(std::size_t got)
 void SheetScanner::Compact()
 {
     CountLines(at_);
+    if (buffer_.empty())
+        return;
     std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
     end_ -= at_;
+    buffer_[end_] = '\0';
     declarationAt_ = SIZE_MAX;
     lineAt_ = tokenAt_ = faultAt_ = at_ = 0;
 }
@@ -325,8 +334,16 @@ SheetScanner::Token SheetScanner::Next(bool strict)
             token = Prolog();
             if (token == Token::Skipped && at_ == tokenAt_ && at_ < end_ && buffer_[at_] == '<')
                 token = Markup(strict);
+        } else if (buffer_[at_] != '<') {
+            token = CharData();
+        } else if (buffer_[at_ + 1] == '/') {
+            if (CloseByStoredName(strict))
+                return Token::EndTag;
+            token = ReadEndTag(strict);
         } else {
-            token = buffer_[at_] == '<' ? Markup(strict) : CharData();
+            token = PlainStartTag(strict);
+            if (token == Token::Skipped)
+                token = Markup(strict);
         }
         if (token != Token::Skipped)
             return token;
@@ -351,7 +368,7 @@ SheetScanner::Token SheetScanner::Prolog()
         at_ = p;
         return Token::Skipped;
     }
-    while (p < end_ && IsSpace(b[p]))
+    while (IsSpace(b[p]))
         ++p;
     at_ = p;
     if (p == end_ || b[p] == '<')
@@ -392,20 +409,119 @@ SheetScanner::Token SheetScanner::Markup(bool strict)
 
 bool SheetScanner::ReadName(std::size_t& at, bool strict, bool& more) const
 {
+    // the byte after the buffered ones is no name character, so the loop needs no bound
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-    const std::uint8_t high = strict ? 0 : kNameStartBit | kNameBit;
+    const std::uint8_t* names = strict ? kStrictNameClass.data() : kNameClass.data();
     std::size_t p = at;
     more = p == end_;
-    if (more || ((kNameClass[b[p]] | (b[p] >= 0x80 ? high : 0)) & kNameStartBit) == 0)
+    if (more || (names[b[p]] & kNameStartBit) == 0)
         return false;
     ++p;
-    while (p < end_ && ((kNameClass[b[p]] | (b[p] >= 0x80 ? high : 0)) & kNameBit) != 0)
+    while ((names[b[p]] & kNameBit) != 0)
         ++p;
     more = p == end_;
     if (more)
         return false;
     at = p;
     return true;
+}
+
+void SheetScanner::GrowOpen(std::size_t size)
+{
+    if (open_.size() < size)
+        open_.resize(std::max(open_.size() * 2, size));
+    if (openAt_.size() == openAt_.capacity())
+        openAt_.reserve(std::max<std::size_t>(openAt_.capacity() * 2, 16));
+}
+
+SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
+{
+    // The shape nearly every tag of a sheet has: attributes each after one space, in double
+    // quotes, their values free of references, white space and bytes from 0x80 up, each name
+    // once; read in one pass and used where they stand. Anything else, and the root element,
+    // gives Skipped and is read in full by StartTag.
+    constexpr std::size_t kMostAttributes = 8;
+    if (depth_ == 0)
+        return Token::Skipped;
+    auto* b = reinterpret_cast<unsigned char*>(buffer_.data());
+    const std::uint8_t* names = strict ? kStrictNameClass.data() : kNameClass.data();
+    std::size_t p = at_ + 1;
+    const std::size_t nameStart = p;
+    if ((names[b[p]] & kNameStartBit) == 0)
+        return Token::Skipped;
+    ++p;
+    while ((names[b[p]] & kNameBit) != 0)
+        ++p;
+    const std::size_t nameEnd = p;
+    // where each attribute's name and value start and end, filled as read rather than cleared
+    std::array<std::size_t, 4 * kMostAttributes> bounds;
+    std::size_t count = 0;
+    Token kind = Token::StartTag;
+    for (;;) {
+        const unsigned char c = b[p];
+        if (c == '>') {
+            ++p;
+            break;
+        }
+        if (c == '/' && b[p + 1] == '>') {
+            p += 2;
+            kind = Token::EmptyTag;
+            break;
+        }
+        if (c != ' ' || count == kMostAttributes)
+            return Token::Skipped;
+        ++p;
+        const std::size_t attributeStart = p;
+        if ((names[b[p]] & kNameStartBit) == 0)
+            return Token::Skipped;
+        ++p;
+        while ((names[b[p]] & kNameBit) != 0)
+            ++p;
+        const std::size_t attributeEnd = p;
+        if (b[p] != '=' || b[p + 1] != '"')
+            return Token::Skipped;
+        p += 2;
+        const std::size_t valueStart = p;
+        while (kValueClass[b[p]] == kPlain)
+            ++p;
+        if (b[p] != '"')
+            return Token::Skipped;
+        const std::size_t length = attributeEnd - attributeStart;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t other = bounds[4 * i];
+            if (bounds[4 * i + 1] - other != length)
+                continue;
+            std::size_t same = 0;
+            while (same < length && b[other + same] == b[attributeStart + same])
+                ++same;
+            if (same == length)
+                return Token::Skipped;
+        }
+        bounds[4 * count] = attributeStart;
+        bounds[4 * count + 1] = attributeEnd;
+        bounds[4 * count + 2] = valueStart;
+        bounds[4 * count + 3] = p;
+        ++count;
+        ++p;
+    }
+
+    rootSeen_ = true;
+    if (kind == Token::StartTag)
+        Push(std::string_view(buffer_.data() + nameStart, nameEnd - nameStart));
+    at_ = p;
+    if (strict)
+        return kind;
+    // no name or value here is followed by a line end, so each ends where it stands
+    b[nameEnd] = '\0';
+    name_ = buffer_.data() + nameStart;
+    if (attributes_.size() < 2 * count + 1)
+        attributes_.resize(2 * kMostAttributes + 1);
+    for (std::size_t i = 0; i < 2 * count; ++i) {
+        b[bounds[2 * i + 1]] = '\0';
+        attributes_[i] = buffer_.data() + bounds[2 * i];
+    }
+    attributes_[2 * count] = nullptr;
+    return kind;
 }
 
 SheetScanner::Token SheetScanner::StartTag(bool strict)
@@ -426,7 +542,7 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
     Token kind = Token::StartTag;
     for (;;) {
         const std::size_t spaceAt = p;
-        while (p < end_ && IsSpace(b[p]))
+        while (IsSpace(b[p]))
             ++p;
         if (p == end_)
             return more();
@@ -450,14 +566,14 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
         if (!ReadName(p, strict, cut))
             return cut ? more() : Fail(XML_ERROR_INVALID_TOKEN, p);
         pieces_.push_back({attributeStart, p - attributeStart, false});
-        while (p < end_ && IsSpace(b[p]))
+        while (IsSpace(b[p]))
             ++p;
         if (p == end_)
             return more();
         if (b[p] != '=')
             return Fail(XML_ERROR_INVALID_TOKEN, p);
         ++p;
-        while (p < end_ && IsSpace(b[p]))
+        while (IsSpace(b[p]))
             ++p;
         if (p == end_)
             return more();
@@ -468,7 +584,7 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
         const std::size_t valueStart = p;
         // most values are plain: they are used where they stand
         for (;;) {
-            while (p < end_ && kValueClass[b[p]] == kPlain)
+            while (kValueClass[b[p]] == kPlain)
                 ++p;
             if (p == end_ || kValueClass[b[p]] != kHigh)
                 break;
@@ -486,7 +602,7 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
         names_.append(buffer_.data() + valueStart, p - valueStart);
         for (;;) {
             const std::size_t run = p;
-            while (p < end_ && kValueClass[b[p]] == kPlain)
+            while (kValueClass[b[p]] == kPlain)
                 ++p;
             names_.append(buffer_.data() + run, p - run);
             if (p == end_)
@@ -575,28 +691,22 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
     return kind;
 }
 
-void SheetScanner::Push(std::string_view name)
+SheetScanner::Token SheetScanner::EndTag(bool strict)
 {
-    if (open_.size() < openSize_ + name.size() + 1)
-        open_.resize(std::max(open_.size() * 2, openSize_ + name.size() + 1));
-    std::memcpy(open_.data() + openSize_, name.data(), name.size());
-    open_[openSize_ + name.size()] = '\0';
-    openAt_.push_back(openSize_);
-    openSize_ += name.size() + 1;
-    ++depth_;
+    return CloseByStoredName(strict) ? Token::EndTag : ReadEndTag(strict);
 }
 
-SheetScanner::Token SheetScanner::EndTag(bool strict)
+SheetScanner::Token SheetScanner::ReadEndTag(bool strict)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     std::size_t p = at_ + 2;
-    bool cut = false;
     const std::size_t nameStart = p;
+    bool cut = false;
     if (!ReadName(p, strict, cut))
         return cut ? (ended_ ? Fail(XML_ERROR_UNCLOSED_TOKEN, tokenAt_) : Token::NeedMore)
                    : Fail(XML_ERROR_INVALID_TOKEN, p);
     const std::size_t nameEnd = p;
-    while (p < end_ && IsSpace(b[p]))
+    while (IsSpace(b[p]))
         ++p;
     if (p == end_)
         return ended_ ? Fail(XML_ERROR_UNCLOSED_TOKEN, tokenAt_) : Token::NeedMore;
@@ -736,7 +846,7 @@ SheetScanner::Token SheetScanner::CharData()
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     std::size_t p = at_;
     for (;;) {
-        while (p < end_ && kTextClass[b[p]] == kPlain)
+        while (kTextClass[b[p]] == kPlain)
             ++p;
         if (p == end_)
             break;
@@ -806,7 +916,7 @@ SheetScanner::Token SheetScanner::CdataText()
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     std::size_t p = at_;
     for (;;) {
-        while (p < end_ && (kTextClass[b[p]] == kPlain || b[p] == '<' || b[p] == '&'))
+        while ((kTextClass[b[p]] == kPlain || b[p] == '<' || b[p] == '&'))
             ++p;
         if (p == end_)
             break;

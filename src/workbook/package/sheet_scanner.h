@@ -61,16 +61,56 @@ private:
     Token Fail(XML_Error error, std::size_t at);
     Token Markup(bool strict);
     Token StartTag(bool strict);
+    Token PlainStartTag(bool strict);
     Token EndTag(bool strict);
+    Token ReadEndTag(bool strict);
     Token Skip(const char* close, std::size_t from, bool comment);
     Token CharData();
     Token CdataText();
     Token Reference(std::size_t at, std::string& out, std::size_t& next);
     Token Prolog();
     bool ReadName(std::size_t& at, bool strict, bool& more) const;
-    void Push(std::string_view name);
+    // Most end tags close the open element by its very name: the stored name was read as
+    // a name before, so only its end needs a look (strictly, only a name in ASCII).
+    bool CloseByStoredName(bool strict)
+    {
+        if (depth_ == 0)
+            return false;
+        const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data() + at_ + 2);
+        const std::size_t top = openAt_.back();
+        const std::size_t length = openSize_ - top - 1;
+        if (end_ - at_ - 2 <= length || b[length] != '>')
+            return false;
+        const auto* open = reinterpret_cast<const unsigned char*>(open_.data() + top);
+        for (std::size_t i = 0; i < length; ++i)
+            if (open[i] != b[i] || (strict && open[i] >= 0x80))
+                return false;
+        name_ = open_.data() + top;
+        openSize_ = top;
+        openAt_.pop_back();
+        --depth_;
+        at_ += length + 3;
+        return true;
+    }
+    void GrowOpen(std::size_t size);
+    // keeps the name of an element begun, for its end tag; inline as every start tag comes here
+    void Push(std::string_view name)
+    {
+        const std::size_t size = openSize_ + name.size() + 1;
+        if (open_.size() < size || openAt_.size() == openAt_.capacity())
+            GrowOpen(size);
+        char* to = open_.data() + openSize_;
+        for (const char c : name)
+            *to++ = c;
+        *to = '\0';
+        openAt_.push_back(openSize_);
+        openSize_ = size;
+        ++depth_;
+    }
     void CountLines(std::size_t upTo);
 
+    // a NUL stands after the buffered bytes, once any came: no table takes it for part of
+    // a name, a value or text, so the scanning loops stop there without a bound
     std::vector<char> buffer_;
     std::size_t end_ = 0;
     bool ended_ = false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "workbook/cell_name.h"
 #include "workbook/workbook.h"
@@ -18,7 +17,14 @@ constexpr std::size_t kMaxCellBytes = 256 * 1024;
 constexpr std::size_t kMaxRowBytes = 16 * 1024 * 1024;
 constexpr std::size_t kInflateChunkBytes = 256 * 1024;
 
-bool Is(const char* local, const char* name) { return std::strcmp(local, name) == 0; }
+// names and types are a few bytes: compared in place rather than by a call
+bool Is(const char* local, const char* name)
+{
+    for (; *name != '\0'; ++local, ++name)
+        if (*local != *name)
+            return false;
+    return *local == '\0';
+}
 
 // Reads an unsigned decimal of at most `limit`; false for anything else.
 bool ParseCount(const char* text, long long limit, long long& value)
@@ -137,7 +143,9 @@ void XlsxSheetRows::SortPart()
 
 const XlsxCell* XlsxSheetRows::Find(int row, int column)
 {
-    if (LoadRowFrom(row) != row)
+    // cells are mostly asked for in the row just loaded, which loading again would leave as it is
+    const bool loaded = !sorted_ && !steppedBack_ && row == loadedRow_ && row > previousRow_ && row <= highestGiven_;
+    if (!loaded && LoadRowFrom(row) != row)
         return nullptr;
 
     const auto wanted = static_cast<std::uint32_t>(column);

@@ -44,6 +44,10 @@ std::vector<Case> ShapesWritersUse()
         {"an abort gives its line", "<a>\n<b\ny='1'\r\n>\n\r\n<abort x=\"1\"/>\n</b></a>"},
         {"a finish ends the part early", "<a><finish/><b>never</b></a>"},
         {"nesting beyond the limit", "<a>" + Repeated("<d>", 300) + Repeated("</d>", 300) + "</a>"},
+        {"tags inside the root off the common shape",
+         "<a><b x=\"it's\" y=\"\"/><c\tr=\"1\"  s='2' /><x:d x:r=\"1\" ></x:d ><e>\n</e\n><dd></dd>"
+         "<f a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\"/>"
+         "<g v=\"&amp;\" w=\"\xC5\xBE\"/></a>"},
     };
 }
 
@@ -89,6 +93,12 @@ TEST(SheetScanner, HandsWhatItDoesNotReadToExpatWhole)
         {"non-ASCII name", "<\xC5\xBE/>"},
         {"version 1.1", "<?xml version=\"1.1\"?><a/>"},
         {"quote before the root", "\">>w"},
+        {"duplicate attribute inside the root", "<a><b x=\"1\" y=\"2\" x=\"3\"/></a>"},
+        {"attributes not apart inside the root", "<a><b x=\"1\"y=\"2\"/></a>"},
+        {"slash without its end inside the root", "<a><b x=\"1\"/ ></a>"},
+        {"end tag of a shorter name", "<a><bc></b></bc></a>"},
+        {"end tag of a longer name", "<a><b></bc></b></a>"},
+        {"non-ASCII name inside the root", "<a><\xC5\xBE></\xC5\xBE></a>"},
     };
     // expat's verdict on a fault may depend on where its input breaks: it gets the same reads
     for (const Case& c : cases) {
@@ -121,6 +131,8 @@ TEST(SheetScanner, StreamsLongPartsInAnyReadSizeAsExpatDoes)
         {"a mismatched tag late in the part", LongSheet("\n\n<row></sheetData></worksheet>")},
         {"an undefined entity late in the part", LongSheet("\r\n&nbsp;</sheetData></worksheet>")},
         {"the part cut short", LongSheet("<row r=\"1\"")},
+        {"a duplicate attribute late in the part", LongSheet("<c r=\"1\" r=\"1\"/></sheetData></worksheet>")},
+        {"an end tag of a longer name late in the part", LongSheet("<c></cc>\n</c></sheetData></worksheet>")},
         {"a token too long for small reads",
          LongSheet("\n<c v=\"" + std::string(5000, 'x') + "\"/></sheetData></worksheet>")},
     };

@@ -1,5 +1,9 @@
 #include "workbook/cfb/directory.h"
 
+#include <utf8.h>
+
+#include <iterator>
+
 #include "workbook/cfb/compound_file_error.h"
 #include "workbook/cfb/little_endian.h"
 
@@ -8,24 +12,8 @@ namespace {
 
 constexpr std::size_t kNameUnits = 32;
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+// the code points come checked or replaced: they are written as they are
+void AppendUtf8(std::string& out, std::uint32_t c) { utf8::unchecked::append(c, std::back_inserter(out)); }
 
 // The name ends at its first NUL; the stored length is only a hint that some writers get wrong.
 std::string EntryName(std::span<const std::uint8_t> entry)

@@ -1,9 +1,12 @@
 #include "workbook/package/sheet_scanner.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace somvara {
@@ -114,24 +117,8 @@ bool IsXmlCharacter(std::uint32_t c)
     return (c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void AppendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+// the code points come checked or replaced: they are written as they are
+void AppendUtf8(std::string& out, std::uint32_t c) { utf8::unchecked::append(c, std::back_inserter(out)); }
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view lower)
 {
@@ -841,15 +828,17 @@ SheetScanner::Token SheetScanner::Reference(std::size_t at, std::string& out, st
     return Token::Text;
 }
 
-SheetScanner::Token SheetScanner::CharData()
+// Where the run of text from `at_` ends that gives one event as it stands: plain bytes, "]" that
+// starts no "]]>", whole UTF-8 sequences; in a CDATA section also "<" and "&".
+std::size_t SheetScanner::TextRunEnd(bool cdata) const
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     std::size_t p = at_;
     for (;;) {
-        while (kTextClass[b[p]] == kPlain)
+        while (kTextClass[b[p]] == kPlain || (cdata && (b[p] == '<' || b[p] == '&')))
             ++p;
         if (p == end_)
-            break;
+            return p;
         const unsigned char c = b[p];
         if (c == ']' && end_ - p >= 3 && (b[p + 1] != ']' || b[p + 2] != '>')) {
             ++p;
@@ -862,8 +851,14 @@ SheetScanner::Token SheetScanner::CharData()
                 continue;
             }
         }
-        break;
+        return p;
     }
+}
+
+SheetScanner::Token SheetScanner::CharData()
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
+    const std::size_t p = TextRunEnd(false);
     if (p > at_) {
         text_ = buffer_.data() + at_;
         textLength_ = static_cast<int>(p - at_);
@@ -914,26 +909,7 @@ SheetScanner::Token SheetScanner::CharData()
 SheetScanner::Token SheetScanner::CdataText()
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-    std::size_t p = at_;
-    for (;;) {
-        while ((kTextClass[b[p]] == kPlain || b[p] == '<' || b[p] == '&'))
-            ++p;
-        if (p == end_)
-            break;
-        const unsigned char c = b[p];
-        if (c == ']' && end_ - p >= 3 && (b[p + 1] != ']' || b[p + 2] != '>')) {
-            ++p;
-            continue;
-        }
-        if (c >= 0x80) {
-            const int length = Utf8Length(b + p, end_ - p);
-            if (length > 0) {
-                p += static_cast<std::size_t>(length);
-                continue;
-            }
-        }
-        break;
-    }
+    const std::size_t p = TextRunEnd(true);
     if (p > at_) {
         text_ = buffer_.data() + at_;
         textLength_ = static_cast<int>(p - at_);

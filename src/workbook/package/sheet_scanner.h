@@ -65,6 +65,7 @@ private:
     Token EndTag(bool strict);
     Token ReadEndTag(bool strict);
     Token Skip(const char* close, std::size_t from, bool comment);
+    std::size_t TextRunEnd(bool cdata) const;
     Token CharData();
     Token CdataText();
     Token Reference(std::size_t at, std::string& out, std::size_t& next);

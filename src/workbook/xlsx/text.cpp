@@ -1,6 +1,9 @@
 #include "workbook/xlsx/text.h"
 
+#include <utf8.h>
+
 #include <cstdint>
+#include <iterator>
 
 namespace somvara {
 namespace {
@@ -16,19 +19,8 @@ int HexValue(char c)
     return -1;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
+// the code points come checked or replaced: they are written as they are
+void AppendUtf8(std::string& out, std::uint32_t c) { utf8::unchecked::append(c, std::back_inserter(out)); }
 
 }  // namespace
 

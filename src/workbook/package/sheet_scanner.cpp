@@ -855,16 +855,37 @@ std::size_t SheetScanner::TextRunEnd(bool cdata) const
     }
 }
 
+SheetScanner::Token SheetScanner::GiveText(const char* text, std::size_t length, std::size_t next)
+{
+    text_ = text;
+    textLength_ = static_cast<int>(length);
+    at_ = next;
+    return Token::Text;
+}
+
+// a line ends in "\n" however it was written
+SheetScanner::Token SheetScanner::LineEnd(std::size_t p)
+{
+    if (p + 1 == end_ && !ended_)
+        return Token::NeedMore;
+    return GiveText("\n", 1, p + 1 < end_ && buffer_[p + 1] == '\n' ? p + 2 : p + 1);
+}
+
+// a byte no text may hold, or the start of a character the buffer does not yet hold whole
+SheetScanner::Token SheetScanner::BadTextByte(std::size_t p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
+    if (b[p] >= 0x80 && Utf8Length(b + p, end_ - p) < 0)
+        return ended_ ? Fail(XML_ERROR_PARTIAL_CHAR, p) : Token::NeedMore;
+    return Fail(XML_ERROR_INVALID_TOKEN, p);
+}
+
 SheetScanner::Token SheetScanner::CharData()
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     const std::size_t p = TextRunEnd(false);
-    if (p > at_) {
-        text_ = buffer_.data() + at_;
-        textLength_ = static_cast<int>(p - at_);
-        at_ = p;
-        return Token::Text;
-    }
+    if (p > at_)
+        return GiveText(buffer_.data() + at_, p - at_, p);
     const unsigned char c = b[p];
     if (c == '<')
         return Token::Skipped;
@@ -876,46 +897,26 @@ SheetScanner::Token SheetScanner::CharData()
             return ended_ ? Fail(XML_ERROR_UNCLOSED_TOKEN, p) : Token::NeedMore;
         if (reference != Token::Text)
             return reference;
-        text_ = decoded_.data();
-        textLength_ = static_cast<int>(decoded_.size());
-        at_ = next;
-        return Token::Text;
+        return GiveText(decoded_.data(), decoded_.size(), next);
     }
-    if (c == '\r') {
-        // a line ends in "\n" however it was written
-        if (p + 1 == end_ && !ended_)
-            return Token::NeedMore;
-        at_ = p + 1 < end_ && b[p + 1] == '\n' ? p + 2 : p + 1;
-        text_ = "\n";
-        textLength_ = 1;
-        return Token::Text;
-    }
+    if (c == '\r')
+        return LineEnd(p);
     if (c == ']') {
         if (end_ - p < 3 && !ended_)
             return Token::NeedMore;
-        if (end_ - p < 3) {
-            text_ = buffer_.data() + p;
-            textLength_ = 1;
-            at_ = p + 1;
-            return Token::Text;
-        }
+        if (end_ - p < 3)
+            return GiveText(buffer_.data() + p, 1, p + 1);
         return Fail(XML_ERROR_INVALID_TOKEN, p);  // "]]>" outside a CDATA section
     }
-    if (c >= 0x80 && Utf8Length(b + p, end_ - p) < 0)
-        return ended_ ? Fail(XML_ERROR_PARTIAL_CHAR, p) : Token::NeedMore;
-    return Fail(XML_ERROR_INVALID_TOKEN, p);
+    return BadTextByte(p);
 }
 
 SheetScanner::Token SheetScanner::CdataText()
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     const std::size_t p = TextRunEnd(true);
-    if (p > at_) {
-        text_ = buffer_.data() + at_;
-        textLength_ = static_cast<int>(p - at_);
-        at_ = p;
-        return Token::Text;
-    }
+    if (p > at_)
+        return GiveText(buffer_.data() + at_, p - at_, p);
     const unsigned char c = b[p];
     if (c == ']') {
         if (end_ - p < 3)
@@ -924,17 +925,9 @@ SheetScanner::Token SheetScanner::CdataText()
         inCdata_ = false;
         return Token::Skipped;
     }
-    if (c == '\r') {
-        if (p + 1 == end_ && !ended_)
-            return Token::NeedMore;
-        at_ = p + 1 < end_ && b[p + 1] == '\n' ? p + 2 : p + 1;
-        text_ = "\n";
-        textLength_ = 1;
-        return Token::Text;
-    }
-    if (c >= 0x80 && Utf8Length(b + p, end_ - p) < 0)
-        return ended_ ? Fail(XML_ERROR_PARTIAL_CHAR, p) : Token::NeedMore;
-    return Fail(XML_ERROR_INVALID_TOKEN, p);
+    if (c == '\r')
+        return LineEnd(p);
+    return BadTextByte(p);
 }
 
 bool SheetScannerEnabled()

@@ -66,6 +66,9 @@ private:
     Token ReadEndTag(bool strict);
     Token Skip(const char* close, std::size_t from, bool comment);
     std::size_t TextRunEnd(bool cdata) const;
+    Token GiveText(const char* text, std::size_t length, std::size_t next);
+    Token LineEnd(std::size_t p);
+    Token BadTextByte(std::size_t p);
     Token CharData();
     Token CdataText();
     Token Reference(std::size_t at, std::string& out, std::size_t& next);

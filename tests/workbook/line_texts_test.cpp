@@ -107,10 +107,9 @@ std::unique_ptr<Workbook> OpenXlsx(const std::string& sheetData)
     const std::string sharedStrings = "<si><t>vardas</t></si><si><t>Petras</t></si>";
     // style 1 shows a date
     const std::string styles = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
-    return BoundCellTexts(
-        OpenXlsxWorkbookFromMemory(test::MakeZip(test::MinimalParts(sheetData, sharedStrings, styles)), "book.xlsx",
-                                  kComma),
-        "book.xlsx");
+    return BoundCellTexts(OpenXlsxWorkbookFromMemory(
+                              test::MakeZip(test::MinimalParts(sheetData, sharedStrings, styles)), "book.xlsx", kComma),
+                          "book.xlsx");
 }
 
 std::string Inline(const std::string& cell, const std::string& text)
@@ -119,6 +118,29 @@ std::string Inline(const std::string& cell, const std::string& text)
 }
 
 const std::string kTooLong(kLongestCellText + 1, 'x');
+
+std::unique_ptr<Workbook> OpenOdsLine6(const std::string& cells)
+{
+    return BoundCellTexts(
+        OpenOdsWorkbookFromMemory(
+            test::MakeOds(
+                test::OdsTable(kSheet,
+                               "<table:table-row table:number-rows-repeated=\"5\"><table:table-cell/></table:table-row>"
+                               "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>" +
+                                   cells + "</table:table-row>")),
+            "book.ods", kComma),
+        "book.ods");
+}
+
+std::string OdsText(const std::string& text, int repeated = 1)
+{
+    return "<table:table-cell table:number-columns-repeated=\"" + std::to_string(repeated) +
+           "\" office:value-type=\"string\"><text:p>" + text + "</text:p></table:table-cell>";
+}
+
+const std::string kOdsError =
+    "<table:table-cell table:formula=\"of:=1/0\" office:string-value=\"\" "
+    "calcext:value-type=\"error\"><text:p>#N/A</text:p></table:table-cell>";
 
 const std::string kRow1 =
     "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>12.5</v></c><c r=\"C1\" s=\"1\"><v>45000</v></c>"
@@ -153,16 +175,16 @@ TEST(LineTexts, XlsxLinesAreTheirCellsTexts)
         {"a line beyond the last column", kRow1, {{1, 16380, 8}, {1, 16384, 1}, {1, 16385, 3}}},
         {"a row beyond the last row", kRow1, {{1048576, 1, 3}, {1048577, 1, 3}}},
         {"no cell left of the first column", kRow1, {{1, 0, 3}, {0, 1, 3}, {1, 1, 3}}},
-        {"an error value", kRow1 + "<row r=\"2\"><c r=\"B2\"><v>1</v></c><c r=\"D2\" t=\"e\"><v>#N/A</v></c>" +
-                               Inline("F2", "po") + "</row>" + kRow3,
+        {"an error value",
+         kRow1 + "<row r=\"2\"><c r=\"B2\"><v>1</v></c><c r=\"D2\" t=\"e\"><v>#N/A</v></c>" + Inline("F2", "po") +
+             "</row>" + kRow3,
          EveryRow()},
-        {"a bad number", "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>1,5</v></c></row>" + kRow2,
-         EveryRow()},
+        {"a bad number", "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>1,5</v></c></row>" + kRow2, EveryRow()},
         {"a bad shared string index",
          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row><row r=\"2\"><c r=\"B2\" t=\"s\"><v>x</v></c></row>",
          EveryRow()},
-        {"a bad boolean and date", "<row r=\"1\"><c r=\"B1\" t=\"b\"><v>2</v></c><c r=\"C1\" t=\"d\"><v>x</v></c></row>",
-         EveryRow()},
+        {"a bad boolean and date",
+         "<row r=\"1\"><c r=\"B1\" t=\"b\"><v>2</v></c><c r=\"C1\" t=\"d\"><v>x</v></c></row>", EveryRow()},
         {"a style not in the workbook", "<row r=\"1\"><c r=\"A1\" s=\"9\"><v>1.000001e-9</v></c></row>", EveryRow()},
         {"a text too long", "<row r=\"1\">" + Inline("C1", kTooLong) + "</row>" + kRow2, EveryRow()},
         {"a damaged row", kRow1 + "<row r=\"2\"><c r=\"A2\"><v>1</v></x></row>" + kRow3, EveryRow()},
@@ -180,19 +202,21 @@ TEST(LineTexts, OtherFormatsLinesAreTheirCellsTexts)
 {
     using namespace testing;
     const std::string ods = test::MakeOds(test::OdsTable(
-        kSheet, "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Ona</text:p>"
-                "</table:table-cell><table:table-cell table:number-columns-repeated=\"2\" office:value-type=\"float\" "
-                "office:value=\"2.5\"/><table:table-cell table:formula=\"of:=1/0\" office:string-value=\"\" "
-                "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell></table:table-row>"
-                "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
-                "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"7\"/>"
-                "</table:table-row>"));
+        kSheet,
+        "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Ona</text:p>"
+        "</table:table-cell><table:table-cell table:number-columns-repeated=\"2\" office:value-type=\"float\" "
+        "office:value=\"2.5\"/><table:table-cell table:formula=\"of:=1/0\" office:string-value=\"\" "
+        "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
+        "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"7\"/>"
+        "<table:table-cell office:value-type=\"float\" office:value=\"x\"/></table:table-row>"));
     const Bytes xls = CompoundFile(
         {{"Workbook",
           WorkbookStream({}, {{u"GPM312 L",
                                {NumberCell(0, 0, 1.5), LabelCell(0, 1, u"Šiauliai"), BoolErrCell(0, 3, 0x07, true),
                                 LabelCell(0, 4, u"po"), NumberCell(2, 2, 3)}}})}});
-    const std::vector<LineAt> lines = {{1, 1, 6}, {1, 2, 2}, {1, 4, 3}, {2, 1, 6}, {3, 1, 6}, {4, 1, 6}, {5, 2, 1}};
+    const std::vector<LineAt> lines = {{1, 1, 6}, {1, 2, 2}, {1, 3, 2}, {1, 4, 3},     {2, 1, 6},      {3, 1, 6},
+                                       {4, 1, 6}, {4, 2, 3}, {5, 2, 1}, {1, 16383, 3}, {1048577, 1, 2}};
     ExpectLinesAsCells([&] { return BoundCellTexts(OpenOdsWorkbookFromMemory(ods, "book.ods", kComma), "book.ods"); },
                        lines);
     ExpectLinesAsCells([&] { return BoundCellTexts(OpenXlsWorkbookFromMemory(xls, "book.xls", kComma), "book.xls"); },
@@ -229,6 +253,12 @@ TEST(LineTexts, TheFailingCellFurthestLeftGivesTheError)
         {"xlsx: a text too long before an error value", [&] { return OpenXlsx(tooLongBeforeError); },
          ReadErrorKind::TooLarge, "book.xlsx", "1|"},
         {"xlsx: an error value before a text too long", [&] { return OpenXlsx(errorBeforeTooLong); },
+         ReadErrorKind::ErrorValue, "", "1|"},
+        {"ods: a text too long before an error value",
+         [] { return OpenOdsLine6("<table:table-cell/>" + OdsText(kTooLong) + OdsText("a", 3) + kOdsError); },
+         ReadErrorKind::TooLarge, "book.ods", "1|"},
+        {"ods: an error value before a text too long",
+         [] { return OpenOdsLine6("<table:table-cell/>" + kOdsError + OdsText("a", 3) + OdsText(kTooLong)); },
          ReadErrorKind::ErrorValue, "", "1|"},
         {"cells from memory: a text too long before an error value",
          [] { return BoundCellTexts(FakeLine(3, 7), "memory"); }, ReadErrorKind::TooLarge, "memory", "t1|t2"},

@@ -211,12 +211,17 @@ TEST(LineTexts, OtherFormatsLinesAreTheirCellsTexts)
         "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"7\"/>"
         "<table:table-cell office:value-type=\"float\" office:value=\"x\"/></table:table-row>"));
     const Bytes xls = CompoundFile(
-        {{"Workbook",
-          WorkbookStream({}, {{u"GPM312 L",
-                               {NumberCell(0, 0, 1.5), LabelCell(0, 1, u"Šiauliai"), BoolErrCell(0, 3, 0x07, true),
-                                LabelCell(0, 4, u"po"), NumberCell(2, 2, 3)}}})}});
-    const std::vector<LineAt> lines = {{1, 1, 6}, {1, 2, 2}, {1, 3, 2}, {1, 4, 3},     {2, 1, 6},      {3, 1, 6},
-                                       {4, 1, 6}, {4, 2, 3}, {5, 2, 1}, {1, 16383, 3}, {1048577, 1, 2}};
+        {{"Workbook", WorkbookStream({}, {{u"GPM312 L",
+                                           {NumberCell(0, 0, 1.5), LabelCell(0, 1, u"Šiauliai"),
+                                            BoolErrCell(0, 3, 0x07, true), LabelCell(0, 4, u"po"), NumberCell(1, 3, 2),
+                                            LabelCell(1, 0, u"b"), BoolErrCell(1, 1, 1, false), NumberCell(1, 3, 4.25),
+                                            NumberCell(2, 2, 3), NumberCell(3, 0, 1e-9), BoolErrCell(3, 2, 0x99, true),
+                                            // a record cut short: damage the reader meets again each time
+                                            Record(0x0205, Join({U16(4), U16(0), U16(0)}))}}})}});
+    // rows stored, empty, damaged and beyond the last row, whatever the row read before
+    const std::vector<LineAt> lines = {{1, 1, 6},   {1, 2, 2}, {1, 3, 2},     {1, 4, 3},       {2, 1, 6},    {3, 1, 6},
+                                       {4, 1, 6},   {4, 2, 3}, {5, 2, 1},     {5, 1, 6},       {5, 1, 6},    {1, 1, 6},
+                                       {1, 299, 4}, {1, 1, 6}, {65537, 1, 6}, {1048577, 1, 2}, {1, 16383, 3}};
     ExpectLinesAsCells([&] { return BoundCellTexts(OpenOdsWorkbookFromMemory(ods, "book.ods", kComma), "book.ods"); },
                        lines);
     ExpectLinesAsCells([&] { return BoundCellTexts(OpenXlsWorkbookFromMemory(xls, "book.xls", kComma), "book.xls"); },

@@ -69,23 +69,29 @@ private:
         if (text.size() > kLongestCellText) {
             const std::size_t length = Utf16Length(text);
             if (length > kLongestCellText)
-                throw ReadError(ReadErrorKind::TooLarge,
-                                "the cell holds " + std::to_string(length) +
-                                    " characters, more than a cell can hold (" + std::to_string(kLongestCellText) + ")",
-                                {file_, sheet_, CellName(row, column)});
+                throw TooLong(length, row, column);
         }
     }
 
     void CheckLengths(int row, int firstColumn, std::span<std::string> texts) const
     {
-        std::size_t i = 0;
-        try {
-            for (; i < texts.size(); ++i)
-                CheckLength(texts[i], row, firstColumn + static_cast<int>(i));
-        } catch (...) {
-            ClearTextsFrom(texts, i);
-            throw;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i].size() <= kLongestCellText)
+                continue;
+            const std::size_t length = Utf16Length(texts[i]);
+            if (length > kLongestCellText) {
+                ClearTextsFrom(texts, i);
+                throw TooLong(length, row, firstColumn + static_cast<int>(i));
+            }
         }
+    }
+
+    ReadError TooLong(std::size_t length, int row, int column) const
+    {
+        return ReadError(ReadErrorKind::TooLarge,
+                         "the cell holds " + std::to_string(length) + " characters, more than a cell can hold (" +
+                             std::to_string(kLongestCellText) + ")",
+                         {file_, sheet_, CellName(row, column)});
     }
 
     std::unique_ptr<Workbook> workbook_;

@@ -1,10 +1,12 @@
 #include "workbook/bounded_texts.h"
 
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "workbook/cell_name.h"
+#include "workbook/line_texts.h"
 
 namespace somvara {
 namespace {
@@ -27,16 +29,21 @@ public:
     std::string CellText(int row, int column) override
     {
         std::string text = workbook_->CellText(row, column);
-        // no text of fewer bytes can be too long, so the count is rarely made
-        if (text.size() > kLongestCellText) {
-            const std::size_t length = Utf16Length(text);
-            if (length > kLongestCellText)
-                throw ReadError(ReadErrorKind::TooLarge,
-                                "the cell holds " + std::to_string(length) +
-                                    " characters, more than a cell can hold (" + std::to_string(kLongestCellText) + ")",
-                                {file_, sheet_, CellName(row, column)});
-        }
+        CheckLength(text, row, column);
         return text;
+    }
+
+    void LineTexts(int row, int firstColumn, std::span<std::string> texts) override
+    {
+        try {
+            workbook_->LineTexts(row, firstColumn, texts);
+        } catch (...) {
+            // the cells left of the failing one are filled, the rest empty: a text too long
+            // among them fails first, as it does when the cells are read one by one
+            CheckLengths(row, firstColumn, texts);
+            throw;
+        }
+        CheckLengths(row, firstColumn, texts);
     }
 
     int NextStoredRow(int row) override { return workbook_->NextStoredRow(row); }
@@ -56,6 +63,37 @@ public:
     }
 
 private:
+    void CheckLength(const std::string& text, int row, int column) const
+    {
+        // no text of fewer bytes can be too long, so the count is rarely made
+        if (text.size() > kLongestCellText) {
+            const std::size_t length = Utf16Length(text);
+            if (length > kLongestCellText)
+                throw TooLong(length, row, column);
+        }
+    }
+
+    void CheckLengths(int row, int firstColumn, std::span<std::string> texts) const
+    {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i].size() <= kLongestCellText)
+                continue;
+            const std::size_t length = Utf16Length(texts[i]);
+            if (length > kLongestCellText) {
+                ClearTextsFrom(texts, i);
+                throw TooLong(length, row, firstColumn + static_cast<int>(i));
+            }
+        }
+    }
+
+    ReadError TooLong(std::size_t length, int row, int column) const
+    {
+        return ReadError(ReadErrorKind::TooLarge,
+                         "the cell holds " + std::to_string(length) + " characters, more than a cell can hold (" +
+                             std::to_string(kLongestCellText) + ")",
+                         {file_, sheet_, CellName(row, column)});
+    }
+
     std::unique_ptr<Workbook> workbook_;
     std::string file_;
     std::string sheet_;

@@ -66,12 +66,26 @@ std::string DayAndTimeText(long long day, long long timeOfDay)
 
 std::string GeneralNumberText(double value, NumberFormat format)
 {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    if (value == 0)
-        return "0";
+    std::string out;
+    out.reserve(24);
+    GeneralNumberText(value, format, out);
+    return out;
+}
+
+void GeneralNumberText(double value, NumberFormat format, std::string& out)
+{
+    if (std::isnan(value)) {
+        out.assign("NAN");
+        return;
+    }
+    if (std::isinf(value)) {
+        out.assign(value < 0 ? "-INF" : "INF");
+        return;
+    }
+    if (value == 0) {
+        out.assign("0");
+        return;
+    }
 
     // "-d.ddddddddddddddde-ddd": 15 significant digits, correctly rounded
     char buf[40];
@@ -91,8 +105,7 @@ std::string GeneralNumberText(double value, NumberFormat format)
     while (count > 1 && digits[count - 1] == '0')
         --count;
 
-    std::string out;
-    out.reserve(24);
+    out.clear();
     if (negative)
         out += '-';
     if (exponent >= kSignificantDigits || exponent < -4) {
@@ -119,7 +132,6 @@ std::string GeneralNumberText(double value, NumberFormat format)
         out.append(static_cast<std::size_t>(-exponent - 1), '0');
         out.append(digits, count);
     }
-    return out;
 }
 
 bool DateSerialInRange(double serial, bool date1904)

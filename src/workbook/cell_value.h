@@ -11,6 +11,8 @@ namespace somvara {
 // digits, no trailing fraction zeros, no grouping, the format's decimal separator;
 // integral values below 1e15 as plain digits, else "1E20", "1,5E-7".
 std::string GeneralNumberText(double value, NumberFormat format);
+// The same written over `out`, whose room is used again.
+void GeneralNumberText(double value, NumberFormat format, std::string& out);
 
 // A date serial (days since 1899-12-30, or since 1904-01-01 for 1904 workbooks)
 // as "YYYY-MM-DD", with " HH:MM:SS" when it has a time of day.

@@ -39,4 +39,9 @@ void OpenedWorkbook::SelectSheet(int sheetNumber) { workbook_->SelectSheet(Sheet
 
 std::string OpenedWorkbook::CellText(int row, int column) { return workbook_->CellText(row, column); }
 
+void OpenedWorkbook::LineTexts(int row, int firstColumn, std::span<std::string> texts)
+{
+    workbook_->LineTexts(row, firstColumn, texts);
+}
+
 }  // namespace somvara

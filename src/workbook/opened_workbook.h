@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     // Throws SheetNotFound when the workbook has no sheet of that number's name.
     void SelectSheet(int sheetNumber);
     std::string CellText(int row, int column);
+    // The texts of a line of cells at once, as Workbook::LineTexts gives them.
+    void LineTexts(int row, int firstColumn, std::span<std::string> texts);
     // The workbook's sheets, in its own order.
     std::vector<std::string> Sheets() const { return workbook_->SheetNames(); }
 

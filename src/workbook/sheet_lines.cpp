@@ -21,6 +21,7 @@ SheetLines::SheetLines(OpenedWorkbook& workbook, int firstColumn, int lastColumn
       firstColumn_(firstColumn),
       width_(static_cast<std::size_t>(lastColumn - firstColumn + 1)),
       lookBelowRows_(lookBelowRows),
+      line_(width_),
       above_(width_),
       queue_(kQueuedBatches)
 {
@@ -58,15 +59,13 @@ void SheetLines::ProduceLines()
         try {
             while (batch.lines < kBatchLines && bytes < kBatchBytes && !last) {
                 const std::size_t first = width_ * static_cast<std::size_t>(batch.lines);
+                workbook_.LineTexts(row, firstColumn_, line_);
                 for (std::size_t i = 0; i < width_; ++i) {
-                    std::string text = workbook_.CellText(row, firstColumn_ + static_cast<int>(i));
-                    const bool changed = text != above_[i];
-                    if (changed)
-                        above_[i].swap(text);
+                    const std::string& held = line_[i];
+                    const bool changed = held != above_[i];
                     // the batch's first line holds its own copy of every text, the others
                     // only of the texts that changed
                     if (changed || batch.lines == 0) {
-                        const std::string& held = above_[i];
                         batch.places[first + i] = {batch.texts.size(), held.size()};
                         batch.texts.insert(batch.texts.end(), held.begin(), held.end());
                         bytes += held.size();
@@ -75,6 +74,7 @@ void SheetLines::ProduceLines()
                     }
                     batch.cells[first + i].changed = changed;
                 }
+                line_.swap(above_);
                 empties = Trim(above_[0]).empty() ? empties + 1 : 0;
                 last = empties >= kEmptyLinesToStop;
                 ++batch.lines;

@@ -84,7 +84,10 @@ private:
     const int firstColumn_;
     const std::size_t width_;
     const int lookBelowRows_;
-    std::vector<std::string> above_;  // the producer's previous line
+    // the producer's line being read and the one before it, swapped line by line so that
+    // their strings' room is used again
+    std::vector<std::string> line_;
+    std::vector<std::string> above_;
 
     BoundedQueue<Batch> queue_;
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -61,6 +62,13 @@ public:
     // order below rows already read.
     // Throws CellErrorValue naming sheet and cell for an error value (#N/A ...).
     virtual std::string CellText(int row, int column) = 0;
+
+    // The texts of `row` from column `firstColumn` on, texts[i] that of column
+    // firstColumn + i, each as CellText gives it, written into the strings given so that
+    // their room is used again. The cells are read left to right and the first that fails
+    // throws what CellText throws for it; the texts left of it are then filled and the
+    // others empty. Readers that hold a row's cells together serve the whole line at once.
+    virtual void LineTexts(int row, int firstColumn, std::span<std::string> texts);
 
     // For walking every stored cell of the active sheet: the first row at or after `row`
     // that holds stored cells (0 when none follows), and the columns of `row` that hold

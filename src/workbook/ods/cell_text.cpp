@@ -13,7 +13,7 @@ bool NumberText(std::string_view raw, NumberFormat format, std::string& text)
     double value = 0;
     if (!ParseStoredNumber(raw, value))
         return false;
-    text = GeneralNumberText(value, format);
+    GeneralNumberText(value, format, text);
     return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "workbook/cell_name.h"
 #include "workbook/formats.h"
+#include "workbook/line_texts.h"
 #include "workbook/ods/cell_text.h"
 #include "workbook/ods/package.h"
 #include "workbook/ods/sheet.h"
@@ -96,17 +98,47 @@ public:
         } catch (const ReadError& error) {
             Rethrow(error, {});
         }
-        if (cell == nullptr)
-            return {};
-        const std::string_view raw = rows.Value(*cell);
-        if (cell->kind == OdsCellKind::ErrorValue)
-            // an error value is the workbook's content, not damage to the file
-            throw CellErrorValue(std::string(raw.substr(0, 64)), ErrorPlace{{}, sheetName_, CellName(row, column)});
         std::string text;
-        if (!OdsValueText(cell->kind, raw, format_, text))
-            throw ReadError(ReadErrorKind::BadRecord, "not a " + text + ": \"" + std::string(raw.substr(0, 32)) + "\"",
-                            Place(CellName(row, column)));
+        if (cell != nullptr)
+            TextOf(*cell, row, column, text);
         return text;
+    }
+
+    // the row is loaded once and its cells, in column order, walked along the line
+    void LineTexts(int row, int firstColumn, std::span<std::string> texts) override
+    {
+        std::size_t i = 0;
+        try {
+            if (texts.empty())
+                return;
+            OdsSheetRows& rows = SelectedRows();
+            if (row < 1 || firstColumn < 1)
+                throw Error("no cell at row " + std::to_string(row) + ", column " + std::to_string(firstColumn),
+                            Place());
+            std::span<const OdsCell> cells;
+            if (row <= kMaxSheetRows && firstColumn <= kMaxSheetColumns) {
+                try {
+                    if (rows.LoadRowFrom(row) == row)
+                        cells = rows.LoadedCells();
+                } catch (const ReadError& error) {
+                    Rethrow(error, {});
+                }
+            }
+            auto cell = cells.begin();
+            for (; i < texts.size(); ++i) {
+                const auto column = static_cast<std::uint32_t>(firstColumn) + static_cast<std::uint32_t>(i);
+                // a cell stands for `count` equal cells from its column on
+                while (cell != cells.end() && cell->column <= column && column - cell->column >= cell->count)
+                    ++cell;
+                if (cell != cells.end() && cell->column <= column)
+                    TextOf(*cell, row, static_cast<int>(column), texts[i]);
+                else
+                    texts[i].clear();
+            }
+        } catch (...) {
+            ClearTextsFrom(texts, i);
+            throw;
+        }
     }
 
     int NextStoredRow(int row) override
@@ -141,6 +173,19 @@ private:
         if (!rows_)
             throw Error("no sheet is selected", ErrorPlace{package_.fileName(), {}, {}});
         return *rows_;
+    }
+
+    // the cell's text, written over `out`
+    void TextOf(const OdsCell& cell, int row, int column, std::string& out) const
+    {
+        const std::string_view raw = rows_->Value(cell);
+        if (cell.kind == OdsCellKind::ErrorValue)
+            // an error value is the workbook's content, not damage to the file
+            throw CellErrorValue(std::string(raw.substr(0, 64)), ErrorPlace{{}, sheetName_, CellName(row, column)});
+        // a value that does not fit its kind leaves the kind's name
+        if (!OdsValueText(cell.kind, raw, format_, out))
+            throw ReadError(ReadErrorKind::BadRecord, "not a " + out + ": \"" + std::string(raw.substr(0, 32)) + "\"",
+                            Place(CellName(row, column)));
     }
 
     ErrorPlace Place(std::string cell = {}) const

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <span>
 
 #include "workbook/cell_name.h"
 #include "workbook/cell_value.h"
 #include "workbook/formats.h"
+#include "workbook/line_texts.h"
 #include "workbook/read_cancelled.h"
 #include "workbook/xls/cells.h"
 #include "workbook/xls/container.h"
@@ -89,15 +91,49 @@ public:
                         ErrorPlace{file_, SheetName(), {}});
         if (row > kMaxRows || column > kMaxColumns)
             return {};
+        std::string text;
         try {
             LoadRow(row - 1);
-            for (const XlsCell& cell : rowCells_)
-                if (cell.column == column - 1)
-                    return Show(cell, row, column);
-            return {};
+            if (const XlsCell* cell = LoadedCell(column))
+                Show(*cell, row, column, text);
+            return text;
         } catch (const XlsCorrupt& e) {
             Rewind();  // the scan stopped half-way; start afresh if asked again
             throw e.At(ErrorPlace{file_, SheetName(), {}});
+        }
+    }
+
+    // the row is gathered once and its cells looked up for each column of the line
+    void LineTexts(int row, int firstColumn, std::span<std::string> texts) override
+    {
+        std::size_t i = 0;
+        try {
+            if (texts.empty())
+                return;
+            if (sheet_ < 0)
+                throw Error("no sheet is selected", ErrorPlace{file_, {}, {}});
+            if (row < 1 || firstColumn < 1)
+                throw Error("cell " + std::to_string(row) + ":" + std::to_string(firstColumn) + " is outside the sheet",
+                            ErrorPlace{file_, SheetName(), {}});
+            const bool inSheet = row <= kMaxRows && firstColumn <= kMaxColumns;
+            try {
+                if (inSheet)
+                    LoadRow(row - 1);
+                for (; i < texts.size(); ++i) {
+                    const int column = firstColumn + static_cast<int>(i);
+                    const XlsCell* cell = inSheet && column <= kMaxColumns ? LoadedCell(column) : nullptr;
+                    if (cell != nullptr)
+                        Show(*cell, row, column, texts[i]);
+                    else
+                        texts[i].clear();
+                }
+            } catch (const XlsCorrupt& e) {
+                Rewind();
+                throw e.At(ErrorPlace{file_, SheetName(), {}});
+            }
+        } catch (...) {
+            ClearTextsFrom(texts, i);
+            throw;
         }
     }
 
@@ -247,32 +283,45 @@ private:
         rowCells_.push_back(std::move(cell));
     }
 
-    std::string Show(const XlsCell& cell, int row, int column) const
+    // the loaded row's cell of a column counted from 1, or nullptr
+    const XlsCell* LoadedCell(int column) const
     {
-        const ErrorPlace place{file_, SheetName(), CellName(row, column)};
+        for (const XlsCell& cell : rowCells_)
+            if (cell.column == column - 1)
+                return &cell;
+        return nullptr;
+    }
+
+    // the cell's text, written over `out`
+    void Show(const XlsCell& cell, int row, int column, std::string& out) const
+    {
+        // the place is named only for an error
+        const auto place = [&] { return ErrorPlace{file_, SheetName(), CellName(row, column)}; };
         switch (cell.kind) {
-        case XlsCell::Kind::Empty: return {};
-        case XlsCell::Kind::Text: return cell.text;
+        case XlsCell::Kind::Empty: out.clear(); return;
+        case XlsCell::Kind::Text: out.assign(cell.text); return;
         case XlsCell::Kind::SharedText:
             if (cell.sharedString >= globals_.sharedStrings.size())
                 throw ReadError(ReadErrorKind::BadRecord,
-                                "shared string " + std::to_string(cell.sharedString) + " does not exist", place);
-            return std::string(globals_.sharedStrings[cell.sharedString]);
-        case XlsCell::Kind::Bool: return cell.code ? "TRUE" : "FALSE";
+                                "shared string " + std::to_string(cell.sharedString) + " does not exist", place());
+            out.assign(globals_.sharedStrings[cell.sharedString]);
+            return;
+        case XlsCell::Kind::Bool: out.assign(cell.code ? "TRUE" : "FALSE"); return;
         case XlsCell::Kind::Error: {
             const std::string value = ErrorValueText(cell.code);
             if (value.empty())
-                throw ReadError(ReadErrorKind::BadRecord, "unknown error value " + std::to_string(cell.code), place);
+                throw ReadError(ReadErrorKind::BadRecord, "unknown error value " + std::to_string(cell.code), place());
             // the workbook's content, not damage to the file: named by sheet and cell only
-            throw CellErrorValue(value, ErrorPlace{{}, place.sheet, place.cell});
+            throw CellErrorValue(value, ErrorPlace{{}, SheetName(), CellName(row, column)});
         }
         case XlsCell::Kind::Number: break;
         }
         if (!std::isfinite(cell.number))
-            throw ReadError(ReadErrorKind::BadRecord, "the cell holds no valid number", place);
+            throw ReadError(ReadErrorKind::BadRecord, "the cell holds no valid number", place());
         if (cell.xf < dateXf_.size() && dateXf_[cell.xf] && DateSerialInRange(cell.number, globals_.date1904))
-            return DateText(cell.number, globals_.date1904);
-        return GeneralNumberText(cell.number, format_);
+            out = DateText(cell.number, globals_.date1904);
+        else
+            GeneralNumberText(cell.number, format_, out);
     }
 
     XlsContainer container_;

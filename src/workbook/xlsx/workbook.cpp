@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <span>
 
 #include "workbook/cell_name.h"
 #include "workbook/cell_value.h"
 #include "workbook/formats.h"
+#include "workbook/line_texts.h"
 #include "workbook/stored_value.h"
 #include "workbook/xlsx/shared_strings.h"
 #include "workbook/xlsx/sheet.h"
@@ -116,9 +118,47 @@ public:
         } catch (const ReadError& error) {
             Rethrow(error, {});
         }
-        if (cell == nullptr)
-            return {};
-        return Text(*cell, row, column);
+        std::string text;
+        if (cell != nullptr)
+            TextOf(*cell, row, column, text);
+        return text;
+    }
+
+    // the row is loaded once and its cells, in column order, walked along the line
+    void LineTexts(int row, int firstColumn, std::span<std::string> texts) override
+    {
+        std::size_t i = 0;
+        try {
+            if (texts.empty())
+                return;
+            if (!rows_ && !partlessSheet_)
+                throw Error("no sheet is selected", ErrorPlace{package_.fileName(), {}, {}});
+            if (row < 1 || firstColumn < 1)
+                throw Error("no cell at row " + std::to_string(row) + ", column " + std::to_string(firstColumn),
+                            Place());
+            std::span<const XlsxCell> cells;
+            if (row <= kMaxSheetRows && firstColumn <= kMaxSheetColumns && !partlessSheet_) {
+                try {
+                    if (rows_->LoadRowFrom(row) == row)
+                        cells = rows_->LoadedCells();
+                } catch (const ReadError& error) {
+                    Rethrow(error, {});
+                }
+            }
+            auto cell = cells.begin();
+            for (; i < texts.size(); ++i) {
+                const auto column = static_cast<std::uint32_t>(firstColumn) + static_cast<std::uint32_t>(i);
+                while (cell != cells.end() && cell->column < column)
+                    ++cell;
+                if (cell != cells.end() && cell->column == column)
+                    TextOf(*cell, row, static_cast<int>(column), texts[i]);
+                else
+                    texts[i].clear();
+            }
+        } catch (...) {
+            ClearTextsFrom(texts, i);
+            throw;
+        }
     }
 
     int NextStoredRow(int row) override
@@ -190,30 +230,32 @@ private:
         throw ReadError(ReadErrorKind::BadRecord, reason, Place(CellName(row, column)));
     }
 
-    std::string NumberText(double value, std::uint32_t style, int row, int column) const
+    void NumberText(double value, std::uint32_t style, int row, int column, std::string& out) const
     {
         if (style >= parts_->styles.size() && style != 0)
             Fail("cell format " + std::to_string(style) + " is not in the workbook's styles", row, column);
         if (style < parts_->styles.size() && parts_->styles.IsDate(style) &&
             DateSerialInRange(value, parts_->info.date1904))
-            return DateText(value, parts_->info.date1904);
-        return GeneralNumberText(value, format_);
+            out = DateText(value, parts_->info.date1904);
+        else
+            GeneralNumberText(value, format_, out);
     }
 
-    std::string Text(const XlsxCell& cell, int row, int column)
+    // the cell's text, written over `out`
+    void TextOf(const XlsxCell& cell, int row, int column, std::string& out)
     {
         const std::string_view raw = rows_->RawValue(cell);
         switch (cell.kind) {
         case XlsxCellKind::Number: {
-            std::string text;
             const bool plainStyle =
                 cell.style < parts_->styles.size() ? !parts_->styles.IsDate(cell.style) : cell.style == 0;
-            if (plainStyle && PlainGeneralText(raw, format_.decimalSeparator, text))
-                return text;
+            if (plainStyle && PlainGeneralText(raw, format_.decimalSeparator, out))
+                return;
             double value = 0;
             if (!ParseStoredNumber(raw, value))
                 Fail("not a number: \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
-            return NumberText(value, cell.style, row, column);
+            NumberText(value, cell.style, row, column, out);
+            return;
         }
         case XlsxCellKind::SharedString: {
             std::size_t index = 0;
@@ -224,14 +266,19 @@ private:
                 Fail("shared string " + std::to_string(index) + " is not in the table of " +
                          std::to_string(parts_->strings.size()),
                      row, column);
-            return std::string(parts_->strings[index]);
+            out.assign(parts_->strings[index]);
+            return;
         }
-        case XlsxCellKind::Text: return std::string(rows_->TextValue(cell));
+        case XlsxCellKind::Text: out.assign(rows_->TextValue(cell)); return;
         case XlsxCellKind::Boolean:
-            if (raw == "1" || raw == "true")
-                return "TRUE";
-            if (raw == "0" || raw == "false")
-                return "FALSE";
+            if (raw == "1" || raw == "true") {
+                out.assign("TRUE");
+                return;
+            }
+            if (raw == "0" || raw == "false") {
+                out.assign("FALSE");
+                return;
+            }
             Fail("not a boolean: \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
         case XlsxCellKind::ErrorValue:
             // an error value is the workbook's content, not damage to the file
@@ -240,10 +287,11 @@ private:
             double serial = 0;
             if (!ParseIsoDate(raw, parts_->info.date1904, serial))
                 Fail("not a date: \"" + std::string(raw.substr(0, 32)) + "\"", row, column);
-            return NumberText(serial, cell.style, row, column);
+            NumberText(serial, cell.style, row, column, out);
+            return;
         }
         }
-        return {};
+        out.clear();
     }
 
     std::shared_ptr<const std::string> data_;  // null when the package is read from its file

@@ -84,6 +84,8 @@ public:
     bool HasPart(std::string_view name) const;
     const PackageLimits& limits() const { return limits_; }
     const std::string& fileName() const { return fileName_; }
+    // whether the reads of this package are cancelled, for work done ahead of the reads
+    bool StopRequested() const { return stop_.stop_requested(); }
 
     // Throws a read error placed in this package's file and, when given, the part.
     [[noreturn]] void Fail(ReadErrorKind kind, const std::string& detail, const std::string& part = {}) const;

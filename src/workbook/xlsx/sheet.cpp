@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "workbook/cell_name.h"
+#include "workbook/usable_cores.h"
 #include "workbook/workbook.h"
 #include "workbook/package/inflate_ahead.h"
 #include "workbook/xlsx/rows_ahead.h"
@@ -81,7 +82,11 @@ void XlsxSheetRows::Restart(bool ahead)
         stream_ = std::move(stream);
         return;
     }
-    stream_ = std::make_unique<InflateAhead>(std::move(stream), kInflateChunkBytes);
+    // the parser may inflate on a thread apart where that thread gets a core of its own
+    if (!ahead || UsableCores() >= package_.limits().inflateApartCores)
+        stream_ = std::make_unique<InflateAhead>(std::move(stream), kInflateChunkBytes);
+    else
+        stream_ = std::move(stream);
     if (ahead) {
         std::unique_ptr<XlsxSheetRows> parser(new XlsxSheetRows(ParseHere{}, package_, part_, std::move(stream_)));
         ahead_ = std::make_unique<XlsxRowsAhead>(package_, std::move(parser));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <stop_token>
@@ -18,12 +19,22 @@ using test::MinimalParts;
 
 constexpr NumberFormat kComma{','};
 
-// parsed on the reading thread, or on a second one ahead of it, from the first byte
-PackageLimits Limits(bool ahead)
+// How a part is read: on the reading thread; parsed ahead on a second one that inflates
+// too; parsed ahead with inflating on a third.
+enum class Threads { Reader, Parser, ParserAndInflater };
+constexpr Threads kAhead[] = {Threads::Parser, Threads::ParserAndInflater};
+
+PackageLimits Limits(Threads threads)
 {
     PackageLimits limits;
-    limits.inflateAheadBytes = ahead ? 0 : UINT64_MAX;
+    limits.inflateAheadBytes = threads == Threads::Reader ? UINT64_MAX : 0;
+    limits.inflateApartCores = threads == Threads::ParserAndInflater ? 1 : INT_MAX;
     return limits;
+}
+
+const char* Name(Threads threads)
+{
+    return threads == Threads::Reader ? "reader" : threads == Threads::Parser ? "parser" : "parser and inflater";
 }
 
 std::string Row(int row)
@@ -71,10 +82,10 @@ std::string Outcome(const std::function<std::string()>& read)
 
 // Everything the sheet gives as the readers ask for it: rows forward, the stored rows
 // walked, rows behind asked again, and past the end twice.
-std::vector<std::string> Transcript(const std::string& bytes, bool ahead, int rows)
+std::vector<std::string> Transcript(const std::string& bytes, Threads threads, int rows)
 {
     std::vector<std::string> said;
-    auto book = OpenXlsxWorkbookFromMemory(bytes, "book.xlsx", kComma, Limits(ahead));
+    auto book = OpenXlsxWorkbookFromMemory(bytes, "book.xlsx", kComma, Limits(threads));
     book->SelectSheet("GPM312 L");
     for (int r = 1; r <= rows + 2; ++r)
         for (int c = 1; c <= 4; ++c)
@@ -148,12 +159,15 @@ TEST(XlsxRowsAhead, GivesWhatTheReadingThreadGives)
     };
     for (const AheadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> here = Transcript(c.bytes, false, c.rows);
+        const std::vector<std::string> here = Transcript(c.bytes, Threads::Reader, c.rows);
         ASSERT_NE(Joined(here).find(c.mark), std::string::npos) << Joined(here);
-        const std::vector<std::string> ahead = Transcript(c.bytes, true, c.rows);
-        ASSERT_EQ(ahead.size(), here.size());
-        for (std::size_t i = 0; i < here.size(); ++i)
-            ASSERT_EQ(ahead[i], here[i]) << "at step " << i;
+        for (const Threads threads : kAhead) {
+            SCOPED_TRACE(Name(threads));
+            const std::vector<std::string> ahead = Transcript(c.bytes, threads, c.rows);
+            ASSERT_EQ(ahead.size(), here.size());
+            for (std::size_t i = 0; i < here.size(); ++i)
+                ASSERT_EQ(ahead[i], here[i]) << "at step " << i;
+        }
     }
 }
 
@@ -172,7 +186,7 @@ TEST(XlsxRowsAhead, StopsWhenTheReaderStopsEarly)
     };
     for (std::size_t i = 0; i < stops.size(); ++i) {
         SCOPED_TRACE(i);
-        auto book = OpenXlsxWorkbookFromMemory(bytes, "book.xlsx", kComma, Limits(true));
+        auto book = OpenXlsxWorkbookFromMemory(bytes, "book.xlsx", kComma, Limits(kAhead[i % 2]));
         book->SelectSheet("GPM312 L");
         stops[i](*book);
         book->SelectSheet("GPM312 L");
@@ -185,7 +199,8 @@ TEST(XlsxRowsAhead, StopsWhenTheReaderStopsEarly)
     const std::string lines = Book(Rows(6, 50) + Rows(61, 20000));
     std::vector<std::string> read[2];
     for (const bool ahead : {false, true}) {
-        OpenedWorkbook workbook(OpenXlsxWorkbookFromMemory(lines, "lines.xlsx", kComma, Limits(ahead)));
+        OpenedWorkbook workbook(OpenXlsxWorkbookFromMemory(
+            lines, "lines.xlsx", kComma, Limits(ahead ? Threads::ParserAndInflater : Threads::Reader)));
         TEilutes rows;
         CheckReport report;
         ReadSheetL(workbook, rows, kComma, {}, &report);
@@ -202,10 +217,10 @@ TEST(XlsxRowsAhead, ACancelledReadStopsSoon)
 {
     const std::string path = test::TempPath("cancelled.xlsx");
     std::ofstream(path, std::ios::binary) << Book(Rows(1, 20000));
-    for (const bool ahead : {false, true}) {
-        SCOPED_TRACE(ahead ? "ahead" : "here");
+    for (const Threads threads : {Threads::Reader, Threads::Parser, Threads::ParserAndInflater}) {
+        SCOPED_TRACE(Name(threads));
         std::stop_source stop;
-        auto book = OpenXlsxWorkbookFile(path, kComma, Limits(ahead), stop.get_token());
+        auto book = OpenXlsxWorkbookFile(path, kComma, Limits(threads), stop.get_token());
         book->SelectSheet("GPM312 L");
         EXPECT_EQ(book->CellText(10, 1), "Name 10");
         stop.request_stop();
@@ -217,7 +232,7 @@ TEST(XlsxRowsAhead, ACancelledReadStopsSoon)
         } catch (const ReadCancelled&) {
         }
         // not after the rows parsed ahead of the reader
-        if (ahead) {
+        if (threads != Threads::Reader) {
             EXPECT_LT(row, 1000);
         }
         EXPECT_THROW(book->CellText(row + 1, 1), ReadCancelled);

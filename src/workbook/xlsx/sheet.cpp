@@ -60,6 +60,7 @@ XlsxSheetRows::XlsxSheetRows(ParseHere, const ZipPackage& package, std::string p
 {
     SetMaxTokenBytes(package_.limits().maxTokenBytes);
     UseSheetScanner(SheetScannerEnabled());
+    Reset();
 }
 
 XlsxSheetRows::~XlsxSheetRows() = default;

@@ -174,11 +174,13 @@ TEST(XlsxRowsAhead, GivesWhatTheReadingThreadGives)
 TEST(XlsxRowsAhead, StopsWhenTheReaderStopsEarly)
 {
     // rows wait parsed ahead whenever the reader stops; a part read again after that reads whole
-    const std::string bytes = Book(Rows(1, 20000) + "<row r=\"20001\"><c r=\"A20001\" t=\"e\"><v>#N/A</v></c></row>");
+    const std::string bytes =
+        Book(Rows(1, 39) + "<row r=\"40\"><c r=\"C40\" t=\"e\"><v>#N/A</v></c></row>" + Rows(41, 20000));
     const std::vector<std::function<void(Workbook&)>> stops = {
         [](Workbook&) {},
         [](Workbook& book) { EXPECT_EQ(book.CellText(1, 1), "Name 1"); },
         [](Workbook& book) { EXPECT_EQ(book.CellText(300, 2), "300,5"); },
+        [](Workbook& book) { EXPECT_THROW(book.CellText(40, 3), CellErrorValue); },
         [](Workbook& book) {
             EXPECT_EQ(book.CellText(5001, 4), "odd");
             EXPECT_EQ(book.CellText(20, 1), "Name 20");  // starts over

@@ -32,9 +32,9 @@ struct PackageLimits {
     std::uint64_t maxTokenBytes = std::uint64_t{16} << 20;
     // memory that the cells of a sheet stored out of order may take when put in order
     std::uint64_t sortedSheetBytes = std::uint64_t{1} << 30;
-    // sheet parts from this size on are inflated ahead on a second thread; worksheets are
-    // parsed there too, and inflated on a third apart from their parser when the process
-    // may run on at least inflateApartCores cores
+    // sheet parts from this size on are inflated ahead on a second thread; .xlsx worksheets
+    // are parsed there too, and inflated on a third apart from their parser when the
+    // process may run on at least inflateApartCores cores
     std::uint64_t inflateAheadBytes = std::uint64_t{1} << 20;
     int inflateApartCores = 3;
 };

@@ -32,8 +32,11 @@ struct PackageLimits {
     std::uint64_t maxTokenBytes = std::uint64_t{16} << 20;
     // memory that the cells of a sheet stored out of order may take when put in order
     std::uint64_t sortedSheetBytes = std::uint64_t{1} << 30;
-    // sheet parts from this size on are inflated ahead on a second thread
+    // sheet parts from this size on are inflated ahead on a second thread; .xlsx worksheets
+    // are parsed there too, and inflated on a third apart from their parser when the
+    // process may run on at least inflateApartCores cores
     std::uint64_t inflateAheadBytes = std::uint64_t{1} << 20;
+    int inflateApartCores = 3;
 };
 
 class ZipPackage;
@@ -84,6 +87,8 @@ public:
     bool HasPart(std::string_view name) const;
     const PackageLimits& limits() const { return limits_; }
     const std::string& fileName() const { return fileName_; }
+    // whether the reads of this package are cancelled, for work done ahead of the reads
+    bool StopRequested() const { return stop_.stop_requested(); }
 
     // Throws a read error placed in this package's file and, when given, the part.
     [[noreturn]] void Fail(ReadErrorKind kind, const std::string& detail, const std::string& part = {}) const;

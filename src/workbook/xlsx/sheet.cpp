@@ -4,8 +4,10 @@
 #include <climits>
 
 #include "workbook/cell_name.h"
+#include "workbook/usable_cores.h"
 #include "workbook/workbook.h"
 #include "workbook/package/inflate_ahead.h"
+#include "workbook/xlsx/rows_ahead.h"
 #include "workbook/xlsx/sorted_sheet.h"
 #include "workbook/xlsx/text.h"
 
@@ -53,10 +55,20 @@ XlsxSheetRows::XlsxSheetRows(const ZipPackage& package, std::string part, std::s
         Restart();
 }
 
+XlsxSheetRows::XlsxSheetRows(ParseHere, const ZipPackage& package, std::string part, std::unique_ptr<PartSource> stream)
+    : package_(package), part_(std::move(part)), stream_(std::move(stream))
+{
+    SetMaxTokenBytes(package_.limits().maxTokenBytes);
+    UseSheetScanner(SheetScannerEnabled());
+    Reset();
+}
+
 XlsxSheetRows::~XlsxSheetRows() = default;
 
-void XlsxSheetRows::Restart()
+void XlsxSheetRows::Restart(bool ahead)
 {
+    // the thread parsing ahead reads the package: it stops before the part is opened again
+    ahead_.reset();
     stream_.reset();
     Reset();
     loadedRow_ = previousRow_ = parsingRow_ = lastColumn_ = nextRow_ = 0;
@@ -67,10 +79,19 @@ void XlsxSheetRows::Restart()
     text_.clear();
     failure_.reset();
     auto stream = std::make_unique<PartStream>(package_, part_, package_.limits().sheetPartBytes);
-    if (stream->size() >= package_.limits().inflateAheadBytes)
+    if (stream->size() < package_.limits().inflateAheadBytes) {
+        stream_ = std::move(stream);
+        return;
+    }
+    // the parser may inflate on a thread apart where that thread gets a core of its own
+    if (!ahead || UsableCores() >= package_.limits().inflateApartCores)
         stream_ = std::make_unique<InflateAhead>(std::move(stream), kInflateChunkBytes);
     else
         stream_ = std::move(stream);
+    if (ahead) {
+        std::unique_ptr<XlsxSheetRows> parser(new XlsxSheetRows(ParseHere{}, package_, part_, std::move(stream_)));
+        ahead_ = std::make_unique<XlsxRowsAhead>(package_, std::move(parser));
+    }
 }
 
 int XlsxSheetRows::LoadRowFrom(int row)
@@ -130,7 +151,7 @@ int XlsxSheetRows::LoadSortedRowFrom(int row)
 void XlsxSheetRows::SortPart()
 {
     auto sorted = std::make_shared<XlsxSortedSheet>(package_.limits().sortedSheetBytes);
-    Restart();
+    Restart(false);
     gathering_ = true;
     for (LoadNextRow(); loadedRow_ != INT_MAX; LoadNextRow())
         sorted->AddRow(loadedRow_, cells_, text_);
@@ -173,6 +194,10 @@ void XlsxSheetRows::LoadNextRow()
     cells_.clear();
     text_.clear();
     hint_ = 0;
+    if (ahead_) {
+        loadedRow_ = ahead_->Next(cells_, text_, steppedBack_);
+        return;
+    }
     if (!ended_) {
         rowReady_ = false;
         if (nextRow_ != 0) {

@@ -25,12 +25,14 @@ struct XlsxCell {
 };
 
 class XlsxSortedSheet;
+class XlsxRowsAhead;
 
 // A worksheet part walked forward one row at a time: the parser is suspended after
 // each row, so only the current row's cells are held. Asking for a row already
 // passed starts the parse over. A part whose rows or cells step back is read once
 // more as a whole and put in order in memory (XlsxSortedSheet); when rows already
 // given change by that, SheetRowsReordered tells the caller to read them again.
+// A large part is parsed on a second thread a few batches of rows ahead (XlsxRowsAhead).
 class XlsxSheetRows : private XmlHandler {
 public:
     // With `sorted` the part is known to be out of order and is served from it.
@@ -57,7 +59,13 @@ public:
     const std::shared_ptr<const XlsxSortedSheet>& sorted() const { return sorted_; }
 
 private:
-    void Restart();
+    friend class XlsxRowsAhead;
+    struct ParseHere {};
+    // parses the open stream on the calling thread, never ahead: the parser XlsxRowsAhead walks
+    XlsxSheetRows(ParseHere, const ZipPackage& package, std::string part, std::unique_ptr<PartSource> stream);
+
+    // with `ahead` a large part is parsed on a second thread; sorting parses it here
+    void Restart(bool ahead = true);
     void LoadNextRow();
     int LoadStreamedRowFrom(int row);
     int LoadSortedRowFrom(int row);
@@ -73,6 +81,7 @@ private:
     const ZipPackage& package_;
     std::string part_;
     std::unique_ptr<PartSource> stream_;
+    std::unique_ptr<XlsxRowsAhead> ahead_;  // when set, rows come from it rather than stream_
 
     // rows: the one loaded and the one before it; rows in between are empty
     int loadedRow_ = 0;

@@ -51,7 +51,7 @@ std::unique_ptr<Workbook> OpenCompoundWorkbook(std::shared_ptr<const ReadOnlyFil
     try {
         file.emplace(cfb::CompoundFile::Open(opened, path.string()));
     } catch (const cfb::CompoundFileError&) {
-        return OpenXlsWorkbook(path, format, stop);  // which words the damage as for any .xls
+        return OpenXlsWorkbook(opened, path, format, stop);  // which words the damage as for any .xls
     }
     // the compound document is read once: the workbook goes on from the one opened here
     if (!file->FindStream(kPackageStream))

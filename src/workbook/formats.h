@@ -23,6 +23,9 @@ std::unique_ptr<Workbook> OpenXlsxWorkbook(ZipArchive archive, NumberFormat form
 // .xls (BIFF8): a compound document read with our own compound-file reader.
 std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, NumberFormat format,
                                           std::stop_token stop = {});
+// The same from the file already open, read from where it is.
+std::unique_ptr<Workbook> OpenXlsWorkbook(std::shared_ptr<const ReadOnlyFile> opened, const std::filesystem::path& path,
+                                          NumberFormat format, std::stop_token stop = {});
 // The same from the file's compound document, already opened from `opened`; further
 // readers read the compound document again from that open file.
 std::unique_ptr<Workbook> OpenXlsWorkbook(const cfb::CompoundFile& file, std::shared_ptr<const ReadOnlyFile> opened,

@@ -51,9 +51,10 @@ std::string TwoSheetXlsx(const std::string& left, const std::string& annex, int 
 
 std::string OdsRows(const std::string& text, int padding)
 {
-    std::string rows = "<table:table-row table:number-rows-repeated=\"5\"><table:table-cell/></table:table-row>"
-                       "<table:table-row><table:table-cell/><table:table-cell office:value-type=\"string\"><text:p>" +
-                       text + "</text:p></table:table-cell></table:table-row>";
+    std::string rows =
+        "<table:table-row table:number-rows-repeated=\"5\"><table:table-cell/></table:table-row>"
+        "<table:table-row><table:table-cell/><table:table-cell office:value-type=\"string\"><text:p>" +
+        text + "</text:p></table:table-cell></table:table-row>";
     for (int row = 0; row < padding; ++row)
         rows += "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"" +
                 std::to_string(row * 7) + "\"/></table:table-row>";
@@ -73,9 +74,9 @@ std::string TwoSheetXls(const std::string& left, const std::string& annex, int p
     std::vector<Bytes> annexCells{LabelSstCell(5, 1, 1)};
     for (int row = 0; row < padding; ++row)
         annexCells.push_back(NumberCell(static_cast<std::uint16_t>(6 + row), 2, row * 7.0));
-    const Bytes file = CompoundFile({{"Workbook", WorkbookStream(SharedStringTable({utf16(left), utf16(annex)}),
-                                                                 {{u"GPM312 L", {LabelSstCell(5, 1, 0)}},
-                                                                  {u"GPM312 U", annexCells}})}});
+    const Bytes file = CompoundFile(
+        {{"Workbook", WorkbookStream(SharedStringTable({utf16(left), utf16(annex)}),
+                                     {{u"GPM312 L", {LabelSstCell(5, 1, 0)}}, {u"GPM312 U", annexCells}})}});
     return std::string(file.begin(), file.end());
 }
 
@@ -95,20 +96,25 @@ TEST(OpenedWorkbookFile, BothSheetsComeFromTheFileAsOpenedWhenItIsReplacedMeanwh
         {"knyga.ods", TwoSheetOds, false},
         {"knyga.xls", TwoSheetXls, true},
     };
+    // each gives whether the file on disk changed: Windows refuses to rename a file over
+    // one that is open, even for a reader that shares it for deleting
     const struct {
         const char* what;
-        std::function<void(const fs::path&, const std::string&)> replace;
+        std::function<bool(const fs::path&, const std::string&)> replace;
     } ways[] = {
         {"a new file renamed over it",
          [](const fs::path& path, const std::string& bytes) {
              const fs::path fresh = fs::path(path).concat(".new");
              Write(fresh, bytes);
-             fs::rename(fresh, path);
+             std::error_code refused;
+             fs::rename(fresh, path, refused);
+             return !refused;
          }},
         {"it renamed aside and a new file written in its place",
          [](const fs::path& path, const std::string& bytes) {
              fs::rename(path, fs::path(path).concat(".old"));
              Write(path, bytes);
+             return true;
          }},
     };
     for (const auto& book : books) {
@@ -116,14 +122,15 @@ TEST(OpenedWorkbookFile, BothSheetsComeFromTheFileAsOpenedWhenItIsReplacedMeanwh
             SCOPED_TRACE(std::string(book.name) + ", " + way.what);
             const test::TempDir dir;
             const fs::path path = dir / book.name;
-            Write(path, book.book("Pirmas L", "Pirmas U", 0));
+            const std::string first = book.book("Pirmas L", "Pirmas U", 0);
+            Write(path, first);
             OpenedWorkbook opened(path, NumberFormat{','});
             const OpenedWorkbook::ReaderOpener another = opened.AnotherReader();
             EXPECT_EQ(static_cast<bool>(another), book.anotherReader);
 
             const std::string replacement = book.book("Antras L", "Antras U", 300);
-            way.replace(path, replacement);
-            ASSERT_EQ(test::ReadFile(path), replacement);
+            const bool replaced = way.replace(path, replacement);
+            ASSERT_EQ(test::ReadFile(path), replaced ? replacement : first);
 
             opened.SelectSheet(1);
             EXPECT_EQ(opened.CellText(6, 2), "Pirmas L");

@@ -309,19 +309,25 @@ std::unique_ptr<Workbook> Open(OpenContainer open, const std::string& fileName, 
     }
 }
 
+std::unique_ptr<Workbook> OpenFromFile(std::shared_ptr<const ReadOnlyFile> opened, const std::string& fileName,
+                                       NumberFormat format, const std::stop_token& stop)
+{
+    return Open(
+        [&] {
+            XlsContainer container = XlsContainer::FromFile(opened, fileName);
+            if (stop.stop_requested())
+                throw ReadCancelled();
+            return container;
+        },
+        fileName, format, opened);
+}
+
 Workbook::Opener XlsWorkbook::SharedOpener() const
 {
     if (!opened_)
         return {};
     return [opened = opened_, fileName = file_, format = format_](std::stop_token stop) {
-        return Open(
-            [&] {
-                XlsContainer container = XlsContainer::FromFile(opened, fileName);
-                if (stop.stop_requested())
-                    throw ReadCancelled();
-                return container;
-            },
-            fileName, format, opened);
+        return OpenFromFile(opened, fileName, format, stop);
     };
 }
 
@@ -338,6 +344,12 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, Num
             return container;
         },
         path.string(), format);
+}
+
+std::unique_ptr<Workbook> OpenXlsWorkbook(std::shared_ptr<const ReadOnlyFile> opened, const std::filesystem::path& path,
+                                          NumberFormat format, std::stop_token stop)
+{
+    return OpenFromFile(std::move(opened), path.string(), format, stop);
 }
 
 std::unique_ptr<Workbook> OpenXlsWorkbook(const cfb::CompoundFile& file, std::shared_ptr<const ReadOnlyFile> opened,

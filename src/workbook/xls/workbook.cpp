@@ -310,7 +310,7 @@ std::unique_ptr<Workbook> Open(OpenContainer open, const std::string& fileName, 
 }
 
 std::unique_ptr<Workbook> OpenFromFile(std::shared_ptr<const ReadOnlyFile> opened, const std::string& fileName,
-                                       NumberFormat format, const std::stop_token& stop)
+                                       NumberFormat format, std::stop_token stop)
 {
     return Open(
         [&] {
@@ -327,7 +327,7 @@ Workbook::Opener XlsWorkbook::SharedOpener() const
     if (!opened_)
         return {};
     return [opened = opened_, fileName = file_, format = format_](std::stop_token stop) {
-        return OpenFromFile(opened, fileName, format, stop);
+        return OpenFromFile(opened, fileName, format, std::move(stop));
     };
 }
 
@@ -349,7 +349,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, Num
 std::unique_ptr<Workbook> OpenXlsWorkbook(std::shared_ptr<const ReadOnlyFile> opened, const std::filesystem::path& path,
                                           NumberFormat format, std::stop_token stop)
 {
-    return OpenFromFile(std::move(opened), path.string(), format, stop);
+    return OpenFromFile(std::move(opened), path.string(), format, std::move(stop));
 }
 
 std::unique_ptr<Workbook> OpenXlsWorkbook(const cfb::CompoundFile& file, std::shared_ptr<const ReadOnlyFile> opened,

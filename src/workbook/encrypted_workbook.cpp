@@ -43,18 +43,19 @@ std::unique_ptr<Workbook> OpenEncryptedPackage(const cfb::CompoundFile& file, co
 
 }  // namespace
 
-std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path, NumberFormat format,
+std::unique_ptr<Workbook> OpenCompoundWorkbook(std::shared_ptr<const ReadOnlyFile> opened,
+                                               const std::filesystem::path& path, NumberFormat format,
                                                std::stop_token stop)
 {
     std::optional<cfb::CompoundFile> file;
     try {
-        file.emplace(cfb::CompoundFile::Open(path));
+        file.emplace(cfb::CompoundFile::Open(opened, path.string()));
     } catch (const cfb::CompoundFileError&) {
-        return OpenXlsWorkbook(path, format, stop);  // which words the damage as for any .xls
+        return OpenXlsWorkbook(opened, path, format, stop);  // which words the damage as for any .xls
     }
     // the compound document is read once: the workbook goes on from the one opened here
     if (!file->FindStream(kPackageStream))
-        return OpenXlsWorkbook(*file, path, format, std::move(stop));
+        return OpenXlsWorkbook(*file, std::move(opened), path, format, std::move(stop));
     return OpenEncryptedPackage(*file, path.string(), format, {});
 }
 

@@ -7,6 +7,7 @@
 #include <stop_token>
 #include <string>
 
+#include "declaration/read_only_file.h"
 #include "workbook/workbook.h"
 #include "workbook/package/zip_package.h"
 
@@ -14,7 +15,9 @@ namespace somvara {
 
 // A compound document: an .xls workbook, or an encrypted .xlsx, whose package lies
 // encrypted in the streams EncryptionInfo and EncryptedPackage of one.
-std::unique_ptr<Workbook> OpenCompoundWorkbook(const std::filesystem::path& path, NumberFormat format,
+// `file` is the open file of `path`, read from where it is.
+std::unique_ptr<Workbook> OpenCompoundWorkbook(std::shared_ptr<const ReadOnlyFile> file,
+                                               const std::filesystem::path& path, NumberFormat format,
                                                std::stop_token stop = {});
 
 // An encrypted .xlsx held in memory; `fileName` names it in errors. The package is

@@ -1,12 +1,6 @@
 #include "workbook/format_detection.h"
 
-#include <zip.h>
-
 #include <algorithm>
-#include <array>
-#include <memory>
-
-#include "declaration/path_text.h"
 
 namespace somvara {
 namespace {
@@ -86,23 +80,9 @@ bool IsBareOldBof(std::string_view head)
     return type == kBof5 && U16At(head, 4) != kBiff8;
 }
 
-struct ZipCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
-bool HasEntry(zip_t* archive, const char* name) { return zip_name_locate(archive, name, ZIP_FL_NOCASE) >= 0; }
-
-std::string Mimetype(zip_t* archive)
+std::string Mimetype(const ZipArchive& archive)
 {
-    zip_file_t* file = zip_fopen(archive, "mimetype", 0);
-    if (file == nullptr)
-        return {};
-    std::array<char, 128> buffer{};
-    const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
-    zip_fclose(file);
-    if (got <= 0)
-        return {};
-    std::string text(buffer.data(), static_cast<std::size_t>(got));
+    std::string text = archive.EntryStart("mimetype", 128);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
         text.pop_back();
     return text;
@@ -147,28 +127,23 @@ ReadError ForeignFileError(std::string_view head, const std::string& file)
     return ReadError(FileFormat::Unknown, HexStart(head), place);
 }
 
-ZipContent InspectZipPackage(const std::filesystem::path& path)
+ZipContent InspectZipPackage(const ZipArchive& archive)
 {
-    int code = 0;
-    const std::unique_ptr<zip_t, ZipCloser> archive(zip_open(Utf8Path(path).c_str(), ZIP_RDONLY, &code));
-    if (!archive)
-        return {};
-    zip_t* zip = archive.get();
-    const std::string mimetype = Mimetype(zip);
+    const std::string mimetype = Mimetype(archive);
     if (StartsWith(mimetype, "application/vnd.oasis.opendocument.spreadsheet"))
         return {FileFormat::OpenDocumentSpreadsheet, mimetype};
     if (StartsWith(mimetype, "application/vnd.oasis.opendocument."))
         return {FileFormat::OpenDocument, mimetype};
-    if (HasEntry(zip, "xl/workbook.xml"))
+    if (archive.HasEntry("xl/workbook.xml"))
         return {};
-    if (HasEntry(zip, "xl/workbook.bin"))
+    if (archive.HasEntry("xl/workbook.bin"))
         return {FileFormat::BinaryExcel, {}};
-    if (HasEntry(zip, "word/document.xml"))
+    if (archive.HasEntry("word/document.xml"))
         return {FileFormat::OfficeDocument, "Word"};
-    if (HasEntry(zip, "ppt/presentation.xml"))
+    if (archive.HasEntry("ppt/presentation.xml"))
         return {FileFormat::OfficeDocument, "PowerPoint"};
     // an empty zip is left to the reader; one with neither package index is no document
-    if (zip_get_num_entries(zip, 0) > 0 && !HasEntry(zip, "[Content_Types].xml") && !HasEntry(zip, "_rels/.rels"))
+    if (archive.EntryCount() > 0 && !archive.HasEntry("[Content_Types].xml") && !archive.HasEntry("_rels/.rels"))
         return {FileFormat::Zip, {}};
     return {};
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/package/zip_archive.h"
 #include "workbook/read_error.h"
 
 namespace somvara {
@@ -27,6 +28,6 @@ struct ZipContent {
     FileFormat format = FileFormat::Workbook;
     std::string detail;
 };
-ZipContent InspectZipPackage(const std::filesystem::path& path);
+ZipContent InspectZipPackage(const ZipArchive& archive);
 
 }  // namespace somvara

@@ -1,9 +1,8 @@
 #include "workbook/workbook.h"
 
 #include <cerrno>
-#include <fstream>
 
-#include "declaration/read_access.h"
+#include "declaration/read_only_file.h"
 #include "workbook/bounded_texts.h"
 #include "workbook/encrypted_workbook.h"
 #include "workbook/format_detection.h"
@@ -53,36 +52,47 @@ bool SheetNamesMatch(std::string_view a, std::string_view b)
 
 namespace {
 
+std::string ReadHead(const ReadOnlyFile& file, const ErrorPlace& place)
+{
+    std::string head(kFormatHeadBytes, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const std::int64_t more = file.ReadAt(got, head.data() + got, head.size() - got);
+        if (more < 0)
+            FailOpening(errno, place);
+        if (more == 0)
+            break;
+        got += static_cast<std::size_t>(more);
+    }
+    head.resize(got);
+    return head;
+}
+
+// The file is opened once: its format is told from the same open file and archive that
+// its reader then goes on with, and further readers share that open file.
 std::unique_ptr<Workbook> OpenByFormat(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
     const ErrorPlace place{path.string(), {}, {}};
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        FailOpening(EISDIR, place);
-    // the stream's failure says no more than that it failed; a file another program holds is named
-    if (const int error = ReadAccessError(path))
+    auto file = std::make_shared<const ReadOnlyFile>(path);
+    if (const int error = file->error())
         FailOpening(error, place);
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        FailOpening(errno, place);
-    std::string head(kFormatHeadBytes, '\0');
-    file.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(file.gcount()));
+    const std::string head = ReadHead(*file, place);
 
     static constexpr std::string_view zip{"PK\x03\x04"};
     static constexpr std::string_view compound{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"};
     if (head.starts_with(zip)) {
-        const ZipContent content = InspectZipPackage(path);
+        ZipArchive archive(std::move(file), path.string());
+        const ZipContent content = InspectZipPackage(archive);
         // an OpenDocument spreadsheet is known by its content, whatever its name
         if (content.format == FileFormat::OpenDocumentSpreadsheet ||
-            (content.format != FileFormat::Workbook && IsOdsPackageFile(path)))
-            return OpenOdsWorkbook(path, format, std::move(stop));
+            (content.format != FileFormat::Workbook && IsOdsPackage(archive)))
+            return OpenOdsWorkbook(std::move(archive), format, std::move(stop));
         if (content.format != FileFormat::Workbook)
             throw ReadError(content.format, content.detail, place);
-        return OpenXlsxWorkbook(path, format, std::move(stop));
+        return OpenXlsxWorkbook(std::move(archive), format, std::move(stop));
     }
     if (head.starts_with(compound))
-        return OpenCompoundWorkbook(path, format, std::move(stop));
+        return OpenCompoundWorkbook(std::move(file), path, format, std::move(stop));
     throw ForeignFileError(head, path.string());
 }
 

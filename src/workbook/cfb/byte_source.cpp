@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 
 #include "workbook/cfb/compound_file_error.h"
 
@@ -39,21 +38,16 @@ public:
     static constexpr std::size_t kBlockBytes = 256 * 1024;
     static constexpr std::size_t kBlocksKept = 4;
 
-    explicit FileBytes(const std::filesystem::path& path) : path_(path), file_(path, std::ios::binary)
+    FileBytes(std::shared_ptr<const ReadOnlyFile> file, std::string name)
+        : file_(std::move(file)), name_(std::move(name))
     {
-        if (!file_ || !file_.seekg(0, std::ios::end))
-            throw CompoundFileError(DamageKind::Unreadable, path_.string());
-        const auto end = file_.tellg();
-        if (end < 0)
-            throw CompoundFileError(DamageKind::Unreadable, path_.string());
-        size_ = static_cast<std::uint64_t>(end);
     }
 
-    std::uint64_t Size() const override { return size_; }
+    std::uint64_t Size() const override { return file_->size(); }
 
     void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override
     {
-        CheckRange(offset, out.size(), size_);
+        CheckRange(offset, out.size(), Size());
         std::size_t done = 0;
         while (done < out.size()) {
             const std::uint64_t at = offset + done;
@@ -86,23 +80,32 @@ private:
                 oldest = &block;
         }
         Block& block = *oldest;
-        block.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size_ - start)));
+        block.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, Size() - start)));
         block.start = start;
-        file_.clear();
-        file_.seekg(static_cast<std::streamoff>(start));
-        file_.read(reinterpret_cast<char*>(block.bytes.data()), static_cast<std::streamsize>(block.bytes.size()));
-        if (!file_ || static_cast<std::size_t>(file_.gcount()) != block.bytes.size()) {
+        if (!ReadWhole(start, block.bytes)) {
             block.bytes.clear();
             block.lastUse = 0;
-            throw CompoundFileError(DamageKind::Unreadable, path_.string());
+            throw CompoundFileError(DamageKind::Unreadable, name_);
         }
         block.lastUse = uses_;
         return block;
     }
 
-    std::filesystem::path path_;
-    mutable std::ifstream file_;
-    std::uint64_t size_ = 0;
+    bool ReadWhole(std::uint64_t offset, std::vector<std::uint8_t>& bytes) const
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const std::int64_t got =
+                file_->ReadAt(offset + done, reinterpret_cast<char*>(bytes.data()) + done, bytes.size() - done);
+            if (got <= 0)
+                return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    std::shared_ptr<const ReadOnlyFile> file_;
+    std::string name_;
     mutable std::array<Block, kBlocksKept> blocks_;
     mutable std::uint64_t uses_ = 0;
 };
@@ -114,6 +117,17 @@ std::unique_ptr<ByteSource> MemorySource(std::vector<std::uint8_t> bytes)
     return std::make_unique<MemoryBytes>(std::move(bytes));
 }
 
-std::unique_ptr<ByteSource> FileSource(const std::filesystem::path& path) { return std::make_unique<FileBytes>(path); }
+std::unique_ptr<ByteSource> FileSource(const std::filesystem::path& path)
+{
+    auto file = std::make_shared<const ReadOnlyFile>(path);
+    if (file->error() != 0)
+        throw CompoundFileError(DamageKind::Unreadable, path.string());
+    return FileSource(std::move(file), path.string());
+}
+
+std::unique_ptr<ByteSource> FileSource(std::shared_ptr<const ReadOnlyFile> file, std::string name)
+{
+    return std::make_unique<FileBytes>(std::move(file), std::move(name));
+}
 
 }  // namespace somvara::cfb

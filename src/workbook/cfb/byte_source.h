@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "declaration/read_only_file.h"
 
 namespace somvara::cfb {
 
@@ -19,5 +22,7 @@ public:
 
 std::unique_ptr<ByteSource> MemorySource(std::vector<std::uint8_t> bytes);
 std::unique_ptr<ByteSource> FileSource(const std::filesystem::path& path);
+// The bytes of a file already open; `name` names it in errors.
+std::unique_ptr<ByteSource> FileSource(std::shared_ptr<const ReadOnlyFile> file, std::string name);
 
 }  // namespace somvara::cfb

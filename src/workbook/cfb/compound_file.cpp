@@ -108,6 +108,11 @@ CompoundFile::CompoundFile(std::shared_ptr<CompoundFileData> data) : data_(std::
 
 CompoundFile CompoundFile::Open(const std::filesystem::path& path) { return CompoundFile(Load(FileSource(path))); }
 
+CompoundFile CompoundFile::Open(std::shared_ptr<const ReadOnlyFile> file, std::string name)
+{
+    return CompoundFile(Load(FileSource(std::move(file), std::move(name))));
+}
+
 CompoundFile CompoundFile::FromMemory(std::span<const std::uint8_t> bytes)
 {
     return CompoundFile(Load(MemorySource({bytes.begin(), bytes.end()})));

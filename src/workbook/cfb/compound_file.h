@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "declaration/read_only_file.h"
 #include "workbook/cfb/compound_file_error.h"
 
 namespace somvara::cfb {
@@ -52,6 +53,8 @@ private:
 class CompoundFile {
 public:
     static CompoundFile Open(const std::filesystem::path& path);
+    // From a file already open; `name` names it in errors.
+    static CompoundFile Open(std::shared_ptr<const ReadOnlyFile> file, std::string name);
     static CompoundFile FromMemory(std::span<const std::uint8_t> bytes);
 
     // Streams directly under the root storage, in directory order.

@@ -80,16 +80,12 @@ private:
 
 }  // namespace
 
-bool IsOdsPackageFile(const std::filesystem::path& path)
+bool IsOdsPackage(const ZipArchive& archive)
 {
-    try {
-        const ZipPackage package(path.string(), PackageLimits{});
-        if (package.HasPart(kMimetypePart))
-            return IsSpreadsheetType(ReadMimetype(package));
-        return package.HasPart(kOdsContentPart) && !package.HasPart("[Content_Types].xml");
-    } catch (const ReadError&) {
-        return false;
-    }
+    // a mimetype of any length beyond the longest type is none of them
+    if (archive.HasEntry(kMimetypePart))
+        return IsSpreadsheetType(archive.EntryStart(kMimetypePart, kTemplateType.size() + 1));
+    return archive.HasEntry(kOdsContentPart) && !archive.HasEntry("[Content_Types].xml");
 }
 
 void CheckOdsPackage(const ZipPackage& package)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,9 +7,9 @@
 
 namespace somvara {
 
-// Whether a zip file is an OpenDocument spreadsheet: by its mimetype entry, or, when it
+// Whether a zip archive is an OpenDocument spreadsheet: by its mimetype entry, or, when it
 // has none, by a content.xml without the parts of an Office Open XML package.
-bool IsOdsPackageFile(const std::filesystem::path& path);
+bool IsOdsPackage(const ZipArchive& archive);
 
 // Refuses, before any sheet is read, a package whose mimetype names another kind of
 // document, that has no content.xml, or whose content is encrypted.

@@ -24,8 +24,8 @@ public:
     {
         CheckOdsPackage(package_);
     }
-    OdsWorkbook(const std::string& path, NumberFormat format, PackageLimits limits, std::stop_token stop)
-        : package_(path, limits, std::move(stop)), format_(format), limits_(limits), path_(path)
+    OdsWorkbook(ZipArchive archive, NumberFormat format, PackageLimits limits, std::stop_token stop)
+        : package_(std::move(archive), limits, std::move(stop)), format_(format), limits_(limits)
     {
         CheckOdsPackage(package_);
     }
@@ -45,9 +45,7 @@ public:
         // else the names take a pass over all sheets, which reading the template never needs
         if (!names_) {
             // a package of its own: the selected sheet may be inflating on a second thread
-            const auto package =
-                path_.empty() ? std::make_unique<ZipPackage>(std::string_view(data_), package_.fileName(), limits_)
-                              : std::make_unique<ZipPackage>(path_, limits_);
+            const auto package = std::make_unique<ZipPackage>(package_.AnotherArchive(), limits_);
             try {
                 names_ = ReadOdsSheetNames(*package);
             } catch (const ReadError& error) {
@@ -202,7 +200,6 @@ private:
     ZipPackage package_;
     NumberFormat format_;
     PackageLimits limits_;
-    std::string path_;  // empty for a workbook in memory
     mutable std::optional<std::vector<std::string>> names_;
     std::string sheetName_;
     std::unique_ptr<OdsSheetRows> rows_;
@@ -226,12 +223,17 @@ std::unique_ptr<Workbook> OpenOdsWorkbookFromMemory(std::string data, std::strin
 std::unique_ptr<Workbook> OpenOdsWorkbookFile(const std::string& path, NumberFormat format, PackageLimits limits,
                                               std::stop_token stop)
 {
-    return std::make_unique<OdsWorkbook>(path, format, limits, std::move(stop));
+    return std::make_unique<OdsWorkbook>(OpenZipArchiveFile(path), format, limits, std::move(stop));
 }
 
 std::unique_ptr<Workbook> OpenOdsWorkbook(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
     return OpenOdsWorkbookFile(path.string(), format, OdsLimits(), std::move(stop));
+}
+
+std::unique_ptr<Workbook> OpenOdsWorkbook(ZipArchive archive, NumberFormat format, std::stop_token stop)
+{
+    return std::make_unique<OdsWorkbook>(std::move(archive), format, OdsLimits(), std::move(stop));
 }
 
 }  // namespace somvara

@@ -3,12 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <vector>
-
-#include "declaration/path_text.h"
-#include "workbook/package/zip_directory_check.h"
 
 namespace somvara {
 namespace {
@@ -21,80 +16,25 @@ std::uint64_t InflateBudget(const PackageLimits& limits, std::uint64_t fileBytes
     return std::max(limits.workbookFloorBytes, scaled);
 }
 
-ReadError ZipError(zip_error_t* error)
-{
-    if (zip_error_code_zip(error) == ZIP_ER_NOZIP)
-        return ReadError(ReadErrorKind::DamagedPackage, "no readable zip directory (truncated or not a workbook)");
-    if (zip_error_code_zip(error) == ZIP_ER_NOPASSWD || zip_error_code_zip(error) == ZIP_ER_WRONGPASSWD)
-        return ReadError(ReadErrorKind::PasswordProtected, {});
-    return ReadError(ReadErrorKind::DamagedPackage, std::string("zip: ") + zip_error_strerror(error));
-}
-
-// The library names a directory entry it cannot take only by a general code; the
-// entry and its fault are found by looking at the directory again.
-ReadError OpenError(zip_error_t* error, std::uint64_t size, const ZipByteReader& read)
-{
-    const int code = zip_error_code_zip(error);
-    if (code != ZIP_ER_NOZIP && code != ZIP_ER_NOPASSWD && code != ZIP_ER_WRONGPASSWD && code != ZIP_ER_OPEN &&
-        code != ZIP_ER_READ && code != ZIP_ER_MEMORY)
-        if (const auto damage = FindDamagedZipEntry(size, read))
-            return ReadError(ReadErrorKind::DamagedPackage, damage->detail, ErrorPlace{{}, {}, {}, damage->entry});
-    return ZipError(error);
-}
-
 }  // namespace
 
-ZipPackage::ZipPackage(const std::string& path, PackageLimits limits, std::stop_token stop)
-    : fileName_(path), limits_(limits), stop_(std::move(stop))
+ZipPackage::ZipPackage(ZipArchive archive, PackageLimits limits, std::stop_token stop)
+    : archive_(std::move(archive)),
+      limits_(limits),
+      stop_(std::move(stop)),
+      budget_(InflateBudget(limits_, archive_.bytes()))
 {
-    int code = 0;
-    archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &code));
-    if (archive_ == nullptr) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        std::error_code sizeError;
-        const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), sizeError);
-        std::ifstream file(PathFromUtf8(path), std::ios::binary);
-        const ReadError failure = OpenError(
-            &error, sizeError ? 0 : static_cast<std::uint64_t>(size),
-            [&file](std::uint64_t offset, std::size_t count, char* out) {
-                return static_cast<bool>(
-                    file.seekg(static_cast<std::streamoff>(offset)).read(out, static_cast<std::streamsize>(count)));
-            });
-        zip_error_fini(&error);
-        Fail(failure);
-    }
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), error);
-    budget_ = InflateBudget(limits_, error ? 0 : static_cast<std::uint64_t>(size));
     CheckNotEmpty();
+}
+
+ZipPackage::ZipPackage(const std::string& path, PackageLimits limits, std::stop_token stop)
+    : ZipPackage(OpenZipArchiveFile(path), limits, std::move(stop))
+{
 }
 
 ZipPackage::ZipPackage(std::string_view data, std::string displayName, PackageLimits limits, std::stop_token stop)
-    : fileName_(std::move(displayName)), limits_(limits), stop_(std::move(stop))
+    : ZipPackage(ZipArchive(data, std::move(displayName)), limits, std::move(stop))
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(data.data(), data.size(), 0, &error);
-    if (source != nullptr) {
-        archive_.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
-        if (archive_ == nullptr)
-            zip_source_free(source);
-    }
-    if (archive_ == nullptr) {
-        const ReadError failure =
-            OpenError(&error, data.size(), [data](std::uint64_t offset, std::size_t count, char* out) {
-                if (offset > data.size() || count > data.size() - offset)
-                    return false;
-                std::copy_n(data.data() + offset, count, out);
-                return true;
-            });
-        zip_error_fini(&error);
-        Fail(failure);
-    }
-    zip_error_fini(&error);
-    budget_ = InflateBudget(limits_, data.size());
-    CheckNotEmpty();
 }
 
 void ZipPackage::CheckNotEmpty() const
@@ -103,14 +43,12 @@ void ZipPackage::CheckNotEmpty() const
         Fail(ReadError(FileFormat::Zip, "the zip package is empty"));
 }
 
-void ZipPackage::Discard::operator()(zip* archive) const { zip_discard(archive); }
-
 void ZipPackage::Fail(ReadErrorKind kind, const std::string& detail, const std::string& part) const
 {
     Fail(ReadError(kind, detail, ErrorPlace{{}, {}, {}, part}));
 }
 
-void ZipPackage::Fail(const ReadError& error) const { throw error.At(ErrorPlace{fileName_, {}, {}}); }
+void ZipPackage::Fail(const ReadError& error) const { throw error.At(ErrorPlace{fileName(), {}, {}}); }
 
 std::int64_t ZipPackage::Locate(std::string_view name) const
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/package/zip_archive.h"
 #include "workbook/read_cancelled.h"
 #include "workbook/read_error.h"
 
@@ -74,10 +75,12 @@ private:
     std::uint64_t produced_ = 0;
 };
 
-// A zip package opened from a file or from bytes in memory.
+// A zip package read from an archive opened over a file or over bytes in memory.
 class ZipPackage {
 public:
     // Once `stop` is requested every read of a part throws ReadCancelled.
+    ZipPackage(ZipArchive archive, PackageLimits limits, std::stop_token stop = {});
+    // Opens the file, with OpenZipArchiveFile's errors.
     ZipPackage(const std::string& path, PackageLimits limits, std::stop_token stop = {});
     // `data` must outlive the package; `displayName` goes into error places.
     ZipPackage(std::string_view data, std::string displayName, PackageLimits limits, std::stop_token stop = {});
@@ -86,9 +89,13 @@ public:
 
     bool HasPart(std::string_view name) const;
     const PackageLimits& limits() const { return limits_; }
-    const std::string& fileName() const { return fileName_; }
+    const std::string& fileName() const { return archive_.displayName(); }
     // whether the reads of this package are cancelled, for work done ahead of the reads
     bool StopRequested() const { return stop_.stop_requested(); }
+    // Another archive over the same open file or bytes, for a reader of its own.
+    ZipArchive AnotherArchive() const { return archive_.Reopened(); }
+    // the file read; none for bytes in memory
+    const std::shared_ptr<const ReadOnlyFile>& file() const { return archive_.file(); }
 
     // Throws a read error placed in this package's file and, when given, the part.
     [[noreturn]] void Fail(ReadErrorKind kind, const std::string& detail, const std::string& part = {}) const;
@@ -102,11 +109,7 @@ private:
     void Spend(const std::string& part, std::uint64_t bytes) const;
     [[noreturn]] void FailOverBudget(const std::string& part) const;
 
-    struct Discard {
-        void operator()(zip* archive) const;
-    };
-    std::unique_ptr<zip, Discard> archive_;
-    std::string fileName_;
+    ZipArchive archive_;
     PackageLimits limits_;
     std::stop_token stop_;
     std::uint64_t budget_ = 0;

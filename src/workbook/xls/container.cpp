@@ -126,6 +126,15 @@ XlsContainer XlsContainer::FromFile(const std::filesystem::path& path)
     }
 }
 
+XlsContainer XlsContainer::FromFile(std::shared_ptr<const ReadOnlyFile> file, const std::string& name)
+{
+    try {
+        return FromCompoundFile(cfb::CompoundFile::Open(std::move(file), name));
+    } catch (const cfb::CompoundFileError& e) {
+        throw Damaged(e);
+    }
+}
+
 XlsContainer XlsContainer::FromCompoundFile(const cfb::CompoundFile& file)
 {
     try {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "declaration/read_only_file.h"
 #include "workbook/read_error.h"
 
 namespace somvara {
@@ -37,6 +38,8 @@ public:
 class XlsContainer {
 public:
     static XlsContainer FromFile(const std::filesystem::path& path);
+    // From a file already open; `name` names it in errors.
+    static XlsContainer FromFile(std::shared_ptr<const ReadOnlyFile> file, const std::string& name);
     static XlsContainer FromMemory(std::span<const std::uint8_t> bytes);
     static XlsContainer FromCompoundFile(const cfb::CompoundFile& file);
     // A bare workbook stream without its compound document.

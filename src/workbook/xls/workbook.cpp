@@ -41,11 +41,13 @@ std::string ErrorValueText(std::uint8_t code)
 
 class XlsWorkbook final : public Workbook {
 public:
-    XlsWorkbook(XlsContainer container, std::string fileName, NumberFormat format)
+    XlsWorkbook(XlsContainer container, std::string fileName, NumberFormat format,
+                std::shared_ptr<const ReadOnlyFile> opened = {})
         : container_(std::move(container)),
           records_(container_.WorkbookStream()),
           format_(format),
-          file_(std::move(fileName))
+          file_(std::move(fileName)),
+          opened_(std::move(opened))
     {
         try {
             globals_ = ReadXlsGlobals(records_);
@@ -59,6 +61,9 @@ public:
                 IsDateFormat(formatId, code == globals_.formatCodes.end() ? std::string_view{} : code->second));
         }
     }
+
+    // a further reader reads the compound document again from the file this one has open
+    Opener SharedOpener() const override;
 
     std::vector<std::string> SheetNames() const override
     {
@@ -328,6 +333,7 @@ private:
     XlsRecordReader records_;
     NumberFormat format_;
     std::string file_;
+    std::shared_ptr<const ReadOnlyFile> opened_;  // none for a workbook in memory
     XlsGlobals globals_;
     std::vector<bool> dateXf_;
 
@@ -342,13 +348,36 @@ private:
 };
 
 template <typename OpenContainer>
-std::unique_ptr<Workbook> Open(OpenContainer open, const std::string& fileName, NumberFormat format)
+std::unique_ptr<Workbook> Open(OpenContainer open, const std::string& fileName, NumberFormat format,
+                               std::shared_ptr<const ReadOnlyFile> opened = {})
 {
     try {
-        return std::make_unique<XlsWorkbook>(open(), fileName, format);
+        return std::make_unique<XlsWorkbook>(open(), fileName, format, std::move(opened));
     } catch (const XlsCorrupt& e) {
         throw e.At(ErrorPlace{fileName, {}, {}});
     }
+}
+
+std::unique_ptr<Workbook> OpenFromFile(std::shared_ptr<const ReadOnlyFile> opened, const std::string& fileName,
+                                       NumberFormat format, std::stop_token stop)
+{
+    return Open(
+        [&] {
+            XlsContainer container = XlsContainer::FromFile(opened, fileName);
+            if (stop.stop_requested())
+                throw ReadCancelled();
+            return container;
+        },
+        fileName, format, opened);
+}
+
+Workbook::Opener XlsWorkbook::SharedOpener() const
+{
+    if (!opened_)
+        return {};
+    return [opened = opened_, fileName = file_, format = format_](std::stop_token stop) {
+        return OpenFromFile(opened, fileName, format, std::move(stop));
+    };
 }
 
 }  // namespace
@@ -366,8 +395,14 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const std::filesystem::path& path, Num
         path.string(), format);
 }
 
-std::unique_ptr<Workbook> OpenXlsWorkbook(const cfb::CompoundFile& file, const std::filesystem::path& path,
+std::unique_ptr<Workbook> OpenXlsWorkbook(std::shared_ptr<const ReadOnlyFile> opened, const std::filesystem::path& path,
                                           NumberFormat format, std::stop_token stop)
+{
+    return OpenFromFile(std::move(opened), path.string(), format, std::move(stop));
+}
+
+std::unique_ptr<Workbook> OpenXlsWorkbook(const cfb::CompoundFile& file, std::shared_ptr<const ReadOnlyFile> opened,
+                                          const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
     return Open(
         [&] {
@@ -376,7 +411,7 @@ std::unique_ptr<Workbook> OpenXlsWorkbook(const cfb::CompoundFile& file, const s
                 throw ReadCancelled();
             return container;
         },
-        path.string(), format);
+        path.string(), format, std::move(opened));
 }
 
 std::unique_ptr<Workbook> OpenXlsWorkbookFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,

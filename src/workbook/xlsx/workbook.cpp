@@ -40,23 +40,24 @@ public:
           parts_(parts ? std::move(parts) : Load(package_))
     {
     }
-    XlsxWorkbook(const std::string& path, NumberFormat format, PackageLimits limits, std::stop_token stop,
+    XlsxWorkbook(ZipArchive archive, NumberFormat format, PackageLimits limits, std::stop_token stop,
                  std::shared_ptr<const XlsxBookParts> parts = {})
-        : package_(path, limits, std::move(stop)),
+        : package_(std::move(archive), limits, std::move(stop)),
           format_(format),
           limits_(limits),
-          path_(path),
           parts_(parts ? std::move(parts) : Load(package_))
     {
     }
 
-    // a further reader opens the package again, but takes the parts this one has read
+    // a further reader reads the package's directory again, from the file this one has
+    // open, and takes the parts this one has read
     Opener SharedOpener() const override
     {
         if (!data_)
-            return [path = path_, format = format_, limits = limits_, parts = parts_](std::stop_token stop) {
+            return [file = package_.file(), name = package_.fileName(), format = format_, limits = limits_,
+                    parts = parts_](std::stop_token stop) {
                 return std::unique_ptr<Workbook>(
-                    std::make_unique<XlsxWorkbook>(path, format, limits, std::move(stop), parts));
+                    std::make_unique<XlsxWorkbook>(ZipArchive(file, name), format, limits, std::move(stop), parts));
             };
         return [data = data_, name = package_.fileName(), format = format_, limits = limits_,
                 parts = parts_](std::stop_token stop) {
@@ -298,7 +299,6 @@ private:
     ZipPackage package_;
     NumberFormat format_;
     PackageLimits limits_;
-    std::string path_;  // empty for a package in memory
     std::shared_ptr<const XlsxBookParts> parts_;
     std::string sheetName_;
     std::unique_ptr<XlsxSheetRows> rows_;
@@ -324,12 +324,17 @@ std::unique_ptr<Workbook> OpenXlsxWorkbookFromMemory(std::shared_ptr<const std::
 std::unique_ptr<Workbook> OpenXlsxWorkbookFile(const std::string& path, NumberFormat format, PackageLimits limits,
                                                std::stop_token stop)
 {
-    return std::make_unique<XlsxWorkbook>(path, format, limits, std::move(stop));
+    return std::make_unique<XlsxWorkbook>(OpenZipArchiveFile(path), format, limits, std::move(stop));
 }
 
 std::unique_ptr<Workbook> OpenXlsxWorkbook(const std::filesystem::path& path, NumberFormat format, std::stop_token stop)
 {
     return OpenXlsxWorkbookFile(path.string(), format, PackageLimits{}, std::move(stop));
+}
+
+std::unique_ptr<Workbook> OpenXlsxWorkbook(ZipArchive archive, NumberFormat format, std::stop_token stop)
+{
+    return std::make_unique<XlsxWorkbook>(std::move(archive), format, PackageLimits{}, std::move(stop));
 }
 
 }  // namespace somvara

@@ -167,6 +167,8 @@ TEST(FormatAmount, TwoDecimalsAtMostFourteenDigits)
         {-0.001, kComma, "0,00"},
         {-0.004, kPoint, "0.00"},
         {1e-300, kComma, "0,00"},
+        {4.9406564584124654e-324, kComma, "0,00"},  // the smallest subnormal
+        {0.0, kComma, "0,00"},
         {99999999999999.5, kComma, "1E14"},  // rounds up into a fifteenth digit
         {1e14, kComma, "1E14"},
         {123456789012340, kComma, "1,2345678901234E14"},

@@ -1,6 +1,7 @@
 #include "declaration/packed_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -30,14 +31,26 @@ std::size_t Decode(const char* at, PackedRows::Texts& texts)
 {
     std::array<std::size_t, kSlotCount> lengths{};
     const char* p = at;
-    for (std::size_t& length : lengths) {
-        int shift = 0;
-        unsigned char byte = 0;
-        do {
-            byte = static_cast<unsigned char>(*p++);
-            length |= static_cast<std::size_t>(byte & 0x7F) << shift;
-            shift += 7;
-        } while (byte & 0x80);
+    // texts shorter than 128 bytes, as nearly all are, have a length of one byte
+    static_assert(kSlotCount > 8 && kSlotCount <= 16);
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, p, sizeof low);
+    std::memcpy(&high, p + kSlotCount - sizeof high, sizeof high);
+    if (((low | high) & 0x8080808080808080ULL) == 0) {
+        for (std::size_t i = 0; i < kSlotCount; ++i)
+            lengths[i] = static_cast<unsigned char>(p[i]);
+        p += kSlotCount;
+    } else {
+        for (std::size_t& length : lengths) {
+            int shift = 0;
+            unsigned char byte = 0;
+            do {
+                byte = static_cast<unsigned char>(*p++);
+                length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+                shift += 7;
+            } while (byte & 0x80);
+        }
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
         texts[i] = std::string_view(p, lengths[i]);

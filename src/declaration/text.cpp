@@ -2,6 +2,7 @@
 
 #include <utf8.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -38,10 +39,19 @@ bool HasByte(std::uint64_t word, unsigned char byte)
     return ((x - kEveryByte) & ~x & kHighBits) != 0;
 }
 
-// eight bytes that are all ASCII from the blank on: no control, nothing beyond ASCII
-bool PrintableAscii(std::uint64_t word)
+// The bytes of `word` that are not ASCII from the blank on (a control, or beyond ASCII),
+// each as its high bit. Below the first of them no byte carries into the next, so the
+// first one is found exactly.
+std::uint64_t NotPrintableAscii(std::uint64_t word) { return (word | ~(word + kEveryByte * 0x60)) & kHighBits; }
+
+// The bytes of the word before the first that NotPrintableAscii marks; where the first
+// byte is not the lowest, carries run the other way and none is passed over.
+std::size_t BeforeFirstMarked(std::uint64_t marks)
 {
-    return (word & kHighBits) == 0 && ((word + kEveryByte * 0x60) & kHighBits) == kHighBits;
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    else
+        return 0;
 }
 
 bool SpecialForDocument(char c) { return c == '&' || c == '"' || c == '<' || c == '>'; }
@@ -177,9 +187,13 @@ bool NeedsCleaning(std::string_view text)
     // one pass: a control but TAB, a byte that is not UTF-8, or U+FFFE or U+FFFF
     std::size_t i = 0;
     while (i < text.size()) {
-        if (i + sizeof(std::uint64_t) <= text.size() && PrintableAscii(WordAt(text.data() + i))) {
-            i += sizeof(std::uint64_t);
-            continue;
+        if (i + sizeof(std::uint64_t) <= text.size()) {
+            const std::uint64_t marks = NotPrintableAscii(WordAt(text.data() + i));
+            if (marks == 0) {
+                i += sizeof(std::uint64_t);
+                continue;
+            }
+            i += BeforeFirstMarked(marks);
         }
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {

@@ -101,6 +101,9 @@ TEST(NeedsCleaning, AsksForCleaningExactlyWhereCleaningChangesTheText)
         "\xFE",
         "\xFF",
         "\xF0\x90\x80",
+        "\x1F\xC5\xBD",  // a control beside a letter
+        "\xC5\xBD\x01",
+        "\xC5\xBDz\t\xC5",
     };
     for (const std::string& sequence : sequences)
         for (const std::string& text : AtEveryPlace(sequence))

@@ -184,7 +184,11 @@ void LineCheck::CheckTypeCode(int row, int column, std::string_view code)
         Report(FindingKind::Warning, row, column, [] { return std::string("Nenurodytas pajamų rūšies kodas."); });
         return;
     }
-    const std::string written = DeclaredTypeCode(code).code;
+    // one or two digits, as nearly every code is, are written as two digits
+    if ((code.size() == 1 || code.size() == 2) && IsAsciiDigit(code.front()) && IsAsciiDigit(code.back()))
+        return;
+    const TypeCode declared = DeclaredTypeCode(code);
+    const std::string& written = declared.code;
     if (written.size() == 2 && IsAsciiDigit(written[0]) && IsAsciiDigit(written[1]))
         return;
     Report(FindingKind::Warning, row, column, [&] {

@@ -56,6 +56,12 @@ std::size_t BeforeFirstMarked(std::uint64_t marks)
 
 bool SpecialForDocument(char c) { return c == '&' || c == '"' || c == '<' || c == '>'; }
 
+// whether a byte of `word` is one of the four: '"' and '&' differ only in 0x04, '<' and '>' only in 0x02
+bool HasSpecialForDocument(std::uint64_t word)
+{
+    return HasByte(word | kEveryByte * 0x04, '&') || HasByte(word | kEveryByte * 0x02, '>');
+}
+
 // The length of the valid UTF-8 sequence led by the byte at `text[i]` (0x80 or more),
 // 0 when it is not one: shortest form only, no surrogates, nothing beyond U+10FFFF.
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t i)
@@ -117,25 +123,48 @@ Reference ReferenceAt(std::string_view text, std::size_t& length)
 
 }  // namespace
 
+void UpperAscii(std::string_view text, std::string& out)
+{
+    out.assign(text);
+    char* const data = out.data();
+    const std::size_t size = out.size();
+    std::size_t i = 0;
+    // eight letters at a time: a byte from "a" to "z" loses 0x20; no byte carries into the next
+    for (; i + sizeof(std::uint64_t) <= size; i += sizeof(std::uint64_t)) {
+        std::uint64_t word = WordAt(data + i);
+        const std::uint64_t low = word & ~kHighBits;
+        const std::uint64_t fromA = low + kEveryByte * (0x80 - 'a');
+        const std::uint64_t beyondZ = low + kEveryByte * (0x80 - 'z' - 1);
+        const std::uint64_t lower = fromA & ~beyondZ & ~word & kHighBits;
+        word ^= lower >> 2;
+        std::memcpy(data + i, &word, sizeof word);
+    }
+    for (; i < size; ++i)
+        if (data[i] >= 'a' && data[i] <= 'z')
+            data[i] = static_cast<char>(data[i] - 'a' + 'A');
+}
+
 std::string UpperAscii(std::string_view text)
 {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    std::string upper;
+    UpperAscii(text, upper);
     return upper;
 }
 
 void EscapeForDocument(std::string_view text, std::string& out)
 {
-    // most texts hold nothing to escape: they are looked at eight bytes at a time and copied whole
+    // most texts hold nothing to escape: they are looked at eight bytes at a time, the last
+    // eight overlapping the word before, and copied whole
     std::size_t plain = 0;
-    for (; plain + sizeof(std::uint64_t) <= text.size(); plain += sizeof(std::uint64_t)) {
-        const std::uint64_t word = WordAt(text.data() + plain);
-        if (HasByte(word, '&') || HasByte(word, '"') || HasByte(word, '<') || HasByte(word, '>'))
-            break;
+    const std::size_t size = text.size();
+    if (size >= sizeof(std::uint64_t)) {
+        for (; plain + sizeof(std::uint64_t) <= size; plain += sizeof(std::uint64_t))
+            if (HasSpecialForDocument(WordAt(text.data() + plain)))
+                break;
+        if (plain + sizeof(std::uint64_t) > size && !HasSpecialForDocument(WordAt(text.data() + size - 8)))
+            plain = size;
     }
-    while (plain < text.size() && !SpecialForDocument(text[plain]))
+    while (plain < size && !SpecialForDocument(text[plain]))
         ++plain;
     out.assign(text.substr(0, plain));
     for (const char c : text.substr(plain)) {

@@ -19,6 +19,8 @@ inline std::string_view Trim(std::string_view text)
 
 // Changes only the ASCII letters a to z; Lithuanian letters keep their case.
 std::string UpperAscii(std::string_view text);
+// The same into `out`, which keeps its storage for the next text.
+void UpperAscii(std::string_view text, std::string& out);
 
 // The one escaping of texts put into a declaration document:
 // "&" first, then the double quotation mark, then "<" and ">".

@@ -168,11 +168,7 @@ public:
             if (cells[i].changed)
                 states_[i].stale = true;
         if (states_[0].stale) {
-            const std::string_view name = Cleaned(0);
-            name_.assign(name);
-            for (char& c : name_)
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 'a' + 'A');
+            UpperAscii(Cleaned(0), name_);
             EscapeForDocument(name_, escapedName_);
         }
     }

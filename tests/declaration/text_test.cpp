@@ -132,6 +132,34 @@ TEST(EscapeForDocument, EscapesTheFourCharactersWhereverTheyStand)
     EXPECT_EQ(out, "x&lt;y");
 }
 
+TEST(UpperAscii, ChangesOnlyTheLettersAToZWhereverTheyStand)
+{
+    const TextCase cases[] = {
+        {"the ends of the alphabet", "az", "AZ"},
+        {"beside them", "`{@[", "`{@["},
+        {"capitals stay", "AZ", "AZ"},
+        {"Lithuanian letters stay", "\xC4\x85\xC5\xBE\xC4\x97", "\xC4\x85\xC5\xBE\xC4\x97"},
+        {"bytes from 0x80 that end in a lowercase letter", "\xE1\xFA\xC1", "\xE1\xFA\xC1"},
+        {"controls and digits",
+         "\t\x01"
+         "09",
+         "\t\x01"
+         "09"},
+    };
+    for (const TextCase& c : cases) {
+        const std::vector<std::string> texts = AtEveryPlace(c.in);
+        const std::vector<std::string> expected = AtEveryPlace(c.out);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            std::string upper = expected[i];
+            // AtEveryPlace pads with lowercase letters, which are raised too
+            for (char& ch : upper)
+                if (ch == 'a' || ch == 'b')
+                    ch = static_cast<char>(ch - 'a' + 'A');
+            EXPECT_EQ(UpperAscii(texts[i]), upper) << c.name << ": " << texts[i];
+        }
+    }
+}
+
 TEST(EscapeStrayMarkup, EscapesWhatIsNotValidTextAndKeepsReferences)
 {
     const TextCase cases[] = {

@@ -131,6 +131,19 @@ TEST(CentsOfSlotText, OnlyPlainAmountsWithinTheExactRange)
             << "'" << c.text << "' with '" << c.format.decimalSeparator << "'";
 }
 
+TEST(FormatCents, WritesTheAmountFormatAmountWrites)
+{
+    const std::int64_t cases[] = {0, 5, -5, 99, 100, -100, 123456, -7, kMaxExactCents, -kMaxExactCents};
+    for (const std::int64_t cents : cases) {
+        const double amount = static_cast<double>(cents) / 100;
+        EXPECT_EQ(FormatCents(cents, ',').view(), FormatAmount(amount, kComma)) << cents;
+        EXPECT_EQ(FormatCents(cents, '.').view(), FormatAmount(amount, kPoint)) << cents;
+    }
+    // beyond what a double holds exactly, the integer's own digits
+    EXPECT_EQ(FormatCents(INT64_MAX, ',').view(), "92233720368547758,07");
+    EXPECT_EQ(FormatCents(INT64_MIN + 1, ',').view(), "-92233720368547758,07");
+}
+
 TEST(ParseSlotAmount, AlsoReadsTheDocumentsDecimalComma)
 {
     EXPECT_EQ(ParseSlotAmount("12,30", kPoint), 12.3);

@@ -230,6 +230,11 @@ void ReadSheetOnce(const Annex& annex, OpenedWorkbook& workbook, int sheetNumber
     LineTexts texts(nameColumn, format);
     LineCleaner cleaner(texts);
     TEilute row;
+    // the slots a merge keeps from the row already in the list are filled only for a new row
+    std::vector<const SlotField*> keyAndSummed;
+    std::vector<const SlotField*> kept;
+    for (const SlotField& field : annex.slots)
+        (MergeRole(field.slot) == InMerge::Kept ? kept : keyAndSummed).push_back(&field);
     DeclarationBudget* budget = workbook.Budget().get();
     const std::string sheetName = SheetNames(sheetNumber);
     while (lines.Next(r, shared)) {
@@ -253,21 +258,19 @@ void ReadSheetOnce(const Annex& annex, OpenedWorkbook& workbook, int sheetNumber
         RowCents cents;
         const int filledPlace = FirstFilled(idGroup, cell);
         const std::optional<ChosenAmount> chosen = ChooseAmount(pairs, cell, cellAmount);
-        // the slots a merge keeps from the row already in the list are filled only for a new row
-        auto fill = [&](bool kept) {
-            for (const SlotField& field : annex.slots)
-                if ((MergeRole(field.slot) == InMerge::Kept) == kept)
-                    Fill(row.slot(field.slot), cents, field, cell, cellAmount, cleaner.EscapedName(), filledPlace,
-                         chosen, format);
+        auto fill = [&](const std::vector<const SlotField*>& fields) {
+            for (const SlotField* field : fields)
+                Fill(row.slot(field->slot), cents, *field, cell, cellAmount, cleaner.EscapedName(), filledPlace, chosen,
+                     format);
         };
-        fill(false);
+        fill(keyAndSummed);
 
         // the row holds only its annex's slots, so it is appended as it is
         const TEilutes::KeyPlace place = list.FindKey(row);
         if (place.equal) {
             list.SumInto(place, row, cents, format);
         } else {
-            fill(true);
+            fill(kept);
             if (budget) {
                 const std::uint64_t bytes = DeclarationBytes(row, cents, format);
                 budget->Spend(bytes, sheetName, CellName(r, nameColumn));

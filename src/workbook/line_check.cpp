@@ -51,11 +51,13 @@ LineCheck::LineCheck(std::string sheet, const Annex& annex, NumberFormat format,
 void LineTexts::Read(std::span<const LineCell> cells)
 {
     cells_ = cells;
+    const bool first = states_.empty();
     states_.resize(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (!cells[i].changed)
+        if (!cells[i].changed && !first)
             continue;  // the same text as above: its trimming and its amount hold
         CellState& state = states_[i];
+        ++state.version;
         const std::string_view text = cells[i].text;
         const std::string_view trimmed = Trim(text);
         state.trimFrom = trimmed.empty() ? 0 : static_cast<std::size_t>(trimmed.data() - text.data());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,9 @@ public:
     const Amount& AmountAt(std::size_t i);
 
     std::size_t Place(int column) const { return static_cast<std::size_t>(column - firstColumn_); }
+    // counts the changes of a cell's text, from 1 for its first line, so that what is made
+    // of a text can be kept until it changes
+    std::uint64_t VersionAt(std::size_t i) const { return states_[i].version; }
     std::span<const LineCell> Cells() const { return cells_; }
 
 private:
@@ -58,6 +62,7 @@ private:
         std::size_t trimFrom = 0;
         std::size_t trimLength = 0;
         bool amountKnown = false;
+        std::uint64_t version = 0;
         Amount amount;
     };
 

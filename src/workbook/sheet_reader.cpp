@@ -164,10 +164,7 @@ public:
     {
         states_.resize(cells.size());
         cleaned_.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            if (cells[i].changed)
-                states_[i].stale = true;
-        if (states_[0].stale) {
+        if (states_[0].version != texts_.VersionAt(0)) {
             UpperAscii(Cleaned(0), name_);
             EscapeForDocument(name_, escapedName_);
         }
@@ -177,8 +174,8 @@ public:
     std::string_view Cleaned(std::size_t i)
     {
         CellState& state = states_[i];
-        if (state.stale) {
-            state.stale = false;
+        if (state.version != texts_.VersionAt(i)) {
+            state.version = texts_.VersionAt(i);
             const std::string_view text = texts_.Cells()[i].text;
             state.cleanedHeld = NeedsCleaning(text);
             if (state.cleanedHeld)
@@ -202,8 +199,8 @@ public:
 
 private:
     struct CellState {
-        bool stale = true;         // the cell's text changed since it was last cleaned
-        bool cleanedHeld = false;  // cleaning changed it: the cleaned text is held in cleaned_
+        std::uint64_t version = 0;  // of the text last cleaned; none at first
+        bool cleanedHeld = false;   // cleaning changed it: the cleaned text is held in cleaned_
     };
 
     LineTexts& texts_;

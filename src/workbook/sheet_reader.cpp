@@ -26,10 +26,11 @@ struct AmountCase {
     std::string_view classLetter;
     std::string_view nMark;
 };
+constexpr std::array<AmountCase, 4> kCases{{{"A", ""}, {"B", ""}, {"A", "N"}, {"B", "N"}}};
 
+// slot texts of the reader's own: the zero of a missing amount or rate, the mark of a cut code
 constexpr std::string_view kZero = "0";
 constexpr std::string_view kDMark = "D";
-constexpr std::array<AmountCase, 4> kCases{{{"A", ""}, {"B", ""}, {"A", "N"}, {"B", "N"}}};
 
 // The amount that counts: the first positive one of the four pairs.
 struct ChosenAmount {
@@ -159,11 +160,11 @@ class LineCleaner {
 public:
     explicit LineCleaner(LineTexts& texts) : texts_(texts) {}
 
-    // after texts.Read(cells)
-    void Read(std::span<const LineCell> cells)
+    // after the line texts read the line
+    void Read()
     {
-        states_.resize(cells.size());
-        cleaned_.resize(cells.size());
+        states_.resize(texts_.Cells().size());
+        cleaned_.resize(texts_.Cells().size());
         if (states_[0].version != texts_.VersionAt(0)) {
             UpperAscii(Cleaned(0), name_);
             EscapeForDocument(name_, escapedName_);
@@ -239,7 +240,7 @@ void ReadSheetOnce(const Annex& annex, OpenedWorkbook& workbook, int sheetNumber
             progress(r - kFirstLineRow + 1);
         texts.Read(shared);
         // a line break or a character XML forbids would break the document's one-field lines
-        cleaner.Read(shared);
+        cleaner.Read();
         auto cell = [&](int c) { return cleaner.Cleaned(texts.Place(c)); };
         auto cellAmount = [&](int c) { return cleaner.Amount(texts.Place(c), format); };
 

@@ -45,11 +45,13 @@ std::uint64_t RoundDividedByPowerOfTen(double value, int k)
 // value * 10^d below 2^63.
 std::uint64_t RoundTimesPowerOfTen(double value, int d)
 {
-    int exponent = 0;
-    double fraction = std::frexp(value, &exponent);
-    // value = mantissa * 2^(exponent - 53) with an integer mantissa below 2^53
-    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    int shift = exponent - 53;
+    // value = mantissa * 2^shift with an integer mantissa below 2^53, read from its bits
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto biased = static_cast<int>(bits >> 52);  // the sign bit is clear
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased != 0)
+        mantissa |= std::uint64_t{1} << 52;
+    int shift = (biased != 0 ? biased : 1) - 1075;
     std::uint64_t scale = d == 0 ? 1 : d == 1 ? 10 : 100;
     std::uint64_t scaled = mantissa * scale;  // below 2^60
     if (shift >= 0)

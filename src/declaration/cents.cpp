@@ -1,5 +1,7 @@
 #include "declaration/cents.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 
 namespace somvara {
@@ -62,24 +64,19 @@ std::int64_t CentsOfSlotText(std::string_view text, NumberFormat format)
 WrittenCents FormatCents(std::int64_t cents, char separator)
 {
     WrittenCents out;
-    // digits from the end: two decimals, the separator, at least one whole digit
-    std::array<char, 24> reversed{};
-    std::size_t n = 0;
-    std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-    for (int i = 0; i < 2; ++i) {
-        reversed[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    }
-    reversed[n++] = separator;
-    do {
-        reversed[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    char* p = out.chars.data();
+    char* const end = p + out.chars.size();
+    const std::uint64_t magnitude =
+        cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
     if (cents < 0)
-        reversed[n++] = '-';
-    for (std::size_t i = 0; i < n; ++i)
-        out.chars[i] = reversed[n - 1 - i];
-    out.length = n;
+        *p++ = '-';
+    // the whole units, at least one digit, then the separator and two decimals
+    p = std::to_chars(p, end, magnitude / 100).ptr;
+    const auto decimals = static_cast<unsigned>(magnitude % 100);
+    *p++ = separator;
+    *p++ = static_cast<char>('0' + decimals / 10);
+    *p++ = static_cast<char>('0' + decimals % 10);
+    out.length = static_cast<std::size_t>(p - out.chars.data());
     return out;
 }
 

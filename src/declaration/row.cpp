@@ -27,19 +27,43 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t word)
     return hash ^ (hash >> 29);
 }
 
+std::uint64_t Load64(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+std::uint64_t Load32(const char* at)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
 // One pass over the key's texts, eight bytes at a time, each text led by its length: the
 // hash only has to be equal for equal keys and spread the others, and it is worked out
-// for every line read.
+// for every line read. A text's last word is read ending at its last byte, overlapping
+// the word before it, and a short text is read in two halves that may overlap.
 std::uint64_t KeyHash(const PackedRows::Texts& row)
 {
     std::uint64_t hash = 0;
     for (const Slot slot : kKeySlots) {
         const std::string_view text = TextOf(row, slot);
-        hash = Mix(hash, text.size());
-        for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, text.data() + at, std::min(sizeof word, text.size() - at));
-            hash = Mix(hash, word);
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        hash = Mix(hash, n);
+        if (n >= 8) {
+            for (std::size_t at = 0; at + 8 < n; at += 8)
+                hash = Mix(hash, Load64(p + at));
+            hash = Mix(hash, Load64(p + n - 8));
+        } else if (n >= 4) {
+            hash = Mix(hash, Load32(p) | Load32(p + n - 4) << 32);
+        } else if (n > 0) {
+            const auto byte = [&](std::size_t i) {
+                return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+            };
+            hash = Mix(hash, byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
         }
     }
     return hash;
@@ -145,7 +169,7 @@ void TEilutes::push_back(const TEilute& row, const RowCents& cents, NumberFormat
     Add(row, cents);
 }
 
-void TEilutes::Add(const TEilute& row, const RowCents& cents)
+void TEilutes::Add(const TEilute& row, const RowCents& cents, const KeyPlace* known)
 {
     if (rows_.size() >= KeyIndex::kNone)
         throw Error("too many rows in one list");
@@ -153,7 +177,7 @@ void TEilutes::Add(const TEilute& row, const RowCents& cents)
     for (std::size_t k = 0; k < kAmountSlots.size(); ++k)
         if (cents.cents[k] != kNoCents)
             texts[AmountIndex(k)] = {};  // held as cents
-    const std::uint64_t hash = KeyHash(texts);
+    const std::uint64_t hash = known ? known->hash : KeyHash(texts);
     const auto index = static_cast<std::uint32_t>(rows_.size());
     cents_.push_back(cents);
     try {
@@ -166,7 +190,8 @@ void TEilutes::Add(const TEilute& row, const RowCents& cents)
         anyCents_ = anyCents_ || c != kNoCents;
     // a document may hold equal rows; only the first of them is found by a merge
     auto isKey = [&](std::uint32_t at) { return EqualByKey(rows_.Get(at), texts); };
-    if (index_.Find(hash, isKey) == KeyIndex::kNone)
+    // a key `known` found in no row needs no second look
+    if ((known && !known->equal) || index_.Find(hash, isKey) == KeyIndex::kNone)
         index_.Insert(hash, index);
 }
 
@@ -185,9 +210,16 @@ bool TEilutes::SumIntoFirstEqualRow(const TEilute& row, NumberFormat format)
 
 bool TEilutes::SumIntoFirstEqualRow(const TEilute& row, const RowCents& cents, NumberFormat format)
 {
-    const std::optional<std::size_t> at = FirstEqualRow(row);
-    if (!at)
+    const KeyPlace place = FindKey(row);
+    if (!place.equal)
         return false;
+    SumInto(place, row, cents, format);
+    return true;
+}
+
+void TEilutes::SumInto(const KeyPlace& place, const TEilute& row, const RowCents& cents, NumberFormat format)
+{
+    const std::optional<std::size_t>& at = place.equal;
     UseSeparator(format.decimalSeparator);
     RowCents& held = cents_[*at];
     // the texts are read only where an amount is not held as cents
@@ -230,17 +262,25 @@ bool TEilutes::SumIntoFirstEqualRow(const TEilute& row, const RowCents& cents, N
         held.cents[k] = sums[k].cents;
         anyCents_ = anyCents_ || sums[k].cents != kNoCents;
     }
-    return true;
 }
 
-std::optional<std::size_t> TEilutes::FirstEqualRow(const TEilute& row) const
+std::optional<std::size_t> TEilutes::FirstEqualRow(const TEilute& row) const { return FindKey(row).equal; }
+
+TEilutes::KeyPlace TEilutes::FindKey(const TEilute& row) const
 {
     const PackedRows::Texts texts = ViewsOf(row);
-    const std::uint32_t at =
-        index_.Find(KeyHash(texts), [&](std::uint32_t i) { return EqualByKey(rows_.Get(i), texts); });
-    if (at == KeyIndex::kNone)
-        return std::nullopt;
-    return at;
+    KeyPlace place;
+    place.hash = KeyHash(texts);
+    const std::uint32_t at = index_.Find(place.hash, [&](std::uint32_t i) { return EqualByKey(rows_.Get(i), texts); });
+    if (at != KeyIndex::kNone)
+        place.equal = at;
+    return place;
+}
+
+void TEilutes::AppendNew(const KeyPlace& place, const TEilute& row, const RowCents& cents, NumberFormat format)
+{
+    UseSeparator(format.decimalSeparator);
+    Add(row, cents, &place);
 }
 
 bool MergeRowL(TEilutes& EilutesL, const TEilute& row, NumberFormat format)

@@ -106,8 +106,20 @@ public:
     // Index of the first row equal to `row` by key.
     std::optional<std::size_t> FirstEqualRow(const TEilute& row) const;
 
+    // The first row equal to `row` by key, looked up once for a line that is then summed
+    // into it or appended; valid until the list changes.
+    struct KeyPlace {
+        std::uint64_t hash = 0;
+        std::optional<std::size_t> equal;
+    };
+    KeyPlace FindKey(const TEilute& row) const;
+    // Adds the amounts of `row` into the row `place` found equal to it.
+    void SumInto(const KeyPlace& place, const TEilute& row, const RowCents& cents, NumberFormat format);
+    // Appends `row`, which `place` found no row equal to, as push_back does.
+    void AppendNew(const KeyPlace& place, const TEilute& row, const RowCents& cents, NumberFormat format);
+
 private:
-    void Add(const TEilute& row, const RowCents& cents);
+    void Add(const TEilute& row, const RowCents& cents, const KeyPlace* known = nullptr);
     // cents are written with one separator; another one writes the ones held out first
     void UseSeparator(char separator);
     std::string AmountText(std::size_t row, std::size_t k) const;

@@ -7,10 +7,20 @@
 namespace somvara {
 
 // Removes every character with a code of 32 or less from both ends.
-std::string_view Trim(std::string_view text);
+inline std::string_view Trim(std::string_view text)
+{
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 
 // Changes only the ASCII letters a to z; Lithuanian letters keep their case.
 std::string UpperAscii(std::string_view text);
+// The same into `out`, which keeps its storage for the next text.
+void UpperAscii(std::string_view text, std::string& out);
 
 // The one escaping of texts put into a declaration document:
 // "&" first, then the double quotation mark, then "<" and ">".

@@ -1,6 +1,9 @@
 #include "ffdata/writer.h"
 
+#include <cstddef>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,28 +26,60 @@ constexpr std::string_view kPageFields[] = {"B_MM_ID", "B_ML_Metai", "B_FormNr",
 
 std::size_t Pages(std::size_t rows, std::size_t perPage) { return (rows + perPage - 1) / perPage; }
 
+// The document's bytes gather in a buffer of its own and go to the stream in large
+// pieces: a declaration is tens of thousands of short lines.
 class DocumentStream {
 public:
-    explicit DocumentStream(std::ostream& out) : out_(out) {}
+    explicit DocumentStream(std::ostream& out) : out_(out), buffer_(std::make_unique_for_overwrite<char[]>(kCapacity))
+    {
+    }
+
+    void Put(std::string_view text)
+    {
+        if (text.empty())
+            return;  // an empty view may hold no bytes at all
+        if (text.size() > kCapacity - used_) {
+            Flush();
+            if (text.size() > kCapacity) {
+                out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+                return;
+            }
+        }
+        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        used_ += text.size();
+    }
 
     void Line(int indent, std::string_view text)
     {
-        line_.assign(static_cast<std::size_t>(indent), ' ');
-        line_ += text;
-        line_ += kEol;
-        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+        Put(kIndent.substr(0, static_cast<std::size_t>(indent)));
+        Put(text);
+        Put(kEol);
+    }
+
+    // `opening` is the indent and the field's start tag, made once for every page
+    void Field(std::string_view opening, std::string_view value)
+    {
+        Put(opening);
+        Put(value);
+        Put(kFieldEnd);
+    }
+
+    // an amount: the documents always carry a decimal comma
+    void AmountField(std::string_view opening, std::string_view value)
+    {
+        Put(opening);
+        for (const char c : value)
+            PutChar(c == '.' ? ',' : c);
+        Put(kFieldEnd);
     }
 
     void Field(int indent, std::string_view name, std::string_view value)
     {
-        line_.assign(static_cast<std::size_t>(indent), ' ');
-        line_ += "<Field Name=\"";
-        line_ += name;
-        line_ += "\">";
-        line_ += value;
-        line_ += "</Field>";
-        line_ += kEol;
-        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+        Put(kIndent.substr(0, static_cast<std::size_t>(indent)));
+        Put("<Field Name=\"");
+        Put(name);
+        Put("\">");
+        Field(std::string_view(), value);
     }
 
     void Group(std::string_view groupName, std::string_view pageName)
@@ -56,19 +91,29 @@ public:
         Line(4, "</Group>");
     }
 
-private:
-    std::ostream& out_;
-    std::string line_;
-};
+    // the bytes still held go out; the stream is not flushed itself
+    void Flush()
+    {
+        out_.write(buffer_.get(), static_cast<std::streamsize>(used_));
+        used_ = 0;
+    }
 
-// the documents always carry a decimal comma
-std::string WithDecimalComma(std::string text)
-{
-    for (char& c : text)
-        if (c == '.')
-            c = ',';
-    return text;
-}
+private:
+    static constexpr std::size_t kCapacity = std::size_t{1} << 16;
+    static constexpr std::string_view kIndent = "        ";
+    static constexpr std::string_view kFieldEnd = "</Field>\r\n";
+
+    void PutChar(char c)
+    {
+        if (used_ == kCapacity)
+            Flush();
+        buffer_[used_++] = c;
+    }
+
+    std::ostream& out_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+};
 
 // a text typed in the window or given on the command line, made fit for one field line
 std::string WindowText(std::string_view text) { return EscapeForDocument(Trim(CleanText(text))); }
@@ -100,12 +145,17 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, const TEilutes& ro
     std::vector<const SlotField*> carried(static_cast<std::size_t>(annex.fieldsPerRow) + 1);
     for (int field = 1; field <= annex.fieldsPerRow; ++field)
         carried[static_cast<std::size_t>(field)] = annex.CarriedBy(field);
-    // every page names its row fields alike: prefix, field, "-", the row's place on the page
-    std::vector<std::string> names;
+    // every page names its row fields alike: prefix, field, "-", the row's place on the page;
+    // each field line starts the same on every page, so its opening is made once
+    auto opening = [](std::string_view name) { return "        <Field Name=\"" + std::string(name) + "\">"; };
+    std::vector<std::string> openings;
     for (std::size_t n = 1; n <= annex.rowsPerPage; ++n)
         for (int field = 1; field <= annex.fieldsPerRow; ++field)
-            names.push_back(annex.fieldPrefix + std::to_string(field) + "-" + std::to_string(n));
-    const std::string* name = nullptr;
+            openings.push_back(opening(annex.fieldPrefix + std::to_string(field) + "-" + std::to_string(n)));
+    std::vector<std::string> pageOpenings;
+    for (const std::string_view name : kPageFields)
+        pageOpenings.push_back(opening(name));
+    const std::string* open = nullptr;
     std::size_t r = 0;
     std::size_t pages = Pages(rows.size(), annex.rowsPerPage);
     for (std::size_t page = 0; page < pages; ++page) {
@@ -113,7 +163,7 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, const TEilutes& ro
         doc.Line(4, "<Page PageDefName=\"" + std::string(annex.pageName) + "\" PageNumber=\"" +
                         std::to_string(pageNumber) + "\">");
         doc.Line(6, "<Fields Count=\"" + std::to_string(fieldsCount) + "\">");
-        name = names.data();
+        open = openings.data();
         for (std::size_t n = 1; n <= annex.rowsPerPage; ++n) {
             const bool dataRow = r < rows.size();
             const RowTexts row = dataRow ? rows.Slots(r) : RowTexts{};
@@ -122,20 +172,20 @@ void WriteAnnexPages(DocumentStream& doc, const Annex& annex, const TEilutes& ro
                 if (progress.rowWritten)
                     progress.rowWritten(r);
             }
-            for (int field = 1; field <= annex.fieldsPerRow; ++field, ++name) {
+            for (int field = 1; field <= annex.fieldsPerRow; ++field, ++open) {
                 const SlotField* slot = carried[static_cast<std::size_t>(field)];
                 if (!dataRow || slot == nullptr)
-                    doc.Field(8, *name, "");
+                    doc.Field(*open, "");
                 else if (IsAmount(slot->slot))
-                    doc.Field(8, *name, WithDecimalComma(std::string(row[SlotIndex(slot->slot)])));
+                    doc.AmountField(*open, row[SlotIndex(slot->slot)]);
                 else
-                    doc.Field(8, *name, row[SlotIndex(slot->slot)]);
+                    doc.Field(*open, row[SlotIndex(slot->slot)]);
             }
         }
         const std::string values[] = {window.id, window.year, "", "", std::to_string(pageNumber - 1)};
         static_assert(std::size(values) == std::size(kPageFields));
         for (std::size_t i = 0; i < std::size(kPageFields); ++i)
-            doc.Field(8, kPageFields[i], values[i]);
+            doc.Field(pageOpenings[i], values[i]);
         doc.Line(6, "</Fields>");
         doc.Line(4, "</Page>");
     }
@@ -193,6 +243,7 @@ void WriteDeclaration(std::ostream& out, const RowLists& lists, const PayerSelec
     doc.Line(0, "</Pages>");
     doc.Line(0, "</Form>");
     doc.Line(0, "</FFData>");
+    doc.Flush();
 }
 
 void WriteDeclarationFile(const std::filesystem::path& target, const RowLists& lists, const PayerSelection& selection,

@@ -43,14 +43,40 @@ CheckedColumns::CheckedColumns(const Annex& annex)
 
 LineCheck::LineCheck(std::string sheet, const Annex& annex, NumberFormat format, const TEilutes& list,
                      CheckReport& report)
-    : sheet_(std::move(sheet)), columns_(annex), format_(format), list_(list), report_(report), rowsBefore_(list.size())
+    : sheet_(std::move(sheet)), columns_(annex), format_(format), report_(report), rowsBefore_(list.size())
 {
     report_.BeginSheet();
 }
 
-std::string_view LineCheck::Cell(std::span<const std::string_view> cells, int column) const
+void LineTexts::Read(std::span<const LineCell> cells)
 {
-    return Trim(cells[static_cast<std::size_t>(column - columns_.name)]);
+    cells_ = cells;
+    const bool first = states_.empty();
+    states_.resize(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!cells[i].changed && !first)
+            continue;  // the same text as above: its trimming and its amount hold
+        CellState& state = states_[i];
+        ++state.version;
+        const std::string_view text = cells[i].text;
+        const std::string_view trimmed = Trim(text);
+        state.trimFrom = trimmed.empty() ? 0 : static_cast<std::size_t>(trimmed.data() - text.data());
+        state.trimLength = trimmed.size();
+        state.amountKnown = false;
+    }
+}
+
+const LineTexts::Amount& LineTexts::AmountAt(std::size_t i)
+{
+    CellState& state = states_[i];
+    if (!state.amountKnown) {
+        const std::string_view text = TextAt(i);
+        // most cells of a line are empty: no number, counted as 0
+        state.amount.parsed = text.empty() ? std::nullopt : TryParseAmount(text, format_);
+        state.amount.rounded = state.amount.parsed ? MyRoundTo(*state.amount.parsed, 2) : 0.0;
+        state.amountKnown = true;
+    }
+    return state.amount;
 }
 
 // the text is made only for a finding that is kept: a sheet of slips costs a count each
@@ -64,44 +90,45 @@ void LineCheck::Report(FindingKind kind, int row, int column, MakeText makeText)
     report_.Add(Finding{kind, sheet_, row, column > 0 ? CellName(row, column) : std::string(), makeText()});
 }
 
-void LineCheck::NamelessLine(int row, std::span<const std::string_view> cells)
+void LineCheck::NamelessLine(int row, LineTexts& cells)
 {
     if (firstRow_ == 0)
         firstRow_ = row;
     bool anything = false;
     for (int column = columns_.identifier.first; column <= columns_.identifier.last && !anything; ++column)
-        anything = !Cell(cells, column).empty();
+        anything = !cells.Text(column).empty();
     // an amount counts unless it is empty or zero, as formulas of an unfilled template give
     for (int k = 0; k <= kAmountCases && !anything; ++k) {
         const int column = k < kAmountCases ? columns_.amountFirst + 2 * k : columns_.secondAmount;
-        const std::string_view text = Cell(cells, column);
-        const std::optional<double> amount = TryParseAmount(text, format_);
-        anything = !text.empty() && (!amount || *amount != 0);
+        if (cells.Text(column).empty())
+            continue;
+        const std::optional<double>& amount = cells.AmountOf(column).parsed;
+        anything = !amount || *amount != 0;
     }
     if (anything)
         Report(FindingKind::Warning, row, columns_.name,
                [] { return std::string("Eilutė be vardo praleista, nors joje yra suma ar kodas."); });
 }
 
-void LineCheck::NamedLine(int row, std::span<const std::string_view> cells, const TEilute& built, bool summed)
+void LineCheck::NamedLine(int row, LineTexts& cells, std::optional<std::size_t> summedInto)
 {
     if (firstRow_ == 0)
         firstRow_ = row;
     ++namedLines_;
     CheckIdentifier(row, cells);
     CheckAmounts(row, cells);
-    if (summed) {
+    if (summedInto) {
         ++summedLines_;
-        NoteSummed(row, built);
+        NoteSummed(row, *summedInto);
     } else {
         sheetRowOfAppended_.push_back(row);
     }
 }
 
-void LineCheck::CheckIdentifier(int row, std::span<const std::string_view> cells)
+void LineCheck::CheckIdentifier(int row, const LineTexts& cells)
 {
     for (int column = columns_.identifier.first; column <= columns_.identifier.last; ++column) {
-        const std::string_view id = Cell(cells, column);
+        const std::string_view id = cells.Text(column);
         if (id.empty())
             continue;
         // the finding's text is made only for a finding that is kept
@@ -113,20 +140,20 @@ void LineCheck::CheckIdentifier(int row, std::span<const std::string_view> cells
            [] { return std::string("Nenurodytas gavėjo kodas (identifikatorius)."); });
 }
 
-void LineCheck::CheckAmounts(int row, std::span<const std::string_view> cells)
+void LineCheck::CheckAmounts(int row, LineTexts& cells)
 {
     int chosen = 0;  // column of the amount that counts
     for (int k = 0; k < kAmountCases; ++k) {
         const int column = columns_.amountFirst + 2 * k;
-        const std::string_view text = Cell(cells, column);
+        const std::string_view text = cells.Text(column);
         if (text.empty())
             continue;
-        const std::optional<double> parsed = TryParseAmount(text, format_);
-        if (!parsed) {
+        const LineTexts::Amount& parsed = cells.AmountOf(column);
+        if (!parsed.parsed) {
             Report(FindingKind::Warning, row, column, [&] { return "Suma " + NotANumberText(text, format_); });
             continue;
         }
-        const double amount = MyRoundTo(*parsed, 2);
+        const double amount = parsed.rounded;
         if (amount < 0) {
             Report(FindingKind::Warning, row, column, [&] {
                 return "Neigiama suma " + FormatAmount(amount, format_) +
@@ -146,9 +173,9 @@ void LineCheck::CheckAmounts(int row, std::span<const std::string_view> cells)
                [] { return std::string("Eilutėje nėra teigiamos sumos – įrašoma su 0."); });
         return;
     }
-    CheckTypeCode(row, chosen + 1, Cell(cells, chosen + 1));
-    const std::string_view second = Cell(cells, columns_.secondAmount);
-    if (!second.empty() && !TryParseAmount(second, format_))
+    CheckTypeCode(row, chosen + 1, cells.Text(chosen + 1));
+    const std::string_view second = cells.Text(columns_.secondAmount);
+    if (!second.empty() && !cells.AmountOf(columns_.secondAmount).parsed)
         Report(FindingKind::Warning, row, columns_.secondAmount,
                [&] { return "Antroji suma " + NotANumberText(second, format_); });
 }
@@ -159,7 +186,11 @@ void LineCheck::CheckTypeCode(int row, int column, std::string_view code)
         Report(FindingKind::Warning, row, column, [] { return std::string("Nenurodytas pajamų rūšies kodas."); });
         return;
     }
-    const std::string written = DeclaredTypeCode(code).code;
+    // one or two digits, as nearly every code is, are written as two digits
+    if ((code.size() == 1 || code.size() == 2) && IsAsciiDigit(code.front()) && IsAsciiDigit(code.back()))
+        return;
+    const TypeCode declared = DeclaredTypeCode(code);
+    const std::string& written = declared.code;
     if (written.size() == 2 && IsAsciiDigit(written[0]) && IsAsciiDigit(written[1]))
         return;
     Report(FindingKind::Warning, row, column, [&] {
@@ -168,13 +199,12 @@ void LineCheck::CheckTypeCode(int row, int column, std::string_view code)
     });
 }
 
-void LineCheck::NoteSummed(int row, const TEilute& built)
+void LineCheck::NoteSummed(int row, std::size_t summedInto)
 {
     Report(FindingKind::Note, row, columns_.name, [&] {
-        const std::optional<std::size_t> equal = list_.FirstEqualRow(built);
         std::string into;
-        if (equal && *equal >= rowsBefore_ && *equal - rowsBefore_ < sheetRowOfAppended_.size())
-            into = "su " + std::to_string(sheetRowOfAppended_[*equal - rowsBefore_]) + " eilute";
+        if (summedInto >= rowsBefore_ && summedInto - rowsBefore_ < sheetRowOfAppended_.size())
+            into = "su " + std::to_string(sheetRowOfAppended_[summedInto - rowsBefore_]) + " eilute";
         else
             into = "su papildomos deklaracijos eilute";
         return "Eilutė sudėta " + into + " (tas pats kodas, vardas, klasė, pajamų rūšis ir žymos).";

@@ -21,22 +21,16 @@
 namespace somvara {
 namespace {
 
-// The annex a sheet fills and the list rules it is summed by.
-struct SheetLayout {
-    const Annex& annex;
-    bool (*merge)(TEilutes&, const TEilute&, const RowCents&, NumberFormat);
-    void (*append)(TEilutes&, const TEilute&, const RowCents&, NumberFormat);
-};
-
-const SheetLayout kLayoutL{kAnnexL, MergeRowL, AppendRowL};
-const SheetLayout kLayoutU{kAnnexU, MergeRowU, AppendRowU};
-
 // The four amount and code column pairs, in the order they are tried.
 struct AmountCase {
-    const char* classLetter;
-    const char* nMark;
+    std::string_view classLetter;
+    std::string_view nMark;
 };
 constexpr std::array<AmountCase, 4> kCases{{{"A", ""}, {"B", ""}, {"A", "N"}, {"B", "N"}}};
+
+// slot texts of the reader's own: the zero of a missing amount or rate, the mark of a cut code
+constexpr std::string_view kZero = "0";
+constexpr std::string_view kDMark = "D";
 
 // The amount that counts: the first positive one of the four pairs.
 struct ChosenAmount {
@@ -45,12 +39,12 @@ struct ChosenAmount {
     TypeCode code;
 };
 
-template <typename Cell>
-std::optional<ChosenAmount> ChooseAmount(ColumnRange pairs, const Cell& cell, NumberFormat format)
+template <typename Cell, typename CellAmount>
+std::optional<ChosenAmount> ChooseAmount(ColumnRange pairs, const Cell& cell, const CellAmount& cellAmount)
 {
     for (std::size_t k = 0; k < kCases.size(); ++k) {
         const int amountColumn = pairs.first + 2 * static_cast<int>(k);
-        const double amount = CellAmount(cell(amountColumn), format);
+        const double amount = cellAmount(amountColumn);
         if (amount > 0)
             return ChosenAmount{&kCases[k], amount, DeclaredTypeCode(cell(amountColumn + 1))};
     }
@@ -84,9 +78,10 @@ std::int64_t& CentsOf(RowCents& cents, Slot slot)
 }
 
 // Fills one slot of a named line's row as the annex table says.
-template <typename Cell>
-void Fill(std::string& slot, RowCents& cents, const SlotField& field, const Cell& cell, const std::string& escapedName,
-          int filledPlace, const std::optional<ChosenAmount>& chosen, NumberFormat format)
+template <typename Cell, typename CellAmount>
+void Fill(std::string& slot, RowCents& cents, const SlotField& field, const Cell& cell, const CellAmount& cellAmount,
+          const std::string& escapedName, int filledPlace, const std::optional<ChosenAmount>& chosen,
+          NumberFormat format)
 {
     switch (field.from) {
     case FromSheet::Name: slot = escapedName; break;
@@ -95,12 +90,14 @@ void Fill(std::string& slot, RowCents& cents, const SlotField& field, const Cell
             EscapeForDocument(cell(field.firstColumn + filledPlace - 1), slot);
         break;
     case FromSheet::PlaceOfFirstFilled:
-        if (filledPlace != 0)
+        if (filledPlace > 0 && filledPlace < 10)
+            slot.assign(1, static_cast<char>('0' + filledPlace));
+        else if (filledPlace != 0)
             slot = std::to_string(filledPlace);
         break;
     case FromSheet::ChosenClass:
         if (chosen)
-            slot = chosen->amountCase->classLetter;
+            slot.assign(chosen->amountCase->classLetter);
         break;
     case FromSheet::ChosenCode:
         if (chosen)
@@ -108,32 +105,32 @@ void Fill(std::string& slot, RowCents& cents, const SlotField& field, const Cell
         break;
     case FromSheet::ChosenNMark:
         if (chosen)
-            slot = chosen->amountCase->nMark;
+            slot.assign(chosen->amountCase->nMark);
         break;
     case FromSheet::ChosenDMark:
-        if (chosen)
-            slot = chosen->code.dMark ? "D" : "";
+        if (chosen && chosen->code.dMark)
+            slot.assign(kDMark);
         break;
     case FromSheet::ChosenAmount:
         if (chosen)
             FillAmount(slot, CentsOf(cents, field.slot), chosen->amount, format);
         else
-            slot = "0";
+            slot.assign(kZero);
         break;
     case FromSheet::TextOrZero:
         if (chosen) {
             const std::string_view text = cell(field.firstColumn);
             if (text.empty())
-                slot = "0";
+                slot.assign(kZero);
             else
                 EscapeForDocument(text, slot);
         }
         break;
     case FromSheet::AmountBesideChosen:
         if (chosen)
-            FillAmount(slot, CentsOf(cents, field.slot), CellAmount(cell(field.firstColumn), format), format);
+            FillAmount(slot, CentsOf(cents, field.slot), cellAmount(field.firstColumn), format);
         else
-            slot = "0";
+            slot.assign(kZero);
         break;
     case FromSheet::Text: EscapeForDocument(cell(field.firstColumn), slot); break;
     }
@@ -155,73 +152,68 @@ std::uint64_t DeclarationBytes(const TEilute& row, const RowCents& cents, Number
 
 // Cleans the cells of a line that are asked for, keeping the previous line's cleaning
 // where a cell holds the text the cell above held: a long text repeated down a column is
-// cleaned once, and a cell no slot takes is not cleaned at all. The name, upper-cased and
-// escaped for the document, is made once for its text too.
+// cleaned once, and a cell no slot takes is not cleaned at all. A text that needs no
+// cleaning is the line's own, trimmed and read as an amount once for the reader and the
+// check alike. The name, upper-cased and escaped for the document, is made once for its
+// text too.
 class LineCleaner {
 public:
-    void Read(std::span<const LineCell> cells)
+    explicit LineCleaner(LineTexts& texts) : texts_(texts) {}
+
+    // after the line texts read the line
+    void Read()
     {
-        cells_ = cells;
-        states_.resize(cells.size());
-        raw_.resize(cells.size());
-        cleaned_.resize(cells.size());
-        views_.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            raw_[i] = cells[i].text;
-            if (cells[i].changed)
-                states_[i].stale = true;
-            else if (!states_[i].stale && !states_[i].cleanedHeld)
-                views_[i] = cells[i].text;  // the same text, held by this line now
-        }
-        if (states_[0].stale) {
-            name_ = UpperAscii(Trim(Cleaned(0)));
-            escapedName_ = EscapeForDocument(name_);
+        states_.resize(texts_.Cells().size());
+        cleaned_.resize(texts_.Cells().size());
+        if (states_[0].version != texts_.VersionAt(0)) {
+            UpperAscii(Cleaned(0), name_);
+            EscapeForDocument(name_, escapedName_);
         }
     }
 
-    // the cell's text fit for a document line
+    // the cell's text fit for a document line, trimmed
     std::string_view Cleaned(std::size_t i)
     {
         CellState& state = states_[i];
-        if (state.stale) {
-            state.stale = false;
-            const std::string_view text = cells_[i].text;
+        if (state.version != texts_.VersionAt(i)) {
+            state.version = texts_.VersionAt(i);
+            const std::string_view text = texts_.Cells()[i].text;
             state.cleanedHeld = NeedsCleaning(text);
-            if (state.cleanedHeld) {
-                cleaned_[i] = CleanText(text);
-                views_[i] = cleaned_[i];
-            } else {
-                views_[i] = text;
-            }
+            if (state.cleanedHeld)
+                cleaned_[i] = Trim(CleanText(text));
         }
-        return views_[i];
+        return state.cleanedHeld ? std::string_view(cleaned_[i]) : texts_.TextAt(i);
     }
 
-    // the line's texts as they were read
-    std::span<const std::string_view> Raw() const { return raw_; }
+    // the cleaned text as an amount, rounded to cents; 0 for a text that is no number
+    double Amount(std::size_t i, NumberFormat format)
+    {
+        Cleaned(i);
+        if (!states_[i].cleanedHeld)
+            return texts_.AmountAt(i).rounded;
+        return CellAmount(cleaned_[i], format);
+    }
+
     // the first cell's text as a name, and as the document holds it
     const std::string& Name() const { return name_; }
     const std::string& EscapedName() const { return escapedName_; }
 
 private:
-    std::string name_;
-    std::string escapedName_;
-    std::span<const LineCell> cells_;
     struct CellState {
-        bool stale = true;         // the cell's text changed since it was last cleaned
-        bool cleanedHeld = false;  // its cleaning is held in cleaned_
+        std::uint64_t version = 0;  // of the text last cleaned; none at first
+        bool cleanedHeld = false;   // cleaning changed it: the cleaned text is held in cleaned_
     };
 
+    LineTexts& texts_;
+    std::string name_;
+    std::string escapedName_;
     std::vector<CellState> states_;
-    std::vector<std::string_view> raw_;
     std::vector<std::string> cleaned_;
-    std::vector<std::string_view> views_;  // into cleaned_ or the line's text itself
 };
 
-void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
-                   NumberFormat format, const LineProgress& progress, CheckReport* report, std::uint64_t& spent)
+void ReadSheetOnce(const Annex& annex, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list, NumberFormat format,
+                   const LineProgress& progress, CheckReport* report, std::uint64_t& spent)
 {
-    const Annex& annex = layout.annex;
     const int nameColumn = annex.NameColumn();
     const ColumnRange idGroup = annex.ColumnsOf(FromSheet::FirstFilled);
     const ColumnRange pairs = annex.ColumnsOf(FromSheet::ChosenAmount);
@@ -233,21 +225,28 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
     SheetLines lines(workbook, nameColumn, annex.LastColumn(), check ? kRowsCheckedBelowTheEnd : 0);
     int r = 0;
     std::span<const LineCell> shared;
-    LineCleaner cleaner;
+    LineTexts texts(nameColumn, format);
+    LineCleaner cleaner(texts);
     TEilute row;
+    // the slots a merge keeps from the row already in the list are filled only for a new row
+    std::vector<const SlotField*> keyAndSummed;
+    std::vector<const SlotField*> kept;
+    for (const SlotField& field : annex.slots)
+        (MergeRole(field.slot) == InMerge::Kept ? kept : keyAndSummed).push_back(&field);
     DeclarationBudget* budget = workbook.Budget().get();
     const std::string sheetName = SheetNames(sheetNumber);
     while (lines.Next(r, shared)) {
         if (progress)
             progress(r - kFirstLineRow + 1);
+        texts.Read(shared);
         // a line break or a character XML forbids would break the document's one-field lines
-        cleaner.Read(shared);
-        const std::span<const std::string_view> cells = cleaner.Raw();
-        auto cell = [&](int c) { return Trim(cleaner.Cleaned(static_cast<std::size_t>(c - nameColumn))); };
+        cleaner.Read();
+        auto cell = [&](int c) { return cleaner.Cleaned(texts.Place(c)); };
+        auto cellAmount = [&](int c) { return cleaner.Amount(texts.Place(c), format); };
 
         if (cleaner.Name().empty()) {
             if (check)
-                check->NamelessLine(r, cells);
+                check->NamelessLine(r, texts);
             continue;
         }
 
@@ -256,41 +255,43 @@ void ReadSheetOnce(const SheetLayout& layout, OpenedWorkbook& workbook, int shee
             slot.clear();
         RowCents cents;
         const int filledPlace = FirstFilled(idGroup, cell);
-        const std::optional<ChosenAmount> chosen = ChooseAmount(pairs, cell, format);
-        // the slots a merge keeps from the row already in the list are filled only for a new row
-        auto fill = [&](bool kept) {
-            for (const SlotField& field : annex.slots)
-                if ((MergeRole(field.slot) == InMerge::Kept) == kept)
-                    Fill(row.slot(field.slot), cents, field, cell, cleaner.EscapedName(), filledPlace, chosen, format);
+        const std::optional<ChosenAmount> chosen = ChooseAmount(pairs, cell, cellAmount);
+        auto fill = [&](const std::vector<const SlotField*>& fields) {
+            for (const SlotField* field : fields)
+                Fill(row.slot(field->slot), cents, *field, cell, cellAmount, cleaner.EscapedName(), filledPlace, chosen,
+                     format);
         };
-        fill(false);
+        fill(keyAndSummed);
 
-        const bool summed = layout.merge(list, row, cents, format);
-        if (!summed) {
-            fill(true);
+        // the row holds only its annex's slots, so it is appended as it is
+        const TEilutes::KeyPlace place = list.FindKey(row);
+        if (place.equal) {
+            list.SumInto(place, row, cents, format);
+        } else {
+            fill(kept);
             if (budget) {
                 const std::uint64_t bytes = DeclarationBytes(row, cents, format);
                 budget->Spend(bytes, sheetName, CellName(r, nameColumn));
                 spent += bytes;
             }
-            layout.append(list, row, cents, format);
+            list.AppendNew(place, row, cents, format);
         }
         if (check)
-            check->NamedLine(r, cells, row, summed);
+            check->NamedLine(r, texts, place.equal);
     }
     if (check)
         check->SheetEnd(lines.Below());
 }
 
-void ReadSheet(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list,
-               NumberFormat format, const LineProgress& progress, CheckReport* report)
+void ReadSheet(const Annex& annex, OpenedWorkbook& workbook, int sheetNumber, TEilutes& list, NumberFormat format,
+               const LineProgress& progress, CheckReport* report)
 {
     // a sheet found stored out of order below lines already summed is read once more, in order
     const TEilutes listBefore = list;
     const std::optional<CheckReport> reportBefore = report ? std::optional(*report) : std::nullopt;
     std::uint64_t spent = 0;
     try {
-        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report, spent);
+        ReadSheetOnce(annex, workbook, sheetNumber, list, format, progress, report, spent);
     } catch (const SheetRowsReordered&) {
         list = listBefore;
         if (report)
@@ -298,7 +299,7 @@ void ReadSheet(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNum
         if (workbook.Budget())
             workbook.Budget()->GiveBack(spent);
         spent = 0;
-        ReadSheetOnce(layout, workbook, sheetNumber, list, format, progress, report, spent);
+        ReadSheetOnce(annex, workbook, sheetNumber, list, format, progress, report, spent);
     }
 }
 
@@ -307,13 +308,13 @@ void ReadSheet(const SheetLayout& layout, OpenedWorkbook& workbook, int sheetNum
 void ReadSheetL(OpenedWorkbook& workbook, TEilutes& EilutesL, NumberFormat format, const LineProgress& progress,
                 CheckReport* check)
 {
-    ReadSheet(kLayoutL, workbook, 1, EilutesL, format, progress, check);
+    ReadSheet(kAnnexL, workbook, 1, EilutesL, format, progress, check);
 }
 
 void ReadSheetU(OpenedWorkbook& workbook, TEilutes& EilutesU, NumberFormat format, const LineProgress& progress,
                 CheckReport* check)
 {
-    ReadSheet(kLayoutU, workbook, 2, EilutesU, format, progress, check);
+    ReadSheet(kAnnexU, workbook, 2, EilutesU, format, progress, check);
 }
 
 }  // namespace somvara

@@ -22,9 +22,11 @@ TypeCode DeclaredTypeCode(std::string_view cell)
 {
     TypeCode declared{std::string(cell)};
     std::string& code = declared.code;
-    if (Utf8Length(code) == 1)
+    // counted once: a code that gets its "0" has two characters
+    const std::size_t length = Utf8Length(code);
+    if (length == 1)
         code.insert(0, "0");
-    if (Utf8Length(code) == 3) {
+    if (length == 3) {
         code.resize(Utf8Prefix(code, 2));
         // "1 2" cut to "1 ": a document cannot carry the blank back, so it goes now
         code.resize(Trim(code).size());

@@ -131,6 +131,19 @@ TEST(CentsOfSlotText, OnlyPlainAmountsWithinTheExactRange)
             << "'" << c.text << "' with '" << c.format.decimalSeparator << "'";
 }
 
+TEST(FormatCents, WritesTheAmountFormatAmountWrites)
+{
+    const std::int64_t cases[] = {0, 5, -5, 99, 100, -100, 123456, -7, kMaxExactCents, -kMaxExactCents};
+    for (const std::int64_t cents : cases) {
+        const double amount = static_cast<double>(cents) / 100;
+        EXPECT_EQ(FormatCents(cents, ',').view(), FormatAmount(amount, kComma)) << cents;
+        EXPECT_EQ(FormatCents(cents, '.').view(), FormatAmount(amount, kPoint)) << cents;
+    }
+    // beyond what a double holds exactly, the integer's own digits
+    EXPECT_EQ(FormatCents(INT64_MAX, ',').view(), "92233720368547758,07");
+    EXPECT_EQ(FormatCents(INT64_MIN + 1, ',').view(), "-92233720368547758,07");
+}
+
 TEST(ParseSlotAmount, AlsoReadsTheDocumentsDecimalComma)
 {
     EXPECT_EQ(ParseSlotAmount("12,30", kPoint), 12.3);
@@ -167,6 +180,8 @@ TEST(FormatAmount, TwoDecimalsAtMostFourteenDigits)
         {-0.001, kComma, "0,00"},
         {-0.004, kPoint, "0.00"},
         {1e-300, kComma, "0,00"},
+        {4.9406564584124654e-324, kComma, "0,00"},  // the smallest subnormal
+        {0.0, kComma, "0,00"},
         {99999999999999.5, kComma, "1E14"},  // rounds up into a fifteenth digit
         {1e14, kComma, "1E14"},
         {123456789012340, kComma, "1,2345678901234E14"},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace somvara {
 namespace {
@@ -47,6 +49,114 @@ TEST(CleanText, LineBreaksAndCharactersXmlForbidsBecomeOneSpace)
         EXPECT_EQ(CleanText(c.in), c.out) << c.name;
         // the quick look asks for cleaning exactly where cleaning changes the text
         EXPECT_EQ(NeedsCleaning(c.in), c.out != c.in) << c.name;
+    }
+}
+
+// Texts are looked at eight bytes at a time, so each sequence is tried at every place
+// within and across those words, among plain letters.
+std::vector<std::string> AtEveryPlace(std::string_view sequence)
+{
+    std::vector<std::string> texts;
+    for (std::size_t before = 0; before <= 17; ++before)
+        for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{9}})
+            texts.push_back(std::string(before, 'a') + std::string(sequence) + std::string(after, 'b'));
+    return texts;
+}
+
+TEST(NeedsCleaning, AsksForCleaningExactlyWhereCleaningChangesTheText)
+{
+    const std::string sequences[] = {
+        "",
+        "\t",
+        std::string(1, '\0'),
+        "\x01",
+        "\x1F",
+        "\r\n",
+        " ",
+        "\x7F",
+        "\xC2\x80",
+        "\xC5\xBD",
+        "\xDF\xBF",  // two bytes
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xC2",
+        "\x80",
+        "\xBF",
+        "\xC2\x41",  // overlong, cut short, stray
+        "\xE0\xA0\x80",
+        "\xE0\x9F\xBF",
+        "\xED\x9F\xBF",
+        "\xED\xA0\x80",
+        "\xEF\xBF\xBD",
+        "\xE2\x82",
+        "\xEF\xBF\xBE",
+        "\xEF\xBF\xBF",
+        "\xEF\xBE\xBF",  // U+FFFE, U+FFFF, U+FFBF
+        "\xF0\x90\x80\x80",
+        "\xF0\x8F\xBF\xBF",
+        "\xF4\x8F\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xF8\x88\x80\x80\x80",
+        "\xFE",
+        "\xFF",
+        "\xF0\x90\x80",
+        "\x1F\xC5\xBD",  // a control beside a letter
+        "\xC5\xBD\x01",
+        "\xC5\xBDz\t\xC5",
+    };
+    for (const std::string& sequence : sequences)
+        for (const std::string& text : AtEveryPlace(sequence))
+            EXPECT_EQ(NeedsCleaning(text), CleanText(text) != text) << testing::PrintToString(text);
+}
+
+TEST(EscapeForDocument, EscapesTheFourCharactersWhereverTheyStand)
+{
+    const TextCase cases[] = {
+        {"ampersand", "&", "&amp;"},
+        {"quotation mark", "\"", "&quot;"},
+        {"less-than", "<", "&lt;"},
+        {"greater-than", ">", "&gt;"},
+        {"a reference is escaped again", "&amp;", "&amp;amp;"},
+        {"apostrophe and letters stay", "'\xC5\xBD", "'\xC5\xBD"},
+    };
+    for (const TextCase& c : cases) {
+        const std::vector<std::string> texts = AtEveryPlace(c.in);
+        const std::vector<std::string> escaped = AtEveryPlace(c.out);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(EscapeForDocument(texts[i]), escaped[i]) << c.name << ": " << texts[i];
+    }
+    // the text given back into kept storage holds only the new text
+    std::string out = "a long text from before";
+    EscapeForDocument("x<y", out);
+    EXPECT_EQ(out, "x&lt;y");
+}
+
+TEST(UpperAscii, ChangesOnlyTheLettersAToZWhereverTheyStand)
+{
+    const TextCase cases[] = {
+        {"the ends of the alphabet", "az", "AZ"},
+        {"beside them", "`{@[", "`{@["},
+        {"capitals stay", "AZ", "AZ"},
+        {"Lithuanian letters stay", "\xC4\x85\xC5\xBE\xC4\x97", "\xC4\x85\xC5\xBE\xC4\x97"},
+        {"bytes from 0x80 that end in a lowercase letter", "\xE1\xFA\xC1", "\xE1\xFA\xC1"},
+        {"controls and digits",
+         "\t\x01"
+         "09",
+         "\t\x01"
+         "09"},
+    };
+    for (const TextCase& c : cases) {
+        const std::vector<std::string> texts = AtEveryPlace(c.in);
+        const std::vector<std::string> expected = AtEveryPlace(c.out);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            std::string upper = expected[i];
+            // AtEveryPlace pads with lowercase letters, which are raised too
+            for (char& ch : upper)
+                if (ch == 'a' || ch == 'b')
+                    ch = static_cast<char>(ch - 'a' + 'A');
+            EXPECT_EQ(UpperAscii(texts[i]), upper) << c.name << ": " << texts[i];
+        }
     }
 }
 

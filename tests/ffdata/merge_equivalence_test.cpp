@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -122,7 +123,19 @@ void AddLine(Lists& lists, bool annexU, TEilute row, std::mt19937_64& random, Nu
         texts.slot(kAmountSlots[k]) = FormatAmount(amount, format);
     }
     TEilutes& list = annexU ? lists.cents.EilutesU : lists.cents.EilutesL;
-    if (annexU ? !MergeRowU(list, row, cents, format) : !MergeRowL(list, row, cents, format)) {
+    // the sheet reader looks the key up once and then sums or appends a row that holds only
+    // its annex's slots; half the lines go that way
+    if (random() % 2 == 0) {
+        TEilute annexRow;
+        for (const SlotField& field : (annexU ? kAnnexU : kAnnexL).slots)
+            annexRow.slot(field.slot) = row.slot(field.slot);
+        row = annexRow;
+        const TEilutes::KeyPlace place = list.FindKey(row);
+        if (place.equal)
+            list.SumInto(place, row, cents, format);
+        else
+            list.AppendNew(place, row, cents, format);
+    } else if (annexU ? !MergeRowU(list, row, cents, format) : !MergeRowL(list, row, cents, format)) {
         if (annexU)
             AppendRowU(list, row, cents, format);
         else
@@ -136,7 +149,25 @@ TEilute RandomKeyRow(std::mt19937_64& random)
     TEilute row;
     row.slot(Slot::Identifier) = std::to_string(38000000000 + random() % 6);
     row.slot(Slot::IdentifierKind) = std::to_string(1 + random() % 5);
-    row.slot(Slot::Name) = random() % 2 ? "JONAS" : "R&amp;D";
+    // names of every length a key's hash reads differently, some alike but for one byte
+    static const char* const kNames[] = {"",
+                                         "A",
+                                         "B",
+                                         "AB",
+                                         "ABC",
+                                         "ABD",
+                                         "ABCD",
+                                         "ABCE",
+                                         "JONAS JO",
+                                         "JONAS JP",
+                                         "JONAS JONAITIS",
+                                         "JONAS JONAITIT",
+                                         "JONAS JONAITIS 17",
+                                         "JONAS JONAITIS 18"};
+    if (random() % 4 != 0)
+        row.slot(Slot::Name) = random() % 2 ? "JONAS" : "R&amp;D";
+    else
+        row.slot(Slot::Name) = kNames[random() % std::size(kNames)];
     row.slot(Slot::ClassLetter) = random() % 2 ? "A" : "B";
     row.slot(Slot::TypeCode) = "0" + std::to_string(1 + random() % 2);
     row.slot(Slot::TaxRate) = std::to_string(random() % 20);

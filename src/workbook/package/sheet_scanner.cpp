@@ -277,7 +277,7 @@ SheetScanner::Token SheetScanner::Fail(XML_Error error, std::size_t at)
     return Token::Error;
 }
 
-bool SheetScanner::Check()
+bool SheetScanner::Check(std::size_t upTo)
 {
     const std::size_t at = at_;
     const int depth = depth_;
@@ -289,7 +289,8 @@ bool SheetScanner::Check()
     Token token = Token::Text;
     do
         token = Next(true);
-    while (token != Token::NeedMore && token != Token::End && token != Token::Error);
+    while (at_ < upTo && token != Token::NeedMore && token != Token::End && token != Token::Error);
+    const bool good = token != Token::Error && rootSeen_;
     at_ = tokenAt_ = at;
     depth_ = depth;
     rootSeen_ = rootSeen;
@@ -298,7 +299,6 @@ bool SheetScanner::Check()
     std::copy(open.begin(), open.end(), open_.begin());
     openSize_ = open.size();
     openAt_ = openAt;
-    const bool good = token != Token::Error;
     error_ = XML_ERROR_NONE;
     return good;
 }

@@ -38,8 +38,9 @@ public:
     // expat decides on them.
     Token Next(bool strict = false);
 
-    // Checks the bytes buffered so far (to the last whole token) without giving any token.
-    bool Check();
+    // Checks the tokens that start in the first `upTo` bytes buffered (to the last whole
+    // token) without giving any; false also when the root element has not begun in them.
+    bool Check(std::size_t upTo);
 
     // Of the last tag: the name, and the attributes as name, value, ..., nullptr.
     const char* name() const { return name_; }
@@ -48,6 +49,8 @@ public:
     const char* text() const { return text_; }
     int textLength() const { return textLength_; }
     XML_Error error() const { return error_; }
+    // Elements open after the last token.
+    int depth() const { return depth_; }
 
     // The line of the last token, or of the fault after Error.
     int line();

@@ -80,6 +80,7 @@ private:
     int CurrentLine() const;
     void Enter(const char* name, const char** attributes);
     void Leave(const char* name);
+    void TooDeep();
     [[noreturn]] void FailAtLine(const PartSource& stream, ReadErrorKind kind, const std::string& detail) const;
 
     XML_Parser parser_;

@@ -44,6 +44,7 @@ std::vector<Case> ShapesWritersUse()
         {"an abort gives its line", "<a>\n<b\ny='1'\r\n>\n\r\n<abort x=\"1\"/>\n</b></a>"},
         {"a finish ends the part early", "<a><finish/><b>never</b></a>"},
         {"nesting beyond the limit", "<a>" + Repeated("<d>", 300) + Repeated("</d>", 300) + "</a>"},
+        {"an empty element beyond the limit", "<a>" + Repeated("<d>", 255) + "<e/>" + Repeated("</d>", 255) + "</a>"},
         {"tags inside the root off the common shape",
          "<a><b x=\"it's\" y=\"\"/><c\tr=\"1\"  s='2' /><x:d x:r=\"1\" ></x:d ><e>\n</e\n><dd></dd>"
          "<f a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\"/>"
@@ -99,6 +100,7 @@ TEST(SheetScanner, HandsWhatItDoesNotReadToExpatWhole)
         {"end tag of a shorter name", "<a><bc></b></bc></a>"},
         {"end tag of a longer name", "<a><b></bc></b></a>"},
         {"non-ASCII name inside the root", "<a><\xC5\xBE></\xC5\xBE></a>"},
+        {"document type after a long prolog", "<!--" + std::string(70000, ' ') + "--><!DOCTYPE a><a/>"},
     };
     // expat's verdict on a fault may depend on where its input breaks: it gets the same reads
     for (const Case& c : cases) {

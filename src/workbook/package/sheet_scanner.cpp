@@ -196,7 +196,6 @@ void SheetScanner::Reset()
     lines_ = 1;
     lastCr_ = false;
     openSize_ = 0;
-    openAt_.clear();
     names_.clear();
     pieces_.clear();
     attributes_.assign(1, nullptr);
@@ -208,8 +207,8 @@ char* SheetScanner::Space(std::size_t size)
 {
     // room for a chunk and a token begun before it: a long token grows the buffer by
     // doubling, a chunk alone does not
-    if (buffer_.size() < end_ + size + 1) {
-        const std::size_t room = end_ + size + 1 + std::max<std::size_t>(4096, end_);
+    if (buffer_.size() < end_ + size + 1 + kRoom) {
+        const std::size_t room = end_ + size + 1 + kRoom + std::max<std::size_t>(4096, end_);
         buffer_.reserve(room);
         buffer_.resize(room);
     }
@@ -417,8 +416,8 @@ void SheetScanner::GrowOpen(std::size_t size)
 {
     if (open_.size() < size)
         open_.resize(std::max(open_.size() * 2, size));
-    if (openAt_.size() == openAt_.capacity())
-        openAt_.reserve(std::max<std::size_t>(openAt_.capacity() * 2, 16));
+    if (static_cast<std::size_t>(depth_) == openAt_.size())
+        openAt_.resize(std::max<std::size_t>(openAt_.size() * 2, 16));
 }
 
 SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
@@ -430,7 +429,8 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
     constexpr std::size_t kMostAttributes = 8;
     if (depth_ == 0)
         return Token::Skipped;
-    auto* b = reinterpret_cast<unsigned char*>(buffer_.data());
+    char* base = buffer_.data();
+    auto* b = reinterpret_cast<unsigned char*>(base);
     const std::uint8_t* names = strict ? kStrictNameClass.data() : kNameClass.data();
     std::size_t p = at_ + 1;
     const std::size_t nameStart = p;
@@ -440,8 +440,12 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
     while ((names[b[p]] & kNameBit) != 0)
         ++p;
     const std::size_t nameEnd = p;
-    // where each attribute's name and value start and end, filled as read rather than cleared
-    std::array<std::size_t, 4 * kMostAttributes> bounds;
+    // the attributes go straight where they are given, and where each name and value ends
+    // is kept to be cut there once the whole tag is read
+    if (attributes_.size() < 2 * kMostAttributes + 1)
+        attributes_.resize(2 * kMostAttributes + 1);
+    const char** out = attributes_.data();
+    std::array<std::size_t, 2 * kMostAttributes> ends;  // filled as read rather than cleared
     std::size_t count = 0;
     Token kind = Token::StartTag;
     for (;;) {
@@ -450,12 +454,14 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
             ++p;
             break;
         }
-        if (c == '/' && b[p + 1] == '>') {
+        if (c != ' ') {
+            if (c != '/' || b[p + 1] != '>')
+                return Token::Skipped;
             p += 2;
             kind = Token::EmptyTag;
             break;
         }
-        if (c != ' ' || count == kMostAttributes)
+        if (count == kMostAttributes)
             return Token::Skipped;
         ++p;
         const std::size_t attributeStart = p;
@@ -475,39 +481,35 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
             return Token::Skipped;
         const std::size_t length = attributeEnd - attributeStart;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t other = bounds[4 * i];
-            if (bounds[4 * i + 1] - other != length)
+            const char* other = out[2 * i];
+            if (ends[2 * i] - static_cast<std::size_t>(other - base) != length)
                 continue;
             std::size_t same = 0;
-            while (same < length && b[other + same] == b[attributeStart + same])
+            while (same < length && other[same] == base[attributeStart + same])
                 ++same;
             if (same == length)
                 return Token::Skipped;
         }
-        bounds[4 * count] = attributeStart;
-        bounds[4 * count + 1] = attributeEnd;
-        bounds[4 * count + 2] = valueStart;
-        bounds[4 * count + 3] = p;
+        out[2 * count] = base + attributeStart;
+        out[2 * count + 1] = base + valueStart;
+        ends[2 * count] = attributeEnd;
+        ends[2 * count + 1] = p;
         ++count;
         ++p;
     }
 
     rootSeen_ = true;
     if (kind == Token::StartTag)
-        Push(std::string_view(buffer_.data() + nameStart, nameEnd - nameStart));
+        Push(std::string_view(base + nameStart, nameEnd - nameStart));
     at_ = p;
     if (strict)
         return kind;
     // no name or value here is followed by a line end, so each ends where it stands
     b[nameEnd] = '\0';
-    name_ = buffer_.data() + nameStart;
-    if (attributes_.size() < 2 * count + 1)
-        attributes_.resize(2 * kMostAttributes + 1);
-    for (std::size_t i = 0; i < 2 * count; ++i) {
-        b[bounds[2 * i + 1]] = '\0';
-        attributes_[i] = buffer_.data() + bounds[2 * i];
-    }
-    attributes_[2 * count] = nullptr;
+    name_ = base + nameStart;
+    for (std::size_t i = 0; i < 2 * count; ++i)
+        b[ends[i]] = '\0';
+    out[2 * count] = nullptr;
     return kind;
 }
 
@@ -701,14 +703,13 @@ SheetScanner::Token SheetScanner::ReadEndTag(bool strict)
         return Fail(XML_ERROR_INVALID_TOKEN, p);
     if (depth_ == 0)
         return Fail(XML_ERROR_INVALID_TOKEN, tokenAt_);
-    const std::size_t top = openAt_.back();
+    const std::size_t top = openAt_[static_cast<std::size_t>(depth_ - 1)];
     const std::size_t length = nameEnd - nameStart;
     if (openSize_ - top - 1 != length || std::memcmp(open_.data() + top, buffer_.data() + nameStart, length) != 0)
         return Fail(XML_ERROR_TAG_MISMATCH, nameStart);
     // the name stays where it was stored until the next start tag
     name_ = open_.data() + top;
     openSize_ = top;
-    openAt_.pop_back();
     --depth_;
     at_ = p + 1;
     return Token::EndTag;
@@ -830,7 +831,8 @@ SheetScanner::Token SheetScanner::Reference(std::size_t at, std::string& out, st
 
 // Where the run of text from `at_` ends that gives one event as it stands: plain bytes, "]" that
 // starts no "]]>", whole UTF-8 sequences; in a CDATA section also "<" and "&".
-std::size_t SheetScanner::TextRunEnd(bool cdata) const
+template <bool cdata>
+std::size_t SheetScanner::TextRunEnd() const
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     std::size_t p = at_;
@@ -883,7 +885,7 @@ SheetScanner::Token SheetScanner::BadTextByte(std::size_t p)
 SheetScanner::Token SheetScanner::CharData()
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-    const std::size_t p = TextRunEnd(false);
+    const std::size_t p = TextRunEnd<false>();
     if (p > at_)
         return GiveText(buffer_.data() + at_, p - at_, p);
     const unsigned char c = b[p];
@@ -914,7 +916,7 @@ SheetScanner::Token SheetScanner::CharData()
 SheetScanner::Token SheetScanner::CdataText()
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-    const std::size_t p = TextRunEnd(true);
+    const std::size_t p = TextRunEnd<true>();
     if (p > at_)
         return GiveText(buffer_.data() + at_, p - at_, p);
     const unsigned char c = b[p];

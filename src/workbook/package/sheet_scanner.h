@@ -2,8 +2,10 @@
 
 #include <expat.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +70,9 @@ private:
     Token EndTag(bool strict);
     Token ReadEndTag(bool strict);
     Token Skip(const char* close, std::size_t from, bool comment);
-    std::size_t TextRunEnd(bool cdata) const;
+    // one loop for each, as text is read byte by byte
+    template <bool cdata>
+    std::size_t TextRunEnd() const;
     Token GiveText(const char* text, std::size_t length, std::size_t next);
     Token LineEnd(std::size_t p);
     Token BadTextByte(std::size_t p);
@@ -83,38 +87,56 @@ private:
     {
         if (depth_ == 0)
             return false;
-        const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data() + at_ + 2);
-        const std::size_t top = openAt_.back();
+        const char* b = buffer_.data() + at_ + 2;
+        const std::size_t top = openAt_[static_cast<std::size_t>(depth_ - 1)];
         const std::size_t length = openSize_ - top - 1;
-        if (end_ - at_ - 2 <= length || b[length] != '>')
+        if (end_ - at_ - 2 <= length || b[length] != '>' || !SameName(open_.data() + top, b, length, strict))
             return false;
-        const auto* open = reinterpret_cast<const unsigned char*>(open_.data() + top);
-        for (std::size_t i = 0; i < length; ++i)
-            if (open[i] != b[i] || (strict && open[i] >= 0x80))
-                return false;
         name_ = open_.data() + top;
         openSize_ = top;
-        openAt_.pop_back();
         --depth_;
         at_ += length + 3;
         return true;
     }
+    // Whether the `length` bytes at a and b are the same (strictly, and in ASCII). Both may
+    // be read a word past them: the buffer and the stored names keep that much room.
+    static bool SameName(const char* a, const char* b, std::size_t length, bool strict)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (length <= 8) {
+                std::uint64_t x = 0;
+                std::uint64_t y = 0;
+                std::memcpy(&x, a, 8);
+                std::memcpy(&y, b, 8);
+                const std::uint64_t mask = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+                return ((x ^ y) & mask) == 0 && (!strict || (x & mask & 0x8080808080808080) == 0);
+            }
+        }
+        for (std::size_t i = 0; i < length; ++i)
+            if (a[i] != b[i] || (strict && (a[i] & 0x80) != 0))
+                return false;
+        return true;
+    }
     void GrowOpen(std::size_t size);
-    // keeps the name of an element begun, for its end tag; inline as every start tag comes here
+    // keeps the name of an element begun, for its end tag; inline as every start tag comes
+    // here. The name stands in the buffer, which may be read a word past it.
     void Push(std::string_view name)
     {
         const std::size_t size = openSize_ + name.size() + 1;
-        if (open_.size() < size || openAt_.size() == openAt_.capacity())
-            GrowOpen(size);
+        if (open_.size() < size + kRoom || static_cast<std::size_t>(depth_) == openAt_.size())
+            GrowOpen(size + kRoom);
         char* to = open_.data() + openSize_;
-        for (const char c : name)
-            *to++ = c;
-        *to = '\0';
-        openAt_.push_back(openSize_);
+        std::memcpy(to, name.data(), name.size() <= kRoom ? kRoom : name.size());
+        to[name.size()] = '\0';
+        openAt_[static_cast<std::size_t>(depth_)] = openSize_;
         openSize_ = size;
         ++depth_;
     }
     void CountLines(std::size_t upTo);
+
+    // bytes kept readable past the buffered ones and past the stored names, for word-wide
+    // reads of short names
+    static constexpr std::size_t kRoom = 8;
 
     // a NUL stands after the buffered bytes, once any came: no table takes it for part of
     // a name, a value or text, so the scanning loops stop there without a bound
@@ -135,7 +157,8 @@ private:
     int lines_ = 1;
     bool lastCr_ = false;
 
-    // names of the open elements, each ended by a NUL, and where each starts
+    // names of the open elements, each ended by a NUL, and where each starts (the first
+    // depth_ entries)
     std::vector<char> open_;
     std::size_t openSize_ = 0;
     std::vector<std::size_t> openAt_;

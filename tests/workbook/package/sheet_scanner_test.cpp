@@ -135,6 +135,13 @@ TEST(SheetScanner, StreamsLongPartsInAnyReadSizeAsExpatDoes)
         {"the part cut short", LongSheet("<row r=\"1\"")},
         {"a duplicate attribute late in the part", LongSheet("<c r=\"1\" r=\"1\"/></sheetData></worksheet>")},
         {"an end tag of a longer name late in the part", LongSheet("<c></cc>\n</c></sheetData></worksheet>")},
+        // names up to a word long are compared at once, longer ones byte by byte
+        {"an end tag off in the seventh letter late in the part",
+         LongSheet("<abcdefg></abcdefX>\n</abcdefg></sheetData></worksheet>")},
+        {"an end tag off in the eighth letter late in the part",
+         LongSheet("<abcdefgh></abcdefgX>\n</abcdefgh></sheetData></worksheet>")},
+        {"an end tag off in the ninth letter late in the part",
+         LongSheet("<abcdefghi></abcdefghX>\n</abcdefghi></sheetData></worksheet>")},
         {"a token too long for small reads",
          LongSheet("\n<c v=\"" + std::string(5000, 'x') + "\"/></sheetData></worksheet>")},
     };

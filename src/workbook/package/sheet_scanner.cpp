@@ -302,38 +302,21 @@ bool SheetScanner::Check(std::size_t upTo)
     return good;
 }
 
-SheetScanner::Token SheetScanner::Next(bool strict)
+SheetScanner::Token SheetScanner::NextAtEdge(bool strict)
 {
-    for (;;) {
-        tokenAt_ = at_;
-        if (at_ == end_) {
-            if (!ended_)
-                return Token::NeedMore;
-            if (depth_ != 0 || !rootSeen_)
-                return Fail(XML_ERROR_NO_ELEMENTS, at_);
-            return Token::End;
-        }
-        Token token = Token::Skipped;
-        if (inCdata_) {
-            token = CdataText();
-        } else if (depth_ == 0) {
-            token = Prolog();
-            if (token == Token::Skipped && at_ == tokenAt_ && at_ < end_ && buffer_[at_] == '<')
-                token = Markup(strict);
-        } else if (buffer_[at_] != '<') {
-            token = CharData();
-        } else if (buffer_[at_ + 1] == '/') {
-            if (CloseByStoredName(strict))
-                return Token::EndTag;
-            token = ReadEndTag(strict);
-        } else {
-            token = PlainStartTag(strict);
-            if (token == Token::Skipped)
-                token = Markup(strict);
-        }
-        if (token != Token::Skipped)
-            return token;
+    if (at_ == end_) {
+        if (!ended_)
+            return Token::NeedMore;
+        if (depth_ != 0 || !rootSeen_)
+            return Fail(XML_ERROR_NO_ELEMENTS, at_);
+        return Token::End;
     }
+    if (inCdata_)
+        return CdataText();
+    const Token token = Prolog();
+    if (token == Token::Skipped && at_ == tokenAt_ && at_ < end_ && buffer_[at_] == '<')
+        return Markup(strict);
+    return token;
 }
 
 SheetScanner::Token SheetScanner::Prolog()

@@ -37,8 +37,30 @@ public:
     void Compact();
 
     // Scans the next token. With `strict`, names outside ASCII give Error too, so that
-    // expat decides on them.
-    Token Next(bool strict = false);
+    // expat decides on them. Inline, as it comes once a token: the tags and text inside the
+    // root are told apart here, the rest is NextAtEdge's.
+    Token Next(bool strict = false)
+    {
+        for (;;) {
+            tokenAt_ = at_;
+            Token token = Token::Skipped;
+            if (at_ == end_ || inCdata_ || depth_ == 0) {
+                token = NextAtEdge(strict);
+            } else if (buffer_[at_] != '<') {
+                token = CharData();
+            } else if (buffer_[at_ + 1] == '/') {
+                if (CloseByStoredName(strict))
+                    return Token::EndTag;
+                token = ReadEndTag(strict);
+            } else {
+                token = PlainStartTag(strict);
+                if (token == Token::Skipped)
+                    token = Markup(strict);
+            }
+            if (token != Token::Skipped)
+                return token;
+        }
+    }
 
     // Checks the tokens that start in the first `upTo` bytes buffered (to the last whole
     // token) without giving any; false also when the root element has not begun in them.
@@ -64,6 +86,8 @@ public:
 
 private:
     Token Fail(XML_Error error, std::size_t at);
+    // the end of the buffered bytes, a CDATA section, and what stands outside the root
+    Token NextAtEdge(bool strict);
     Token Markup(bool strict);
     Token StartTag(bool strict);
     Token PlainStartTag(bool strict);

@@ -150,7 +150,10 @@ private:
         if (open_.size() < size + kRoom || static_cast<std::size_t>(depth_) == openAt_.size())
             GrowOpen(size + kRoom);
         char* to = open_.data() + openSize_;
-        std::memcpy(to, name.data(), name.size() <= kRoom ? kRoom : name.size());
+        if (name.size() <= kRoom)
+            std::memcpy(to, name.data(), kRoom);  // one move, no call
+        else
+            std::memcpy(to, name.data(), name.size());
         to[name.size()] = '\0';
         openAt_[static_cast<std::size_t>(depth_)] = openSize_;
         openSize_ = size;

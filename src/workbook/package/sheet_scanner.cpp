@@ -50,6 +50,24 @@ constexpr std::array<std::uint8_t, 256> kValueClass = [] {
 }();
 
 bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where the run of plain bytes (of class 0 in `table`) from q ends, four a step: text and values
+// are read byte by byte. A byte is read only after a plain one, and the NUL after the buffered
+// bytes is plain in no table, so no bound is needed.
+std::size_t PlainRunEnd(const unsigned char* b, std::size_t p, const std::array<std::uint8_t, 256>& table)
+{
+    for (;;) {
+        if (table[b[p]] != kPlain)
+            return p;
+        if (table[b[p + 1]] != kPlain)
+            return p + 1;
+        if (table[b[p + 2]] != kPlain)
+            return p + 2;
+        if (table[b[p + 3]] != kPlain)
+            return p + 3;
+        p += 4;
+    }
+}
 constexpr std::uint8_t kNameStartBit = 1;
 constexpr std::uint8_t kNameBit = 2;
 
@@ -458,8 +476,7 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
             return Token::Skipped;
         p += 2;
         const std::size_t valueStart = p;
-        while (kValueClass[b[p]] == kPlain)
-            ++p;
+        p = PlainRunEnd(b, p, kValueClass);
         if (b[p] != '"')
             return Token::Skipped;
         const std::size_t length = attributeEnd - attributeStart;
@@ -820,8 +837,12 @@ std::size_t SheetScanner::TextRunEnd() const
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     std::size_t p = at_;
     for (;;) {
-        while (kTextClass[b[p]] == kPlain || (cdata && (b[p] == '<' || b[p] == '&')))
-            ++p;
+        if constexpr (cdata) {
+            while (kTextClass[b[p]] == kPlain || b[p] == '<' || b[p] == '&')
+                ++p;
+        } else {
+            p = PlainRunEnd(b, p, kTextClass);
+        }
         if (p == end_)
             return p;
         const unsigned char c = b[p];

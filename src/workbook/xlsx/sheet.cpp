@@ -207,19 +207,21 @@ void XlsxSheetRows::OnStart(const char* name, const char** attributes)
 {
     // a name of one letter has no prefix to drop
     const char* local = name[1] == '\0' ? name : LocalName(name);
+    if (local[0] != '\0' && local[1] == '\0') {
+        // the elements of every cell: <c>, <v>, and <t> of an inline string
+        if (local[0] == 'c') {
+            if (inRow_)
+                StartCell(attributes);
+        } else if (local[0] == 'v') {
+            if (inCell_ && !inInline_ && !sawInline_)
+                capture_ = true;
+        } else if (local[0] == 't') {
+            if (inInline_ && !inPhonetic_)
+                capture_ = true;
+        }
+        return;
+    }
     switch (local[0]) {
-    case 'c':
-        if (local[1] == '\0' && inRow_)
-            StartCell(attributes);
-        break;
-    case 'v':
-        if (local[1] == '\0' && inCell_ && !inInline_ && !sawInline_)
-            capture_ = true;
-        break;
-    case 't':
-        if (local[1] == '\0' && inInline_ && !inPhonetic_)
-            capture_ = true;
-        break;
     case 'i':
         if (inCell_ && Is(local, "is")) {
             // the inline string is the value; a stray <v> beside it is not
@@ -244,16 +246,16 @@ void XlsxSheetRows::OnStart(const char* name, const char** attributes)
 void XlsxSheetRows::OnEnd(const char* name)
 {
     const char* local = name[1] == '\0' ? name : LocalName(name);
-    switch (local[0]) {
-    case 'c':
-        if (local[1] == '\0' && inCell_)
-            EndCell();
-        break;
-    case 'v':
-    case 't':
-        if (local[1] == '\0')
+    if (local[0] != '\0' && local[1] == '\0') {
+        if (local[0] == 'c') {
+            if (inCell_)
+                EndCell();
+        } else if (local[0] == 'v' || local[0] == 't') {
             capture_ = false;
-        break;
+        }
+        return;
+    }
+    switch (local[0]) {
     case 'i':
         if (Is(local, "is"))
             inInline_ = false;
@@ -397,7 +399,7 @@ void XlsxSheetRows::StartCell(const char** attributes)
                 known = false;
             break;
         case 'i':
-            known = Is(type, "inlineStr");
+            known = std::strcmp(type, "inlineStr") == 0;  // one call, not a loop of nine
             kind = XlsxCellKind::Text;
             break;
         case 'b':

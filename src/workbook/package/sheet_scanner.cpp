@@ -421,7 +421,8 @@ void SheetScanner::GrowOpen(std::size_t size)
         openAt_.resize(std::max<std::size_t>(openAt_.size() * 2, 16));
 }
 
-SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
+template <bool strict>
+SheetScanner::Token SheetScanner::PlainStartTag()
 {
     // The shape nearly every tag of a sheet has: attributes each after one space, in double
     // quotes, their values free of references, white space and bytes from 0x80 up, each name
@@ -502,7 +503,7 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
     if (kind == Token::StartTag)
         Push(std::string_view(base + nameStart, nameEnd - nameStart));
     at_ = p;
-    if (strict)
+    if constexpr (strict)
         return kind;
     // no name or value here is followed by a line end, so each ends where it stands
     b[nameEnd] = '\0';
@@ -512,6 +513,9 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
     out[2 * count] = nullptr;
     return kind;
 }
+
+template SheetScanner::Token SheetScanner::PlainStartTag<false>();
+template SheetScanner::Token SheetScanner::PlainStartTag<true>();
 
 SheetScanner::Token SheetScanner::StartTag(bool strict)
 {

@@ -53,7 +53,7 @@ public:
                     return Token::EndTag;
                 token = ReadEndTag(strict);
             } else {
-                token = PlainStartTag(strict);
+                token = strict ? PlainStartTag<true>() : PlainStartTag<false>();
                 if (token == Token::Skipped)
                     token = Markup(strict);
             }
@@ -90,7 +90,9 @@ private:
     Token NextAtEdge(bool strict);
     Token Markup(bool strict);
     Token StartTag(bool strict);
-    Token PlainStartTag(bool strict);
+    // one for each, as every start tag comes here
+    template <bool strict>
+    Token PlainStartTag();
     Token EndTag(bool strict);
     Token ReadEndTag(bool strict);
     Token Skip(const char* close, std::size_t from, bool comment);

@@ -42,7 +42,7 @@ XmlHandler::~XmlHandler() { XML_ParserFree(parser_); }
 void XmlHandler::Reset()
 {
     XML_ParserReset(parser_, nullptr);
-    aborted_ = finished_ = suspended_ = finalFed_ = false;
+    aborted_ = finished_ = suspended_ = interrupted_ = finalFed_ = false;
     abortReason_.clear();
     fed_ = 0;
     depth_ = 0;
@@ -109,7 +109,7 @@ void XmlHandler::Abort(std::string reason, ReadErrorKind kind)
 {
     if (aborted_ || finished_)
         return;
-    aborted_ = true;
+    aborted_ = interrupted_ = true;
     abortReason_ = std::move(reason);
     abortKind_ = kind;
     if (reader_ == Reader::Expat)
@@ -120,7 +120,7 @@ void XmlHandler::Finish()
 {
     if (aborted_ || finished_)
         return;
-    finished_ = true;
+    finished_ = interrupted_ = true;
     if (reader_ == Reader::Expat)
         XML_StopParser(parser_, XML_FALSE);
 }
@@ -130,7 +130,7 @@ void XmlHandler::Suspend()
     if (reader_ == Reader::Expat)
         XML_StopParser(parser_, XML_TRUE);
     else
-        suspended_ = true;
+        suspended_ = interrupted_ = true;
 }
 
 int XmlHandler::CurrentLine() const
@@ -162,6 +162,7 @@ void XmlHandler::Decide(PartSource& stream)
 bool XmlHandler::Scan(PartSource& stream)
 {
     suspended_ = false;
+    interrupted_ = aborted_ || finished_;
     if (finished_ || finalFed_)
         return false;
     SheetScanner& scanner = *scanner_;
@@ -198,8 +199,7 @@ bool XmlHandler::Scan(PartSource& stream)
         case SheetScanner::Token::Error: FailAtLine(stream, ReadErrorKind::BadXml, XML_ErrorString(scanner.error()));
         case SheetScanner::Token::Skipped: break;
         }
-        // one test per event: any of the three is set by a callback
-        if (aborted_ || finished_ || suspended_) {
+        if (interrupted_) {
             if (aborted_)
                 FailAtLine(stream, abortKind_, abortReason_);
             return !finished_;

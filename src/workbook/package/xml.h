@@ -89,6 +89,8 @@ private:
     bool aborted_ = false;
     bool finished_ = false;
     bool suspended_ = false;
+    // any of the three set by a callback while scanning: one test per event
+    bool interrupted_ = false;
     bool finalFed_ = false;
     std::uint64_t fed_ = 0;
     int depth_ = 0;

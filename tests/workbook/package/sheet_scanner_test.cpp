@@ -40,6 +40,9 @@ std::vector<Case> ShapesWritersUse()
          "]>]]>y</a><!--after-->\n"},
         {"UTF-8 text and values",
          "<a v=\"\xC4\x85\xF0\x9F\x98\x80\">\xC5\xBE\xC4\x97\xE2\x82\xAC \xF4\x8F\xBF\xBF</a>"},
+        {"runs of text and values ending at every byte of a step",
+         "<a><b v=\"1\" w=\"12\" x=\"123\" y=\"1234\" z=\"12345\">1<i/>12<i/>123<i/>1234<i/>12345&amp;123456&lt;"
+         "1234567\r\n</b></a>"},
         {"empty elements and suspension at them", "<a><row r=\"1\"/><row r=\"2\"></row><b/><row/>\n</a>"},
         {"an abort gives its line", "<a>\n<b\ny='1'\r\n>\n\r\n<abort x=\"1\"/>\n</b></a>"},
         {"a finish ends the part early", "<a><finish/><b>never</b></a>"},

@@ -118,7 +118,7 @@ TEST(SheetScanner, HandsWhatItDoesNotReadToExpatWhole)
     }
 }
 
-// rows enough that what follows lies beyond the chunk the scanner checks first
+// rows enough that what follows lies beyond the bytes the scanner checks first
 std::string LongSheet(const std::string& tail)
 {
     std::string xml = "<?xml version=\"1.0\"?>\n<worksheet><sheetData>\n";

@@ -216,7 +216,7 @@ void SheetScanner::Reset()
     openSize_ = 0;
     names_.clear();
     pieces_.clear();
-    attributes_.assign(1, nullptr);
+    attributes_.assign(2 * kMostPlainAttributes + 1, nullptr);
     name_ = "";
     error_ = XML_ERROR_NONE;
 }
@@ -316,6 +316,7 @@ bool SheetScanner::Check(std::size_t upTo)
     std::copy(open.begin(), open.end(), open_.begin());
     openSize_ = open.size();
     openAt_ = openAt;
+    openDepths_ = openAt_.size();
     error_ = XML_ERROR_NONE;
     return good;
 }
@@ -419,6 +420,8 @@ void SheetScanner::GrowOpen(std::size_t size)
         open_.resize(std::max(open_.size() * 2, size));
     if (static_cast<std::size_t>(depth_) == openAt_.size())
         openAt_.resize(std::max<std::size_t>(openAt_.size() * 2, 16));
+    openBytes_ = open_.size();
+    openDepths_ = openAt_.size();
 }
 
 template <bool strict>
@@ -428,7 +431,7 @@ SheetScanner::Token SheetScanner::PlainStartTag()
     // quotes, their values free of references, white space and bytes from 0x80 up, each name
     // once; read in one pass and used where they stand. Anything else, and the root element,
     // gives Skipped and is read in full by StartTag.
-    constexpr std::size_t kMostAttributes = 8;
+    constexpr std::size_t kMostAttributes = kMostPlainAttributes;
     if (depth_ == 0)
         return Token::Skipped;
     char* base = buffer_.data();
@@ -444,9 +447,7 @@ SheetScanner::Token SheetScanner::PlainStartTag()
     const std::size_t nameEnd = p;
     // the attributes go straight where they are given, and where each name and value ends
     // is kept to be cut there once the whole tag is read
-    if (attributes_.size() < 2 * kMostAttributes + 1)
-        attributes_.resize(2 * kMostAttributes + 1);
-    const char** out = attributes_.data();
+    const char** out = attributes_.data();              // never shorter than all of them need
     std::array<std::size_t, 2 * kMostAttributes> ends;  // filled as read rather than cleared
     std::size_t count = 0;
     Token kind = Token::StartTag;
@@ -680,6 +681,8 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
     for (std::size_t i = 1; i < pieces_.size(); ++i)
         attributes_.push_back((pieces_[i].copied ? names_.data() : buffer_.data()) + pieces_[i].at);
     attributes_.push_back(nullptr);
+    if (attributes_.size() < 2 * kMostPlainAttributes + 1)
+        attributes_.resize(2 * kMostPlainAttributes + 1);
     name_ = (pieces_[0].copied ? names_.data() : buffer_.data()) + pieces_[0].at;
     return kind;
 }

@@ -149,7 +149,7 @@ private:
     void Push(std::string_view name)
     {
         const std::size_t size = openSize_ + name.size() + 1;
-        if (open_.size() < size + kRoom || static_cast<std::size_t>(depth_) == openAt_.size())
+        if (openBytes_ < size + kRoom || static_cast<std::size_t>(depth_) == openDepths_)
             GrowOpen(size + kRoom);
         char* to = open_.data() + openSize_;
         if (name.size() <= kRoom)
@@ -166,6 +166,8 @@ private:
     // bytes kept readable past the buffered ones and past the stored names, for word-wide
     // reads of short names
     static constexpr std::size_t kRoom = 8;
+    // a tag of the common shape has at most this many attributes
+    static constexpr std::size_t kMostPlainAttributes = 8;
 
     // a NUL stands after the buffered bytes, once any came: no table takes it for part of
     // a name, a value or text, so the scanning loops stop there without a bound
@@ -191,6 +193,9 @@ private:
     std::vector<char> open_;
     std::size_t openSize_ = 0;
     std::vector<std::size_t> openAt_;
+    // the sizes of the two, kept apart as every start tag asks for them
+    std::size_t openBytes_ = 0;
+    std::size_t openDepths_ = 0;
 
     // the last tag: its name and attributes, ended by a NUL where they stand in the
     // buffer, or copied with a NUL when decoded

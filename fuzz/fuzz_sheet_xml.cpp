@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (scanned.events != parsed.events || scanned.error != parsed.error)
         Differ("as a part", scanned, parsed);
 
-    // past the first chunk only the outcome counts where the read fails, as the two may
+    // past the bytes checked first only the outcome counts where the read fails, as the two may
     // stop at different points of a bad token; names outside ASCII are not checked there
     std::string late = "<r>";
     for (int line = 0; line < 4000; ++line)

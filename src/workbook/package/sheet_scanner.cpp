@@ -50,6 +50,24 @@ constexpr std::array<std::uint8_t, 256> kValueClass = [] {
 }();
 
 bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where the run of plain bytes (of class 0 in `table`) from q ends, four a step: text and values
+// are read byte by byte. A byte is read only after a plain one, and the NUL after the buffered
+// bytes is plain in no table, so no bound is needed.
+std::size_t PlainRunEnd(const unsigned char* b, std::size_t p, const std::array<std::uint8_t, 256>& table)
+{
+    for (;;) {
+        if (table[b[p]] != kPlain)
+            return p;
+        if (table[b[p + 1]] != kPlain)
+            return p + 1;
+        if (table[b[p + 2]] != kPlain)
+            return p + 2;
+        if (table[b[p + 3]] != kPlain)
+            return p + 3;
+        p += 4;
+    }
+}
 constexpr std::uint8_t kNameStartBit = 1;
 constexpr std::uint8_t kNameBit = 2;
 
@@ -196,10 +214,9 @@ void SheetScanner::Reset()
     lines_ = 1;
     lastCr_ = false;
     openSize_ = 0;
-    openAt_.clear();
     names_.clear();
     pieces_.clear();
-    attributes_.assign(1, nullptr);
+    attributes_.assign(2 * kMostPlainAttributes + 1, nullptr);
     name_ = "";
     error_ = XML_ERROR_NONE;
 }
@@ -208,8 +225,8 @@ char* SheetScanner::Space(std::size_t size)
 {
     // room for a chunk and a token begun before it: a long token grows the buffer by
     // doubling, a chunk alone does not
-    if (buffer_.size() < end_ + size + 1) {
-        const std::size_t room = end_ + size + 1 + std::max<std::size_t>(4096, end_);
+    if (buffer_.size() < end_ + size + 1 + kRoom) {
+        const std::size_t room = end_ + size + 1 + kRoom + std::max<std::size_t>(4096, end_);
         buffer_.reserve(room);
         buffer_.resize(room);
     }
@@ -277,7 +294,7 @@ SheetScanner::Token SheetScanner::Fail(XML_Error error, std::size_t at)
     return Token::Error;
 }
 
-bool SheetScanner::Check()
+bool SheetScanner::Check(std::size_t upTo)
 {
     const std::size_t at = at_;
     const int depth = depth_;
@@ -289,7 +306,8 @@ bool SheetScanner::Check()
     Token token = Token::Text;
     do
         token = Next(true);
-    while (token != Token::NeedMore && token != Token::End && token != Token::Error);
+    while (at_ < upTo && token != Token::NeedMore && token != Token::End && token != Token::Error);
+    const bool good = token != Token::Error && rootSeen_;
     at_ = tokenAt_ = at;
     depth_ = depth;
     rootSeen_ = rootSeen;
@@ -298,43 +316,26 @@ bool SheetScanner::Check()
     std::copy(open.begin(), open.end(), open_.begin());
     openSize_ = open.size();
     openAt_ = openAt;
-    const bool good = token != Token::Error;
+    openDepths_ = openAt_.size();
     error_ = XML_ERROR_NONE;
     return good;
 }
 
-SheetScanner::Token SheetScanner::Next(bool strict)
+SheetScanner::Token SheetScanner::NextAtEdge(bool strict)
 {
-    for (;;) {
-        tokenAt_ = at_;
-        if (at_ == end_) {
-            if (!ended_)
-                return Token::NeedMore;
-            if (depth_ != 0 || !rootSeen_)
-                return Fail(XML_ERROR_NO_ELEMENTS, at_);
-            return Token::End;
-        }
-        Token token = Token::Skipped;
-        if (inCdata_) {
-            token = CdataText();
-        } else if (depth_ == 0) {
-            token = Prolog();
-            if (token == Token::Skipped && at_ == tokenAt_ && at_ < end_ && buffer_[at_] == '<')
-                token = Markup(strict);
-        } else if (buffer_[at_] != '<') {
-            token = CharData();
-        } else if (buffer_[at_ + 1] == '/') {
-            if (CloseByStoredName(strict))
-                return Token::EndTag;
-            token = ReadEndTag(strict);
-        } else {
-            token = PlainStartTag(strict);
-            if (token == Token::Skipped)
-                token = Markup(strict);
-        }
-        if (token != Token::Skipped)
-            return token;
+    if (at_ == end_) {
+        if (!ended_)
+            return Token::NeedMore;
+        if (depth_ != 0 || !rootSeen_)
+            return Fail(XML_ERROR_NO_ELEMENTS, at_);
+        return Token::End;
     }
+    if (inCdata_)
+        return CdataText();
+    const Token token = Prolog();
+    if (token == Token::Skipped && at_ == tokenAt_ && at_ < end_ && buffer_[at_] == '<')
+        return Markup(strict);
+    return token;
 }
 
 SheetScanner::Token SheetScanner::Prolog()
@@ -417,20 +418,24 @@ void SheetScanner::GrowOpen(std::size_t size)
 {
     if (open_.size() < size)
         open_.resize(std::max(open_.size() * 2, size));
-    if (openAt_.size() == openAt_.capacity())
-        openAt_.reserve(std::max<std::size_t>(openAt_.capacity() * 2, 16));
+    if (static_cast<std::size_t>(depth_) == openAt_.size())
+        openAt_.resize(std::max<std::size_t>(openAt_.size() * 2, 16));
+    openBytes_ = open_.size();
+    openDepths_ = openAt_.size();
 }
 
-SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
+template <bool strict>
+SheetScanner::Token SheetScanner::PlainStartTag()
 {
     // The shape nearly every tag of a sheet has: attributes each after one space, in double
     // quotes, their values free of references, white space and bytes from 0x80 up, each name
     // once; read in one pass and used where they stand. Anything else, and the root element,
     // gives Skipped and is read in full by StartTag.
-    constexpr std::size_t kMostAttributes = 8;
+    constexpr std::size_t kMostAttributes = kMostPlainAttributes;
     if (depth_ == 0)
         return Token::Skipped;
-    auto* b = reinterpret_cast<unsigned char*>(buffer_.data());
+    char* base = buffer_.data();
+    auto* b = reinterpret_cast<unsigned char*>(base);
     const std::uint8_t* names = strict ? kStrictNameClass.data() : kNameClass.data();
     std::size_t p = at_ + 1;
     const std::size_t nameStart = p;
@@ -440,8 +445,10 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
     while ((names[b[p]] & kNameBit) != 0)
         ++p;
     const std::size_t nameEnd = p;
-    // where each attribute's name and value start and end, filled as read rather than cleared
-    std::array<std::size_t, 4 * kMostAttributes> bounds;
+    // the attributes go straight where they are given, and where each name and value ends
+    // is kept to be cut there once the whole tag is read
+    const char** out = attributes_.data();              // never shorter than all of them need
+    std::array<std::size_t, 2 * kMostAttributes> ends;  // filled as read rather than cleared
     std::size_t count = 0;
     Token kind = Token::StartTag;
     for (;;) {
@@ -450,12 +457,14 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
             ++p;
             break;
         }
-        if (c == '/' && b[p + 1] == '>') {
+        if (c != ' ') {
+            if (c != '/' || b[p + 1] != '>')
+                return Token::Skipped;
             p += 2;
             kind = Token::EmptyTag;
             break;
         }
-        if (c != ' ' || count == kMostAttributes)
+        if (count == kMostAttributes)
             return Token::Skipped;
         ++p;
         const std::size_t attributeStart = p;
@@ -469,47 +478,45 @@ SheetScanner::Token SheetScanner::PlainStartTag(bool strict)
             return Token::Skipped;
         p += 2;
         const std::size_t valueStart = p;
-        while (kValueClass[b[p]] == kPlain)
-            ++p;
+        p = PlainRunEnd(b, p, kValueClass);
         if (b[p] != '"')
             return Token::Skipped;
         const std::size_t length = attributeEnd - attributeStart;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t other = bounds[4 * i];
-            if (bounds[4 * i + 1] - other != length)
+            const char* other = out[2 * i];
+            if (ends[2 * i] - static_cast<std::size_t>(other - base) != length)
                 continue;
             std::size_t same = 0;
-            while (same < length && b[other + same] == b[attributeStart + same])
+            while (same < length && other[same] == base[attributeStart + same])
                 ++same;
             if (same == length)
                 return Token::Skipped;
         }
-        bounds[4 * count] = attributeStart;
-        bounds[4 * count + 1] = attributeEnd;
-        bounds[4 * count + 2] = valueStart;
-        bounds[4 * count + 3] = p;
+        out[2 * count] = base + attributeStart;
+        out[2 * count + 1] = base + valueStart;
+        ends[2 * count] = attributeEnd;
+        ends[2 * count + 1] = p;
         ++count;
         ++p;
     }
 
     rootSeen_ = true;
     if (kind == Token::StartTag)
-        Push(std::string_view(buffer_.data() + nameStart, nameEnd - nameStart));
+        Push(std::string_view(base + nameStart, nameEnd - nameStart));
     at_ = p;
-    if (strict)
+    if constexpr (strict)
         return kind;
     // no name or value here is followed by a line end, so each ends where it stands
     b[nameEnd] = '\0';
-    name_ = buffer_.data() + nameStart;
-    if (attributes_.size() < 2 * count + 1)
-        attributes_.resize(2 * kMostAttributes + 1);
-    for (std::size_t i = 0; i < 2 * count; ++i) {
-        b[bounds[2 * i + 1]] = '\0';
-        attributes_[i] = buffer_.data() + bounds[2 * i];
-    }
-    attributes_[2 * count] = nullptr;
+    name_ = base + nameStart;
+    for (std::size_t i = 0; i < 2 * count; ++i)
+        b[ends[i]] = '\0';
+    out[2 * count] = nullptr;
     return kind;
 }
+
+template SheetScanner::Token SheetScanner::PlainStartTag<false>();
+template SheetScanner::Token SheetScanner::PlainStartTag<true>();
 
 SheetScanner::Token SheetScanner::StartTag(bool strict)
 {
@@ -674,6 +681,8 @@ SheetScanner::Token SheetScanner::StartTag(bool strict)
     for (std::size_t i = 1; i < pieces_.size(); ++i)
         attributes_.push_back((pieces_[i].copied ? names_.data() : buffer_.data()) + pieces_[i].at);
     attributes_.push_back(nullptr);
+    if (attributes_.size() < 2 * kMostPlainAttributes + 1)
+        attributes_.resize(2 * kMostPlainAttributes + 1);
     name_ = (pieces_[0].copied ? names_.data() : buffer_.data()) + pieces_[0].at;
     return kind;
 }
@@ -701,14 +710,13 @@ SheetScanner::Token SheetScanner::ReadEndTag(bool strict)
         return Fail(XML_ERROR_INVALID_TOKEN, p);
     if (depth_ == 0)
         return Fail(XML_ERROR_INVALID_TOKEN, tokenAt_);
-    const std::size_t top = openAt_.back();
+    const std::size_t top = openAt_[static_cast<std::size_t>(depth_ - 1)];
     const std::size_t length = nameEnd - nameStart;
     if (openSize_ - top - 1 != length || std::memcmp(open_.data() + top, buffer_.data() + nameStart, length) != 0)
         return Fail(XML_ERROR_TAG_MISMATCH, nameStart);
     // the name stays where it was stored until the next start tag
     name_ = open_.data() + top;
     openSize_ = top;
-    openAt_.pop_back();
     --depth_;
     at_ = p + 1;
     return Token::EndTag;
@@ -830,13 +838,18 @@ SheetScanner::Token SheetScanner::Reference(std::size_t at, std::string& out, st
 
 // Where the run of text from `at_` ends that gives one event as it stands: plain bytes, "]" that
 // starts no "]]>", whole UTF-8 sequences; in a CDATA section also "<" and "&".
-std::size_t SheetScanner::TextRunEnd(bool cdata) const
+template <bool cdata>
+std::size_t SheetScanner::TextRunEnd() const
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
     std::size_t p = at_;
     for (;;) {
-        while (kTextClass[b[p]] == kPlain || (cdata && (b[p] == '<' || b[p] == '&')))
-            ++p;
+        if constexpr (cdata) {
+            while (kTextClass[b[p]] == kPlain || b[p] == '<' || b[p] == '&')
+                ++p;
+        } else {
+            p = PlainRunEnd(b, p, kTextClass);
+        }
         if (p == end_)
             return p;
         const unsigned char c = b[p];
@@ -883,7 +896,7 @@ SheetScanner::Token SheetScanner::BadTextByte(std::size_t p)
 SheetScanner::Token SheetScanner::CharData()
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-    const std::size_t p = TextRunEnd(false);
+    const std::size_t p = TextRunEnd<false>();
     if (p > at_)
         return GiveText(buffer_.data() + at_, p - at_, p);
     const unsigned char c = b[p];
@@ -914,7 +927,7 @@ SheetScanner::Token SheetScanner::CharData()
 SheetScanner::Token SheetScanner::CdataText()
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-    const std::size_t p = TextRunEnd(true);
+    const std::size_t p = TextRunEnd<true>();
     if (p > at_)
         return GiveText(buffer_.data() + at_, p - at_, p);
     const unsigned char c = b[p];

@@ -2,8 +2,10 @@
 
 #include <expat.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +37,34 @@ public:
     void Compact();
 
     // Scans the next token. With `strict`, names outside ASCII give Error too, so that
-    // expat decides on them.
-    Token Next(bool strict = false);
+    // expat decides on them. Inline, as it comes once a token: the tags and text inside the
+    // root are told apart here, the rest is NextAtEdge's.
+    Token Next(bool strict = false)
+    {
+        for (;;) {
+            tokenAt_ = at_;
+            Token token = Token::Skipped;
+            if (at_ == end_ || inCdata_ || depth_ == 0) {
+                token = NextAtEdge(strict);
+            } else if (buffer_[at_] != '<') {
+                token = CharData();
+            } else if (buffer_[at_ + 1] == '/') {
+                if (CloseByStoredName(strict))
+                    return Token::EndTag;
+                token = ReadEndTag(strict);
+            } else {
+                token = strict ? PlainStartTag<true>() : PlainStartTag<false>();
+                if (token == Token::Skipped)
+                    token = Markup(strict);
+            }
+            if (token != Token::Skipped)
+                return token;
+        }
+    }
 
-    // Checks the bytes buffered so far (to the last whole token) without giving any token.
-    bool Check();
+    // Checks the tokens that start in the first `upTo` bytes buffered (to the last whole
+    // token) without giving any; false also when the root element has not begun in them.
+    bool Check(std::size_t upTo);
 
     // Of the last tag: the name, and the attributes as name, value, ..., nullptr.
     const char* name() const { return name_; }
@@ -48,6 +73,8 @@ public:
     const char* text() const { return text_; }
     int textLength() const { return textLength_; }
     XML_Error error() const { return error_; }
+    // Elements open after the last token.
+    int depth() const { return depth_; }
 
     // The line of the last token, or of the fault after Error.
     int line();
@@ -59,13 +86,19 @@ public:
 
 private:
     Token Fail(XML_Error error, std::size_t at);
+    // the end of the buffered bytes, a CDATA section, and what stands outside the root
+    Token NextAtEdge(bool strict);
     Token Markup(bool strict);
     Token StartTag(bool strict);
-    Token PlainStartTag(bool strict);
+    // one for each, as every start tag comes here
+    template <bool strict>
+    Token PlainStartTag();
     Token EndTag(bool strict);
     Token ReadEndTag(bool strict);
     Token Skip(const char* close, std::size_t from, bool comment);
-    std::size_t TextRunEnd(bool cdata) const;
+    // one loop for each, as text is read byte by byte
+    template <bool cdata>
+    std::size_t TextRunEnd() const;
     Token GiveText(const char* text, std::size_t length, std::size_t next);
     Token LineEnd(std::size_t p);
     Token BadTextByte(std::size_t p);
@@ -80,38 +113,61 @@ private:
     {
         if (depth_ == 0)
             return false;
-        const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data() + at_ + 2);
-        const std::size_t top = openAt_.back();
+        const char* b = buffer_.data() + at_ + 2;
+        const std::size_t top = openAt_[static_cast<std::size_t>(depth_ - 1)];
         const std::size_t length = openSize_ - top - 1;
-        if (end_ - at_ - 2 <= length || b[length] != '>')
+        if (end_ - at_ - 2 <= length || b[length] != '>' || !SameName(open_.data() + top, b, length, strict))
             return false;
-        const auto* open = reinterpret_cast<const unsigned char*>(open_.data() + top);
-        for (std::size_t i = 0; i < length; ++i)
-            if (open[i] != b[i] || (strict && open[i] >= 0x80))
-                return false;
         name_ = open_.data() + top;
         openSize_ = top;
-        openAt_.pop_back();
         --depth_;
         at_ += length + 3;
         return true;
     }
+    // Whether the `length` bytes at a and b are the same (strictly, and in ASCII). Both may
+    // be read a word past them: the buffer and the stored names keep that much room.
+    static bool SameName(const char* a, const char* b, std::size_t length, bool strict)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (length <= 8) {
+                std::uint64_t x = 0;
+                std::uint64_t y = 0;
+                std::memcpy(&x, a, 8);
+                std::memcpy(&y, b, 8);
+                const std::uint64_t mask = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+                return ((x ^ y) & mask) == 0 && (!strict || (x & mask & 0x8080808080808080) == 0);
+            }
+        }
+        for (std::size_t i = 0; i < length; ++i)
+            if (a[i] != b[i] || (strict && (a[i] & 0x80) != 0))
+                return false;
+        return true;
+    }
     void GrowOpen(std::size_t size);
-    // keeps the name of an element begun, for its end tag; inline as every start tag comes here
+    // keeps the name of an element begun, for its end tag; inline as every start tag comes
+    // here. The name stands in the buffer, which may be read a word past it.
     void Push(std::string_view name)
     {
         const std::size_t size = openSize_ + name.size() + 1;
-        if (open_.size() < size || openAt_.size() == openAt_.capacity())
-            GrowOpen(size);
+        if (openBytes_ < size + kRoom || static_cast<std::size_t>(depth_) == openDepths_)
+            GrowOpen(size + kRoom);
         char* to = open_.data() + openSize_;
-        for (const char c : name)
-            *to++ = c;
-        *to = '\0';
-        openAt_.push_back(openSize_);
+        if (name.size() <= kRoom)
+            std::memcpy(to, name.data(), kRoom);  // one move, no call
+        else
+            std::memcpy(to, name.data(), name.size());
+        to[name.size()] = '\0';
+        openAt_[static_cast<std::size_t>(depth_)] = openSize_;
         openSize_ = size;
         ++depth_;
     }
     void CountLines(std::size_t upTo);
+
+    // bytes kept readable past the buffered ones and past the stored names, for word-wide
+    // reads of short names
+    static constexpr std::size_t kRoom = 8;
+    // a tag of the common shape has at most this many attributes
+    static constexpr std::size_t kMostPlainAttributes = 8;
 
     // a NUL stands after the buffered bytes, once any came: no table takes it for part of
     // a name, a value or text, so the scanning loops stop there without a bound
@@ -132,10 +188,14 @@ private:
     int lines_ = 1;
     bool lastCr_ = false;
 
-    // names of the open elements, each ended by a NUL, and where each starts
+    // names of the open elements, each ended by a NUL, and where each starts (the first
+    // depth_ entries)
     std::vector<char> open_;
     std::size_t openSize_ = 0;
     std::vector<std::size_t> openAt_;
+    // the sizes of the two, kept apart as every start tag asks for them
+    std::size_t openBytes_ = 0;
+    std::size_t openDepths_ = 0;
 
     // the last tag: its name and attributes, ended by a NUL where they stand in the
     // buffer, or copied with a NUL when decoded

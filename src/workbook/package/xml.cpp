@@ -9,6 +9,14 @@ namespace {
 
 // big chunks keep the inflate and parse loops tight
 constexpr int kChunkBytes = 256 * 1024;
+// The bytes the scanner checks before any event, to hand the part to expat whole if it
+// cannot read them. What only the start of a part may hold (a byte order mark, the XML
+// declaration and its encoding) lies in them, and so must the root's start tag, which
+// keeps a document type declaration there too. Past them the scanner reads on by itself:
+// it gives expat's events for all it accepts and refuses all expat refuses (names outside
+// ASCII aside), only its message and line for a fault may differ. The fuzz target asks
+// for expat's very message on parts up to 64 KiB, so the window is no smaller.
+constexpr std::size_t kCheckBytes = 64 * 1024;
 // no part of a workbook nests deeper than a few levels; expat keeps every open tag
 constexpr int kMaxDepth = 256;
 
@@ -34,7 +42,7 @@ XmlHandler::~XmlHandler() { XML_ParserFree(parser_); }
 void XmlHandler::Reset()
 {
     XML_ParserReset(parser_, nullptr);
-    aborted_ = finished_ = suspended_ = finalFed_ = false;
+    aborted_ = finished_ = suspended_ = interrupted_ = finalFed_ = false;
     abortReason_.clear();
     fed_ = 0;
     depth_ = 0;
@@ -80,10 +88,15 @@ void XmlHandler::Install()
 void XmlHandler::Enter(const char* name, const char** attributes)
 {
     if (++depth_ > kMaxDepth) {
-        Abort("elements are nested more than " + std::to_string(kMaxDepth) + " levels deep", ReadErrorKind::TooLarge);
+        TooDeep();
         return;
     }
     OnStart(name, attributes);
+}
+
+void XmlHandler::TooDeep()
+{
+    Abort("elements are nested more than " + std::to_string(kMaxDepth) + " levels deep", ReadErrorKind::TooLarge);
 }
 
 void XmlHandler::Leave(const char* name)
@@ -96,7 +109,7 @@ void XmlHandler::Abort(std::string reason, ReadErrorKind kind)
 {
     if (aborted_ || finished_)
         return;
-    aborted_ = true;
+    aborted_ = interrupted_ = true;
     abortReason_ = std::move(reason);
     abortKind_ = kind;
     if (reader_ == Reader::Expat)
@@ -107,7 +120,7 @@ void XmlHandler::Finish()
 {
     if (aborted_ || finished_)
         return;
-    finished_ = true;
+    finished_ = interrupted_ = true;
     if (reader_ == Reader::Expat)
         XML_StopParser(parser_, XML_FALSE);
 }
@@ -117,7 +130,7 @@ void XmlHandler::Suspend()
     if (reader_ == Reader::Expat)
         XML_StopParser(parser_, XML_TRUE);
     else
-        suspended_ = true;
+        suspended_ = interrupted_ = true;
 }
 
 int XmlHandler::CurrentLine() const
@@ -133,15 +146,15 @@ void XmlHandler::FailAtLine(const PartSource& stream, ReadErrorKind kind, const 
 
 void XmlHandler::Decide(PartSource& stream)
 {
-    // the first chunk decides, before any event: scanned when the scanner reads all of it,
+    // the first bytes decide, before any event: scanned when the scanner reads all of them,
     // else expat parses the part from its first byte
-    while (!scanner_->ended() && scanner_->bufferedBytes() < static_cast<std::size_t>(kChunkBytes)) {
+    while (!scanner_->ended() && scanner_->bufferedBytes() < kCheckBytes) {
         const std::size_t chunk = ChunkFor(stream);
         const std::size_t got = stream.Read(scanner_->Space(chunk), chunk);
         scanner_->Append(got);
         firstReads_.push_back(got);
     }
-    reader_ = scanner_->Check() ? Reader::Scanner : Reader::Expat;
+    reader_ = scanner_->Check(kCheckBytes) ? Reader::Scanner : Reader::Expat;
     if (reader_ == Reader::Scanner)
         firstReads_.clear();
 }
@@ -149,38 +162,48 @@ void XmlHandler::Decide(PartSource& stream)
 bool XmlHandler::Scan(PartSource& stream)
 {
     suspended_ = false;
+    interrupted_ = aborted_ || finished_;
+    if (finished_ || finalFed_)
+        return false;
+    SheetScanner& scanner = *scanner_;
     for (;;) {
-        if (finished_ || finalFed_)
-            return false;
-        switch (scanner_->Next()) {
-        case SheetScanner::Token::StartTag: Enter(scanner_->name(), scanner_->attributes()); break;
+        switch (scanner.Next()) {
+        case SheetScanner::Token::StartTag:
+            // the scanner counts the open elements as Enter does
+            if (scanner.depth() > kMaxDepth)
+                TooDeep();
+            else
+                OnStart(scanner.name(), scanner.attributes());
+            break;
         case SheetScanner::Token::EmptyTag:
             // as expat does, the end of an empty element follows even a stop at its start
-            Enter(scanner_->name(), scanner_->attributes());
-            Leave(scanner_->name());
+            if (scanner.depth() >= kMaxDepth)
+                TooDeep();
+            else
+                OnStart(scanner.name(), scanner.attributes());
+            OnEnd(scanner.name());
             break;
-        case SheetScanner::Token::EndTag: Leave(scanner_->name()); break;
-        case SheetScanner::Token::Text: OnText(scanner_->text(), scanner_->textLength()); break;
+        case SheetScanner::Token::EndTag: OnEnd(scanner.name()); break;
+        case SheetScanner::Token::Text: OnText(scanner.text(), scanner.textLength()); break;
         case SheetScanner::Token::NeedMore: {
-            if (scanner_->pendingBytes() > maxTokenBytes_)
+            if (scanner.pendingBytes() > maxTokenBytes_)
                 FailAtLine(stream, ReadErrorKind::TooLarge, "an XML token is too long");
-            scanner_->Compact();
+            scanner.Compact();
             const std::size_t chunk = ChunkFor(stream);
-            const std::size_t got = stream.Read(scanner_->Space(chunk), chunk);
+            const std::size_t got = stream.Read(scanner.Space(chunk), chunk);
             fed_ += got;
-            scanner_->Append(got);
+            scanner.Append(got);
             continue;
         }
         case SheetScanner::Token::End: finalFed_ = true; return false;
-        case SheetScanner::Token::Error: FailAtLine(stream, ReadErrorKind::BadXml, XML_ErrorString(scanner_->error()));
+        case SheetScanner::Token::Error: FailAtLine(stream, ReadErrorKind::BadXml, XML_ErrorString(scanner.error()));
         case SheetScanner::Token::Skipped: break;
         }
-        if (aborted_)
-            FailAtLine(stream, abortKind_, abortReason_);
-        if (finished_)
-            return false;
-        if (suspended_)
-            return true;
+        if (interrupted_) {
+            if (aborted_)
+                FailAtLine(stream, abortKind_, abortReason_);
+            return !finished_;
+        }
     }
 }
 

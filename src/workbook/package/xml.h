@@ -80,6 +80,7 @@ private:
     int CurrentLine() const;
     void Enter(const char* name, const char** attributes);
     void Leave(const char* name);
+    void TooDeep();
     [[noreturn]] void FailAtLine(const PartSource& stream, ReadErrorKind kind, const std::string& detail) const;
 
     XML_Parser parser_;
@@ -88,6 +89,8 @@ private:
     bool aborted_ = false;
     bool finished_ = false;
     bool suspended_ = false;
+    // any of the three set by a callback while scanning: one test per event
+    bool interrupted_ = false;
     bool finalFed_ = false;
     std::uint64_t fed_ = 0;
     int depth_ = 0;

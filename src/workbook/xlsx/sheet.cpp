@@ -230,20 +230,23 @@ void XlsxSheetRows::LoadNextRow()
 
 void XlsxSheetRows::OnStart(const char* name, const char** attributes)
 {
-    const char* local = LocalName(name);
+    // a name of one letter has no prefix to drop
+    const char* local = name[1] == '\0' ? name : LocalName(name);
+    if (local[0] != '\0' && local[1] == '\0') {
+        // the elements of every cell: <c>, <v>, and <t> of an inline string
+        if (local[0] == 'c') {
+            if (inRow_)
+                StartCell(attributes);
+        } else if (local[0] == 'v') {
+            if (inCell_ && !inInline_ && !sawInline_)
+                capture_ = true;
+        } else if (local[0] == 't') {
+            if (inInline_ && !inPhonetic_)
+                capture_ = true;
+        }
+        return;
+    }
     switch (local[0]) {
-    case 'c':
-        if (local[1] == '\0' && inRow_)
-            StartCell(attributes);
-        break;
-    case 'v':
-        if (local[1] == '\0' && inCell_ && !inInline_ && !sawInline_)
-            capture_ = true;
-        break;
-    case 't':
-        if (local[1] == '\0' && inInline_ && !inPhonetic_)
-            capture_ = true;
-        break;
     case 'i':
         if (inCell_ && Is(local, "is")) {
             // the inline string is the value; a stray <v> beside it is not
@@ -267,17 +270,17 @@ void XlsxSheetRows::OnStart(const char* name, const char** attributes)
 
 void XlsxSheetRows::OnEnd(const char* name)
 {
-    const char* local = LocalName(name);
-    switch (local[0]) {
-    case 'c':
-        if (local[1] == '\0' && inCell_)
-            EndCell();
-        break;
-    case 'v':
-    case 't':
-        if (local[1] == '\0')
+    const char* local = name[1] == '\0' ? name : LocalName(name);
+    if (local[0] != '\0' && local[1] == '\0') {
+        if (local[0] == 'c') {
+            if (inCell_)
+                EndCell();
+        } else if (local[0] == 'v' || local[0] == 't') {
             capture_ = false;
-        break;
+        }
+        return;
+    }
+    switch (local[0]) {
     case 'i':
         if (Is(local, "is"))
             inInline_ = false;
@@ -322,7 +325,14 @@ void XlsxSheetRows::OnText(const char* text, int length)
 void XlsxSheetRows::StartRow(const char** attributes)
 {
     long long number = parsingRow_ + 1;
-    const char* r = FindAttribute(attributes, "r");
+    const char* r = nullptr;
+    for (const char** a = attributes; *a != nullptr; a += 2) {
+        const char* local = (*a)[1] == '\0' ? *a : LocalName(*a);
+        if (local[0] == 'r' && local[1] == '\0') {
+            r = a[1];
+            break;
+        }
+    }
     if (r != nullptr && !ParseCount(r, kMaxSheetRows, number)) {
         Abort("bad row number \"" + std::string(r).substr(0, 32) + "\"");
         return;
@@ -359,7 +369,8 @@ void XlsxSheetRows::StartCell(const char** attributes)
     const char* type = nullptr;
     const char* style = nullptr;
     for (const char** a = attributes; *a != nullptr; a += 2) {
-        const char* local = LocalName(a[0]);
+        // "r", "t" and "s" stand mostly without a prefix
+        const char* local = a[0][1] == '\0' ? a[0] : LocalName(a[0]);
         if (local[1] != '\0')
             continue;
         if (local[0] == 'r')
@@ -401,17 +412,37 @@ void XlsxSheetRows::StartCell(const char** attributes)
 
     XlsxCellKind kind = XlsxCellKind::Number;
     if (type != nullptr) {
-        if (Is(type, "s"))
-            kind = XlsxCellKind::SharedString;
-        else if (Is(type, "str") || Is(type, "inlineStr"))
+        // by the first letter, then the whole name
+        bool known = true;
+        switch (type[0]) {
+        case 's':
+            if (type[1] == '\0')
+                kind = XlsxCellKind::SharedString;
+            else if (Is(type, "str"))
+                kind = XlsxCellKind::Text;
+            else
+                known = false;
+            break;
+        case 'i':
+            known = std::strcmp(type, "inlineStr") == 0;  // one call, not a loop of nine
             kind = XlsxCellKind::Text;
-        else if (Is(type, "b"))
+            break;
+        case 'b':
+            known = type[1] == '\0';
             kind = XlsxCellKind::Boolean;
-        else if (Is(type, "e"))
+            break;
+        case 'e':
+            known = type[1] == '\0';
             kind = XlsxCellKind::ErrorValue;
-        else if (Is(type, "d"))
+            break;
+        case 'd':
+            known = type[1] == '\0';
             kind = XlsxCellKind::IsoDate;
-        else if (!Is(type, "n")) {
+            break;
+        case 'n': known = type[1] == '\0'; break;
+        default: known = false;
+        }
+        if (!known) {
             Abort("unknown cell type \"" + std::string(type).substr(0, 32) + "\"");
             return;
         }

@@ -40,10 +40,14 @@ std::vector<Case> ShapesWritersUse()
          "]>]]>y</a><!--after-->\n"},
         {"UTF-8 text and values",
          "<a v=\"\xC4\x85\xF0\x9F\x98\x80\">\xC5\xBE\xC4\x97\xE2\x82\xAC \xF4\x8F\xBF\xBF</a>"},
+        {"runs of text and values ending at every byte of a step",
+         "<a><b v=\"1\" w=\"12\" x=\"123\" y=\"1234\" z=\"12345\">1<i/>12<i/>123<i/>1234<i/>12345&amp;123456&lt;"
+         "1234567\r\n</b></a>"},
         {"empty elements and suspension at them", "<a><row r=\"1\"/><row r=\"2\"></row><b/><row/>\n</a>"},
         {"an abort gives its line", "<a>\n<b\ny='1'\r\n>\n\r\n<abort x=\"1\"/>\n</b></a>"},
         {"a finish ends the part early", "<a><finish/><b>never</b></a>"},
         {"nesting beyond the limit", "<a>" + Repeated("<d>", 300) + Repeated("</d>", 300) + "</a>"},
+        {"an empty element beyond the limit", "<a>" + Repeated("<d>", 255) + "<e/>" + Repeated("</d>", 255) + "</a>"},
         {"tags inside the root off the common shape",
          "<a><b x=\"it's\" y=\"\"/><c\tr=\"1\"  s='2' /><x:d x:r=\"1\" ></x:d ><e>\n</e\n><dd></dd>"
          "<f a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\" a9=\"9\"/>"
@@ -99,6 +103,7 @@ TEST(SheetScanner, HandsWhatItDoesNotReadToExpatWhole)
         {"end tag of a shorter name", "<a><bc></b></bc></a>"},
         {"end tag of a longer name", "<a><b></bc></b></a>"},
         {"non-ASCII name inside the root", "<a><\xC5\xBE></\xC5\xBE></a>"},
+        {"document type after a long prolog", "<!--" + std::string(70000, ' ') + "--><!DOCTYPE a><a/>"},
     };
     // expat's verdict on a fault may depend on where its input breaks: it gets the same reads
     for (const Case& c : cases) {
@@ -113,7 +118,7 @@ TEST(SheetScanner, HandsWhatItDoesNotReadToExpatWhole)
     }
 }
 
-// rows enough that what follows lies beyond the chunk the scanner checks first
+// rows enough that what follows lies beyond the bytes the scanner checks first
 std::string LongSheet(const std::string& tail)
 {
     std::string xml = "<?xml version=\"1.0\"?>\n<worksheet><sheetData>\n";
@@ -133,6 +138,13 @@ TEST(SheetScanner, StreamsLongPartsInAnyReadSizeAsExpatDoes)
         {"the part cut short", LongSheet("<row r=\"1\"")},
         {"a duplicate attribute late in the part", LongSheet("<c r=\"1\" r=\"1\"/></sheetData></worksheet>")},
         {"an end tag of a longer name late in the part", LongSheet("<c></cc>\n</c></sheetData></worksheet>")},
+        // names up to a word long are compared at once, longer ones byte by byte
+        {"an end tag off in the seventh letter late in the part",
+         LongSheet("<abcdefg></abcdefX>\n</abcdefg></sheetData></worksheet>")},
+        {"an end tag off in the eighth letter late in the part",
+         LongSheet("<abcdefgh></abcdefgX>\n</abcdefgh></sheetData></worksheet>")},
+        {"an end tag off in the ninth letter late in the part",
+         LongSheet("<abcdefghi></abcdefghX>\n</abcdefghi></sheetData></worksheet>")},
         {"a token too long for small reads",
          LongSheet("\n<c v=\"" + std::string(5000, 'x') + "\"/></sheetData></worksheet>")},
     };

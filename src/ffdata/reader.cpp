@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -9,10 +10,10 @@
 
 #include "declaration/annex.h"
 #include "declaration/error.h"
+#include "declaration/read_only_file.h"
 #include "declaration/system_error_text.h"
 #include "declaration/text.h"
 #include "ffdata/document_check.h"
-#include "ffdata/input_file.h"
 
 namespace somvara {
 namespace {
@@ -324,16 +325,17 @@ void ImportFFData(const std::filesystem::path& file, RowLists& lists, DocumentHe
 {
     // read in pieces: a long document is never held whole beside its rows
     DocumentParser parser(file.string(), header);
-    InputFile input(file);
+    const ReadOnlyFile input(file);
     if (input.error() != 0)
         FailReading(file, input.error());
     std::vector<char> buffer(std::size_t{1} << 20);
-    for (;;) {
-        const long got = input.Read(buffer.data(), buffer.size());
+    for (std::uint64_t at = 0;;) {
+        const std::int64_t got = input.ReadAt(at, buffer.data(), buffer.size());
         if (got < 0)
             FailReading(file, errno);
         if (got == 0)
             break;
+        at += static_cast<std::uint64_t>(got);
         parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
     parser.Finish(lists, header);

@@ -1,13 +1,14 @@
 #include "summary/page_fields.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "declaration/error.h"
+#include "declaration/read_only_file.h"
 #include "declaration/path_text.h"
 #include "declaration/system_error_text.h"
 #include "declaration/text.h"
-#include "ffdata/input_file.h"
 
 namespace somvara {
 namespace {
@@ -86,16 +87,17 @@ HeaderValues PageFieldScanner::HeaderPage(const DocumentHeader& read) const
 PageFieldScanner ScanPageFields(const std::filesystem::path& file)
 {
     PageFieldScanner scanner;
-    InputFile input(file);
+    const ReadOnlyFile input(file);
     if (input.error() != 0)
         throw Error(Utf8Path(file) + ": " + ReadFailureReason(input.error()));
     std::vector<char> buffer(std::size_t{1} << 20);
-    for (;;) {
-        const long got = input.Read(buffer.data(), buffer.size());
+    for (std::uint64_t at = 0;;) {
+        const std::int64_t got = input.ReadAt(at, buffer.data(), buffer.size());
         if (got < 0)
             throw Error(Utf8Path(file) + ": " + ReadFailureReason(errno));
         if (got == 0)
             break;
+        at += static_cast<std::uint64_t>(got);
         scanner.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
     scanner.Finish();
